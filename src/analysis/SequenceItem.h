@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class SequonHit;
+
+// One FASTA entry with its sequon matches and hits. The constructor scans the
+// sequence; the item owns its hits.
+class SequenceItem
+{
+public:
+    SequenceItem(const QString &name, const QString &note, const QString &sequence);
+    ~SequenceItem();
+    SequenceItem(const SequenceItem &) = delete;
+    SequenceItem &operator=(const SequenceItem &) = delete;
+
+    QString name() const { return m_name; }
+    QString note() const { return m_note; }
+    QString sequence() const { return m_sequence; }
+
+    // The lists themselves, not copies; callers only read them.
+    const QList<SequonHit *> &hits() const { return m_hits; }
+    const QList<QString> &sequons() const { return m_sequons; }
+    const QList<int> &sequonPositions() const { return m_sequonPositions; }
+
+    // The sequence with every sequon wrapped in a red span. Rewrites the item's
+    // sequence into that display form, so it is called once per item.
+    QString highlightedSequence();
+
+private:
+    void scanSequons();
+
+    QString m_name;
+    QString m_note;
+    QString m_sequence;
+    QList<SequonHit *> m_hits;
+    QList<QString> m_sequons;
+    QList<int> m_sequonPositions;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class AboutDialog;
+}
+
+// The program's own about box: its picture, a short description and OK.
+class AboutDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AboutDialog(QWidget *parent = nullptr);
+    ~AboutDialog() override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    Ui::AboutDialog *ui;
+};

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-          libsqlite3-dev libgl-dev xvfb xauth fonts-dejavu-core)
+          libsqlite3-dev fonts-dejavu-core)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

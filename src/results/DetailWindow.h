@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ResultWindow.h"
+
+class DataProcess;
+class Ui_DetailWindow;
+
+// The detail table of the open file: one row per peptide stretch at a site, with
+// the share of strains that carry it and, as the row's tooltip, their names.
+class DetailWindow : public ResultWindow
+{
+    Q_OBJECT
+
+public:
+    // Runs the detail aggregation of dataProcess (with its progress display) and
+    // fills the table; a cancelled aggregation leaves the table empty.
+    DetailWindow(DataProcess *dataProcess, QWidget *parent = nullptr);
+    ~DetailWindow() override;
+
+private slots:
+    void on_actionCopy_Selected_Detail_triggered();
+    void on_actionSave_Detail_triggered();
+
+private:
+    void copySelected() override;
+    void saveTables() override;
+    void retranslate() override;
+    void fillTable();
+
+    Ui_DetailWindow *ui;
+    DataProcess *dataProcess;
+    QStringList annotations;
+    QVector<QStringList> *rows = nullptr;
+};

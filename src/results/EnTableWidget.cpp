@@ -1,0 +1,108 @@
+#include "EnTableWidget.h"
+
+#include "TableText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFont>
+#include <QMouseEvent>
+#include <QToolTip>
+
+#include <utility>
+
+namespace {
+
+// Entries beyond this many lines continue in a further column of the tooltip.
+constexpr int tooltipLines = 27;
+
+QString cellText(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *cell = table->item(row, column);
+    return cell ? cell->data(Qt::DisplayRole).toString() : QString();
+}
+
+} // namespace
+
+EnTableWidget::EnTableWidget(QWidget *parent) : QTableWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    connect(this, &QTableWidget::cellClicked, this, &EnTableWidget::printToolTip);
+    // Moves without a pressed button must be reported too: the tooltip appears
+    // where the mouse last was.
+    setAttribute(Qt::WA_MouseTracking, true);
+}
+
+EnTableWidget::~EnTableWidget() = default;
+
+void EnTableWidget::setAnnotations(QStringList *annotations)
+{
+    this->annotations = annotations;
+}
+
+QString EnTableWidget::tooltipText(const QString &annotation)
+{
+    const QStringList parts = annotation.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    QStringList lines(qMin(int(parts.size()), tooltipLines));
+    for (int i = 0; i < parts.size(); ++i)
+        lines[i % tooltipLines] += parts.at(i);
+
+    QString text;
+    for (const QString &line : std::as_const(lines))
+        text += line + QLatin1Char('\n');
+    // Sequence names keep the ">" of their header: two blanks set them apart
+    // where they share a line, and every line ends in two blanks.
+    text.replace(QLatin1Char('>'), QStringLiteral("  >"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("  \n"));
+    text += QStringLiteral("  SUM = %1").arg(parts.size() - 1);
+    return text;
+}
+
+void EnTableWidget::printToolTip(int row, int column)
+{
+    Q_UNUSED(column);
+    if (!annotations || row < 0 || row >= annotations->size())
+        return;
+    QToolTip::setFont(QFont(QStringLiteral("Courier New"), 10, QFont::Normal, false));
+    QToolTip::showText(lastMousePos, tooltipText(annotations->at(row)), this);
+}
+
+void EnTableWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    QTableWidget::mouseMoveEvent(event);
+    lastMousePos = event->globalPosition().toPoint();
+}
+
+QString EnTableWidget::toText() const
+{
+    QVector<QStringList> cells;
+    cells.reserve(rowCount());
+    QStringList rowAnnotations;
+    for (int r = 0; r < rowCount(); ++r) {
+        QStringList row;
+        row.reserve(columnCount());
+        for (int c = 0; c < columnCount(); ++c)
+            row.append(cellText(this, r, c));
+        cells.append(row);
+        rowAnnotations.append(annotations ? annotations->value(r) : QString());
+    }
+    return TableText::format(cells, rowAnnotations);
+}
+
+void EnTableWidget::copySelection()
+{
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    const QTableWidgetSelectionRange range =
+        ranges.isEmpty() ? QTableWidgetSelectionRange() : ranges.constFirst();
+
+    QString text;
+    for (int r = range.topRow(); r <= range.bottomRow(); ++r) {
+        if (r > range.topRow())
+            text += QLatin1Char('\n');
+        for (int c = range.leftColumn(); c <= range.rightColumn(); ++c) {
+            if (c > range.leftColumn())
+                text += QLatin1Char('\t');
+            text += cellText(this, r, c);
+        }
+    }
+    QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}

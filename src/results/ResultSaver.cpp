@@ -1,0 +1,57 @@
+#include "ResultSaver.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSaveFile>
+
+#include <optional>
+
+namespace {
+
+std::optional<QString> nextSaveFileName;
+
+QString askFileName(QWidget *window, const QString &caption)
+{
+    if (nextSaveFileName) {
+        const QString fileName = *nextSaveFileName;
+        nextSaveFileName.reset();
+        return fileName;
+    }
+    return QFileDialog::getSaveFileName(window, caption, QStringLiteral("."),
+                                        QStringLiteral("text Files (*.txt)"));
+}
+
+void warnCannotWrite(QWidget *window, const QString &title, const QString &fileName, const QString &reason)
+{
+    QMessageBox::warning(window, title, QStringLiteral("Cannot write file %1:%2.").arg(fileName, reason),
+                         QMessageBox::Ok);
+}
+
+} // namespace
+
+bool ResultSaver::save(QWidget *window, const QString &caption, const QString &warningTitle,
+                       const std::function<QString()> &text)
+{
+    const QString fileName = askFileName(window, caption);
+    if (fileName.isEmpty())
+        return false;
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        warnCannotWrite(window, warningTitle, fileName, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = text().toUtf8();
+    // The chosen file is replaced only by commit(); when the write or the commit
+    // fails the temporary file is discarded and the old file stays as it was.
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        warnCannotWrite(window, warningTitle, fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void ResultSaver::setNextSaveFileName(const QString &fileName)
+{
+    nextSaveFileName = fileName;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Saves the text of a result window into a file the user chooses. The file is
+// written through a temporary file that replaces the chosen one only when every
+// byte has reached the disk, so a failed write never leaves a truncated file
+// behind; failures are reported in a warning box.
+class ResultSaver
+{
+public:
+    // Asks for a file name (dialog caption `caption`, filter "text Files (*.txt)",
+    // starting in the working directory) and writes text() into it; text is built
+    // only once the file is open. A cancelled dialog writes nothing and says
+    // nothing. Returns true when the file was written.
+    static bool save(QWidget *window, const QString &caption, const QString &warningTitle,
+                     const std::function<QString()> &text);
+
+    // Test hook: the next save takes this name instead of asking; an empty name
+    // stands for a cancelled dialog. Used once.
+    static void setNextSaveFileName(const QString &fileName);
+};

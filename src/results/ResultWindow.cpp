@@ -1,0 +1,72 @@
+#include "ResultWindow.h"
+
+#include "EnTableWidget.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTableWidgetItem>
+
+ResultWindow::ResultWindow(QWidget *parent) : QMainWindow(parent) {}
+
+void ResultWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy))
+        copySelected();
+    else if (event->matches(QKeySequence::Save))
+        saveTables();
+    else if (event->matches(QKeySequence::Close))
+        close();
+    else
+        event->ignore();
+}
+
+void ResultWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    // The window is only hidden; the opener listens to destroyed() to enable its
+    // controls again, on every close.
+    emit destroyed(nullptr);
+}
+
+void ResultWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void ResultWindow::fillTable(EnTableWidget *table, QVector<QStringList> *rows, int columns,
+                             QStringList *annotations)
+{
+    if (!rows || rows->isEmpty())
+        return;
+    // One batch: no repaint per cell, one row count change.
+    table->setUpdatesEnabled(false);
+    table->setRowCount(int(rows->size()));
+    annotations->reserve(annotations->size() + rows->size());
+    for (int i = 0; i < rows->size(); ++i) {
+        const QStringList &row = rows->at(i);
+        for (int c = 0; c < columns; ++c)
+            table->setItem(i, c, new QTableWidgetItem(row.value(c)));
+        annotations->append(row.value(columns));
+    }
+    table->setAnnotations(annotations);
+    table->setUpdatesEnabled(true);
+    // The process holds no result rows any more, so its next aggregation starts empty.
+    *rows = QVector<QStringList>();
+}
+
+QStringList ResultWindow::detailHeaderLabels()
+{
+    return {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"),
+            QStringLiteral("glycosy-lation\nsites"), QStringLiteral("residue"),
+            QStringLiteral("percent(number)\nstrains with \nsequence conserved"),
+            QStringLiteral("amino acid\nsequence")};
+}
+
+QStringList ResultWindow::summaryHeaderLabels()
+{
+    return {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"),
+            QStringLiteral("glycosy-lation\nsites"),
+            QStringLiteral("percent(number)\nstrains with \nsequence conserved")};
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ResultWindow.h"
+
+class DataProcess;
+class QSplitter;
+class Ui_SplitWindow;
+
+// The detail table and the summary table of the open file side by side, with a
+// movable splitter between them; saves both into one file and copies from the
+// table that has the focus.
+class SplitWindow : public ResultWindow
+{
+    Q_OBJECT
+
+public:
+    // Runs the detail aggregation, then the summary aggregation, and fills both
+    // tables. When the detail aggregation is cancelled the summary one is not run:
+    // both tables stay empty.
+    SplitWindow(DataProcess *dataProcess, QWidget *parent = nullptr);
+    ~SplitWindow() override;
+
+private slots:
+    void on_actionCopy_Selection_triggered();
+    void on_actionSave_All_triggered();
+
+private:
+    void copySelected() override;
+    void saveTables() override;
+    void retranslate() override;
+    void fillDetailTable();
+    void fillSummaryTable();
+
+    Ui_SplitWindow *ui;
+    DataProcess *dataProcess;
+    QSplitter *splitter;
+    QStringList detailAnnotations;
+    QStringList summaryAnnotations;
+    QVector<QStringList> *detailRows = nullptr;
+    QVector<QStringList> *summaryRows = nullptr;
+};

@@ -26,6 +26,9 @@ public:
     QString itemName(int index) const;
     QString itemNote(int index) const;
     QString itemSequence(int index) const;
+    // Why the file could not be read (the system's reason); empty when it was read,
+    // even if it held no item.
+    QString readError() const { return m_readError; }
     // A new item for entry index on every call (scanned on construction). The
     // DataProcess owns it until releaseItem() or its own end.
     SequenceItem *createItem(int index);
@@ -64,9 +67,10 @@ private:
     QList<SequenceItem *> *items = nullptr;
     QVector<QStringList> resultRows;
     QString sequenceBuffer;
+    QString m_readError; // the reading failure, for readError()
 
-    QList<SequenceItem *> m_builtItems;  // items of createItem() not yet released
+    QList<SequenceItem *> m_builtItems; // items of createItem() not yet released
     ProgressReporter *m_reporter = nullptr;
     SilentProgress *m_silent = nullptr;
-    QString m_storeStamp;                 // what this process wrote into the hit table
+    QString m_storeStamp; // what this process wrote into the hit table
 };

@@ -25,7 +25,7 @@ public:
     const QList<int> &sequonPositions() const { return m_sequonPositions; }
 
     // The sequence with every sequon wrapped in a red span. Rewrites the item's
-    // sequence into that display form, so it is called once per item.
+    // sequence into that display form; a later call returns that form unchanged.
     QString highlightedSequence();
 
 private:
@@ -37,4 +37,5 @@ private:
     QList<SequonHit *> m_hits;
     QList<QString> m_sequons;
     QList<int> m_sequonPositions;
+    bool m_highlighted = false; // the sequence already holds its display form
 };

@@ -1,0 +1,162 @@
+#include "SequenceItem.h"
+
+#include "SequonHit.h"
+#include "SequonPatterns.h"
+
+#include <array>
+
+namespace {
+
+bool isBoundary(QChar c)
+{
+    return c == u'K' || c == u'R';
+}
+
+// The three letters of the sequon at the start of letters. Sequons of upper-case
+// letters share one string per tag, so that a file's hundreds of thousands of
+// sequons do not each allocate their own three letters.
+QString sequonTag(QStringView letters)
+{
+    static const std::array<QString, 52> shared = [] {
+        std::array<QString, 52> tags;
+        for (int middle = 0; middle < 26; ++middle) {
+            const char16_t serine[] = {u'N', char16_t(u'A' + middle), u'S'};
+            const char16_t threonine[] = {u'N', char16_t(u'A' + middle), u'T'};
+            tags[middle * 2] = QStringView(serine, 3).toString();
+            tags[middle * 2 + 1] = QStringView(threonine, 3).toString();
+        }
+        return tags;
+    }();
+    const char16_t middle = letters[1].unicode();
+    if (middle >= u'A' && middle <= u'Z')
+        return shared[(middle - u'A') * 2 + (letters[2] == u'T' ? 1 : 0)];
+    return letters.first(3).toString();
+}
+
+const QString spanOpen = QStringLiteral("<span style=\"color:#ff0000;\">");
+const QString spanClose = QStringLiteral("</span>");
+
+} // namespace
+
+SequenceItem::SequenceItem(const QString &name, const QString &note, const QString &sequence)
+    : m_name(name), m_note(note), m_sequence(sequence)
+{
+    scanSequons();
+}
+
+SequenceItem::~SequenceItem()
+{
+    qDeleteAll(m_hits);
+}
+
+void SequenceItem::scanSequons()
+{
+    m_sequons.clear();
+    m_sequonPositions.clear();
+
+    const QStringView text(m_sequence);
+    const QChar *s = text.data();
+    const qsizetype length = text.size();
+
+    // Every match, overlapping ones included: the search goes on one position
+    // after each match.
+    for (qsizetype p = findSequon(text, 0); p >= 0; p = findSequon(text, p + 1))
+        m_sequonPositions.append(int(p));
+    const qsizetype count = m_sequonPositions.size();
+    if (count == 0)
+        return;
+    m_sequons.reserve(count);
+    for (int p : std::as_const(m_sequonPositions))
+        m_sequons.append(sequonTag(text.sliced(p, 3)));
+
+    // Two matches overlap only as an adjacent pair (positions one apart); an
+    // adjacent partner is no neighbour, so each window reaches to the nearest
+    // sequon at least two positions away on either side.
+    const int *positions = m_sequonPositions.constData();
+    int hitCount = 0;
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype p = positions[k];
+
+        qsizetype before = k - 1;
+        if (before >= 0 && p - positions[before] < 2)
+            --before;
+        const qsizetype low = before >= 0 ? positions[before] + 3 : 0;
+        qsizetype i = p;
+        while (i >= low && !isBoundary(s[i]))
+            --i;
+        if (i < low)
+            continue;
+
+        qsizetype after = k + 1;
+        if (after < count && positions[after] - p < 2)
+            ++after;
+        const qsizetype high = after < count ? positions[after] - 1 : length - 1;
+        qsizetype j = p + 2;
+        while (j <= high && !isBoundary(s[j]))
+            ++j;
+        if (j > high)
+            continue;
+
+        // The partners of an adjacent pair find the same boundary residues and
+        // share one truncation text.
+        const SequonHit *previous = m_hits.isEmpty() ? nullptr : m_hits.constLast();
+        QString truncation = previous && previous->prefixPos() == i && previous->suffixPos() == j
+                                 ? previous->truncation()
+                                 : QString(s + i, qMin(j - i + 2, length - i));
+        m_hits.append(new SequonHit(m_name, ++hitCount, int(i), int(j), m_sequons.at(k), int(p), truncation));
+    }
+}
+
+QString SequenceItem::highlightedSequence()
+{
+    if (m_highlighted)
+        return m_sequence;
+    m_highlighted = true;
+    const qsizetype count = m_sequons.size();
+    if (count == 0)
+        return m_sequence;
+
+    // Spans are placed from left to right and never overlap, so the display text is
+    // built in one pass: each span adds its 36 characters of markup around letters
+    // of the plain text.
+    const QStringView plain(m_sequence);
+    QString display;
+    display.reserve(plain.size() + count * (spanOpen.size() + spanClose.size()));
+    qsizetype copied = 0;
+    auto wrap = [&](qsizetype position, qsizetype letters) {
+        display.append(plain.sliced(copied, position - copied));
+        display.append(spanOpen);
+        display.append(plain.sliced(position, letters));
+        display.append(spanClose);
+        copied = position + letters;
+    };
+
+    for (qsizetype k = 0; k < count;) {
+        const qsizetype p = m_sequonPositions.at(k);
+        const bool partnerFollows = k + 1 < count && m_sequonPositions.at(k + 1) == p + 1;
+        if (pairStartRegExp.match(m_sequons.at(k)).hasMatch()) {
+            // The sequon is NNS or NNT: its four-letter window decides.
+            const QStringView window = plain.sliced(p, 4);
+            if (pairRegExp.match(window).hasMatch()) {
+                if (window == u"NNST" || window == u"NNSS") {
+                    // One span over both letters of the pair.
+                    wrap(p, 4);
+                    k += partnerFollows ? 2 : 1;
+                    continue;
+                }
+                // NNTS and NNTT: the partner one position later is marked on its
+                // own, leaving the first N black. Without a partner (a P follows
+                // the window) this sequon is marked itself below.
+                if (partnerFollows) {
+                    ++k;
+                    continue;
+                }
+            }
+        }
+        wrap(p, 3);
+        ++k;
+    }
+    display.append(plain.sliced(copied));
+    m_sequence = display;
+    return m_sequence;
+}

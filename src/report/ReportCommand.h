@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ReportOptions.h"
+
+#include <functional>
+
+class DataProcess;
+class QIODevice;
+
+// One run of the batch command: reads the FASTA file and writes every output the
+// options ask for. Messages go to standard error; run() gives the exit code.
+class ReportCommand
+{
+public:
+    enum ExitCode { Done = 0, OutputFailed = 1, UsageOrUnreadable = 2, NoItem = 3 };
+
+    explicit ReportCommand(const ReportOptions &options);
+
+    int run();
+
+private:
+    // Writes through writer to path ("-" is standard output). A file is replaced
+    // only once all of it was written.
+    bool writeOutput(const QString &path, const std::function<bool(QIODevice &)> &writer);
+    static bool writeHits(DataProcess &data, QIODevice &out);
+
+    ReportOptions m_options;
+};
+
+// Parses the arguments and runs the command; the exit code of the program.
+int runReport(const QStringList &arguments);

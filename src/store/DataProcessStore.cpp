@@ -1,0 +1,168 @@
+// The storing and aggregation operations of DataProcess: the hit table and the
+// detail and summary rows made from it.
+
+#include "DataProcess.h"
+
+#include "Aggregator.h"
+#include "HitTable.h"
+#include "ProgressReporter.h"
+#include "SequenceItem.h"
+
+#include <QUuid>
+
+namespace {
+
+// The file's own name, without its folders.
+QString shortName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+void DataProcess::setProgressReporter(ProgressReporter *reporter)
+{
+    m_reporter = reporter;
+}
+
+ProgressReporter *DataProcess::progress()
+{
+    if (m_reporter)
+        return m_reporter;
+    if (!m_silent)
+        m_silent = new SilentProgress;
+    return m_silent;
+}
+
+QList<SequenceItem *> *DataProcess::insertData()
+{
+    ProgressReporter *reporter = progress();
+    const int n = itemCount();
+
+    // The items are built once; a Reload writes them again without rebuilding.
+    if (items) {
+        qDeleteAll(*items);
+        delete items;
+    }
+    items = new QList<SequenceItem *>;
+    items->reserve(n);
+    for (int i = 0; i < n; ++i) {
+        currentItem = new SequenceItem(itemNames.at(i), itemNotes.at(i), itemSequences.at(i));
+        items->append(currentItem);
+    }
+    m_storeStamp.clear();
+
+    HitTable table;
+    const auto failStoring = [&]() -> QList<SequenceItem *> * {
+        const QString message = table.errorText();
+        table.rollBack();
+        reporter->failed(message);
+        emit processCancel();
+        reporter->end();
+        return nullptr;
+    };
+
+    for (;;) {
+        reporter->begin(QStringLiteral("Insert Data..."), 0, n + 2, ProgressReporter::Modality::Application);
+        emit processing();
+
+        // One transaction per pass: a cancel leaves the table as the last complete
+        // pass left it, whoever wrote that.
+        bool exists = false;
+        if (!table.beginWrite() || !table.testExists(&exists))
+            return failStoring();
+        // A cancel asked for before the first item is noticed at the first item.
+        bool cancelled = reporter->step(1);
+        if (!table.makeEmpty(exists))
+            return failStoring();
+        cancelled = reporter->step(2) || cancelled;
+
+        int nextId = 1;
+        bool reload = false;
+        for (int j = 0; j < n && !reload; ++j) {
+            cancelled = reporter->step(j + 3) || cancelled;
+            if (cancelled) {
+                const ProgressReporter::CancelAnswer answer = reporter->confirmCancel(shortName(fileName));
+                table.rollBack();
+                if (answer == ProgressReporter::CancelAnswer::Reload) {
+                    reporter->end();
+                    reload = true;
+                    break;
+                }
+                if (!table.drop())
+                    return failStoring();
+                emit processCancel();
+                reporter->end();
+                return nullptr;
+            }
+            if (!table.insertItem(*items->at(j), &nextId))
+                return failStoring();
+        }
+        if (reload)
+            continue;
+
+        const QString stamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!table.claim(stamp) || !table.commit())
+            return failStoring();
+        m_storeStamp = stamp;
+        emit processed();
+        reporter->end();
+        return items;
+    }
+}
+
+QVector<QStringList> *DataProcess::aggregate(int mode)
+{
+    if (mode != 1 && mode != 2)
+        return &resultRows;
+    ProgressReporter *reporter = progress();
+
+    Aggregator aggregator(mode);
+    // Nothing stored (the storing was abandoned or failed): no rows.
+    if (items && !m_storeStamp.isEmpty()) {
+        HitTable table;
+        bool owned = false;
+        bool read = table.beginRead() && table.isOwnedBy(m_storeStamp, &owned);
+        if (read && !owned) {
+            // Another program in this folder stored its file since: write ours again,
+            // under the write lock, and read it back in the same transaction.
+            table.rollBack();
+            read = table.beginWrite() && table.isOwnedBy(m_storeStamp, &owned);
+            if (read && !owned) {
+                bool exists = false;
+                read = table.testExists(&exists) && table.makeEmpty(exists);
+                int nextId = 1;
+                for (int j = 0; read && j < items->size(); ++j)
+                    read = table.insertItem(*items->at(j), &nextId);
+                read = read && table.claim(m_storeStamp);
+            }
+        }
+        read = read && table.readHits(aggregator) && table.commit();
+        if (!read) {
+            const QString message = table.errorText();
+            table.rollBack();
+            reporter->failed(message);
+            return nullptr;
+        }
+    }
+    aggregator.finish();
+
+    // A cancelled call takes back the rows it appended, so that the next caller finds
+    // the list as the callers left it.
+    const qsizetype rowsBefore = resultRows.size();
+    const int rows = aggregator.rowCount();
+    const int itemTotal = items ? int(items->size()) : 0;
+    reporter->begin(QStringLiteral("Process Data..."), 0, rows + 1, ProgressReporter::Modality::Window);
+    int value = mode == 1 ? 1 : 0;
+    for (int r = 0; r < rows; ++r) {
+        if (reporter->step(value++)) {
+            resultRows.resize(rowsBefore);
+            emit processCancel();
+            reporter->end();
+            return nullptr;
+        }
+        resultRows.append(aggregator.row(r, itemTotal));
+    }
+    reporter->end();
+    return &resultRows;
+}

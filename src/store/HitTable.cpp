@@ -27,9 +27,11 @@ const char insertStatement[] =
 const char readStatement[] =
     "SELECT upperItemName, prefixPos, suffixPos, tagPos, truncation FROM tempTable ORDER BY id;";
 
+bool nativeAllowed = true;
+
 sqlite3 *nativeHandle(const QSqlDatabase &db)
 {
-    if (!db.isOpen() || !db.driver())
+    if (!nativeAllowed || !db.isOpen() || !db.driver())
         return nullptr;
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -48,6 +50,11 @@ HitTable::HitTable()
     } else {
         m_link = std::make_unique<QtSqlLink>(db);
     }
+}
+
+void HitTable::setNativeAllowed(bool allowed)
+{
+    nativeAllowed = allowed;
 }
 
 HitTable::~HitTable()

@@ -28,6 +28,9 @@ public:
 
     // Whether statements go straight to the SQLite library.
     bool isNative() const { return m_native; }
+    // Whether tables made from now on may use the SQLite handle (the default);
+    // tests and benchmarks turn it off to run the QSqlQuery way.
+    static void setNativeAllowed(bool allowed);
 
     bool beginWrite(); // takes the write lock at once, so no other writer slips in
     bool beginRead();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+// Opens the default database connection, as the programs do at start, on the file
+// path (closing and replacing a connection opened before).
+inline bool openDefaultDatabase(const QString &path, const QString &options = QString())
+{
+    {
+        QSqlDatabase old = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(path);
+    db.setConnectOptions(options);
+    return db.open();
+}
+
+inline void closeDefaultDatabase()
+{
+    {
+        QSqlDatabase old = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+inline bool tableExists(const QString &name)
+{
+    return QSqlDatabase::database().tables().contains(name);
+}
+
+// Every row of tempTable in id order, each as its eight values joined by "|".
+inline QStringList storedRows()
+{
+    QStringList rows;
+    QSqlQuery query(QStringLiteral("SELECT id, upperItemName, indexNo, prefixPos, suffixPos, tag, tagPos, "
+                                   "truncation FROM tempTable ORDER BY id"));
+    while (query.next()) {
+        QStringList values;
+        for (int c = 0; c < 8; ++c)
+            values << query.value(c).toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}

@@ -1,0 +1,148 @@
+#include "SequenceItem.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+const QString spanOpen = QStringLiteral("<span style=\"color:#ff0000;\">");
+const QString spanClose = QStringLiteral("</span>");
+
+// Writes the red stretches of a display text as [ ].
+QString marked(QString text)
+{
+    return text.replace(QLatin1Char('['), spanOpen).replace(QLatin1Char(']'), spanClose);
+}
+
+// The highlighting rule spelled out on the text itself: spans are inserted from
+// left to right, and the place of sequon k in the growing text is its position plus
+// 36 characters for every span inserted before it.
+QString highlightByOffsets(const SequenceItem &item)
+{
+    QString text = item.sequence();
+    const QList<QString> &sequons = item.sequons();
+    const QList<int> &positions = item.sequonPositions();
+    int spans = 0;
+    for (qsizetype k = 0; k < sequons.size();) {
+        const qsizetype place = positions.at(k) + 36 * spans;
+        const bool partnerFollows = k + 1 < sequons.size() && positions.at(k + 1) == positions.at(k) + 1;
+        if (sequons.at(k).startsWith(QLatin1String("NN"))) {
+            const QString window = text.mid(place, 4);
+            if (window == QLatin1String("NNST") || window == QLatin1String("NNSS")) {
+                text.replace(place, 4, spanOpen + window + spanClose);
+                ++spans;
+                k += partnerFollows ? 2 : 1;
+                continue;
+            }
+            if ((window == QLatin1String("NNTS") || window == QLatin1String("NNTT")) && partnerFollows) {
+                ++k;
+                continue;
+            }
+        }
+        text.replace(place, 3, spanOpen + sequons.at(k) + spanClose);
+        ++spans;
+        ++k;
+    }
+    return text;
+}
+
+} // namespace
+
+class TestHighlight : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void highlight_data();
+    void highlight();
+    void spansFollowTheOffsetRule();
+    void secondCallKeepsTheDisplayText();
+};
+
+void TestHighlight::highlight_data()
+{
+    QTest::addColumn<QString>("sequence");
+    QTest::addColumn<QString>("display"); // red stretches in [ ]
+
+    // The worked examples.
+    QTest::newRow("one sequon") << "MKRNATSLKV"
+                                << "MKR[NAT]SLKV";
+    QTest::newRow("sequons without hits") << "KNASNATR"
+                                          << "K[NAS][NAT]R";
+    QTest::newRow("NNST") << "GKNNSTAR"
+                          << "GK[NNST]AR";
+    QTest::newRow("NNST and a later sequon") << "KNNSTAKNATR"
+                                             << "K[NNST]AK[NAT]R";
+    QTest::newRow("NNTS leaves the first N black") << "AKNNTSGRA"
+                                                   << "AKN[NTS]GRA";
+    QTest::newRow("NNSS followed by P") << "RANNSSPGKNVTEKL"
+                                        << "RA[NNSS]PGK[NVT]EKL";
+    QTest::newRow("no sequon") << "MKNAT"
+                               << "MKNAT";
+
+    // Further cases.
+    QTest::newRow("NNSS pair") << "KNNSSAR"
+                               << "K[NNSS]AR";
+    QTest::newRow("NNTT pair") << "KNNTTAR"
+                               << "KN[NTT]AR";
+    QTest::newRow("NNST followed by P") << "KNNSTPR"
+                                        << "K[NNST]PR";
+    // A P after NNTS or NNTT leaves the first sequon without a partner; it is
+    // marked on its own rather than not at all.
+    QTest::newRow("NNTS followed by P") << "ANNTSPK"
+                                        << "A[NNT]SPK";
+    QTest::newRow("NNTT followed by P, then a sequon") << "ANNTTPKNASK"
+                                                       << "A[NNT]TPK[NAS]K";
+    QTest::newRow("NNS without a pair") << "KNNSAK"
+                                        << "K[NNS]AK";
+    QTest::newRow("lower case") << "mknatsk"
+                                << "mknatsk";
+    QTest::newRow("markup characters pass through") << "<NAT>&"
+                                                    << "<[NAT]>&";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestHighlight::highlight()
+{
+    QFETCH(QString, sequence);
+    QFETCH(QString, display);
+
+    SequenceItem item(QStringLiteral(">x"), QString(), sequence);
+    const int sequonCount = int(item.sequons().size());
+    const QString expected = marked(display);
+    QCOMPARE(item.highlightedSequence(), expected);
+    QCOMPARE(item.sequence(), expected);
+    // Highlighting changes the text only.
+    QCOMPARE(item.sequons().size(), sequonCount);
+}
+
+void TestHighlight::spansFollowTheOffsetRule()
+{
+    static const QString alphabet = QStringLiteral("NNNNNSSSTTTPPKRAG");
+    QRandomGenerator random(42);
+    for (int round = 0; round < 3000; ++round) {
+        QString sequence;
+        const int length = int(random.bounded(50));
+        for (int i = 0; i < length; ++i)
+            sequence += alphabet.at(random.bounded(int(alphabet.size())));
+        SequenceItem item(QStringLiteral(">r"), QString(), sequence);
+        const QString expected = highlightByOffsets(item);
+        const QString display = item.highlightedSequence();
+        QVERIFY2(display == expected, qPrintable(sequence));
+        // Every span adds 36 characters, and removing the markup gives back the plain text.
+        QCOMPARE((display.size() - sequence.size()) % 36, 0);
+        QCOMPARE(QString(display).remove(spanOpen).remove(spanClose), sequence);
+    }
+}
+
+void TestHighlight::secondCallKeepsTheDisplayText()
+{
+    SequenceItem item(QStringLiteral(">x"), QString(), QStringLiteral("KNNSTAKNATR"));
+    const QString first = item.highlightedSequence();
+    QCOMPARE(first, marked(QStringLiteral("K[NNST]AK[NAT]R")));
+    QCOMPARE(item.highlightedSequence(), first);
+}
+
+QTEST_GUILESS_MAIN(TestHighlight)
+#include "tst_highlight.moc"

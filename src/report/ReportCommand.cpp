@@ -1,8 +1,11 @@
 #include "ReportCommand.h"
 
 #include "DataProcess.h"
+#include "ReportDatabase.h"
 #include "SequenceItem.h"
 #include "SequonHit.h"
+#include "TableText.h"
+#include "TerminalProgress.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -39,6 +42,63 @@ int ReportCommand::run()
 
     if (!m_options.hitsPath.isEmpty() &&
         !writeOutput(m_options.hitsPath, [&data](QIODevice &out) { return writeHits(data, out); }))
+        return OutputFailed;
+    if (m_options.wantsTables() || !m_options.dbPath.isEmpty())
+        return writeTables(data);
+    return Done;
+}
+
+int ReportCommand::writeTables(DataProcess &data)
+{
+    ReportDatabase database;
+    QString error;
+    if (!database.open(m_options.dbPath, &error)) {
+        printTo(
+            stderr,
+            QStringLiteral("quenmark-report: cannot open the database %1: %2\n")
+                .arg(m_options.dbPath.isEmpty() ? QStringLiteral("(temporary)") : m_options.dbPath, error));
+        return DatabaseFailed;
+    }
+
+    TerminalProgress progress;
+    data.setProgressReporter(&progress);
+    struct Detach
+    {
+        DataProcess &data;
+        ~Detach() { data.setProgressReporter(nullptr); }
+    } detach{data};
+    const auto databaseFailed = [&progress] {
+        printTo(stderr, QStringLiteral("quenmark-report: database error: %1\n").arg(progress.lastFailure()));
+        return DatabaseFailed;
+    };
+
+    if (!data.insertData())
+        return databaseFailed();
+    // The same rows and the same text as the result windows save.
+    const auto tableText = [&data](int mode, QString *text) {
+        QVector<QStringList> *rows = data.aggregate(mode);
+        if (!rows)
+            return false;
+        *text = TableText::formatRows(*rows);
+        rows->clear();
+        return true;
+    };
+    QString detail;
+    QString summary;
+    if ((!m_options.detailPath.isEmpty() || !m_options.allPath.isEmpty()) && !tableText(1, &detail))
+        return databaseFailed();
+    if ((!m_options.summaryPath.isEmpty() || !m_options.allPath.isEmpty()) && !tableText(2, &summary))
+        return databaseFailed();
+
+    const auto writeText = [this](const QString &path, const QString &text) {
+        return path.isEmpty() || writeOutput(path, [&text](QIODevice &out) {
+                   const QByteArray bytes = text.toUtf8();
+                   return out.write(bytes) == bytes.size();
+               });
+    };
+    if (!writeText(m_options.detailPath, detail) || !writeText(m_options.summaryPath, summary) ||
+        !writeText(m_options.allPath,
+                   m_options.allPath.isEmpty() ? QString() : TableText::combine(detail, summary)))
         return OutputFailed;
     return Done;
 }

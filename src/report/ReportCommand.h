@@ -12,7 +12,7 @@ class QIODevice;
 class ReportCommand
 {
 public:
-    enum ExitCode { Done = 0, OutputFailed = 1, UsageOrUnreadable = 2, NoItem = 3 };
+    enum ExitCode { Done = 0, OutputFailed = 1, DatabaseFailed = 1, UsageOrUnreadable = 2, NoItem = 3 };
 
     explicit ReportCommand(const ReportOptions &options);
 
@@ -23,6 +23,8 @@ private:
     // only once all of it was written.
     bool writeOutput(const QString &path, const std::function<bool(QIODevice &)> &writer);
     static bool writeHits(DataProcess &data, QIODevice &out);
+    // Stores the hits in the hit table, aggregates them and writes the table outputs.
+    int writeTables(DataProcess &data);
 
     ReportOptions m_options;
 };

@@ -6,12 +6,35 @@ namespace {
 
 const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
 const QCommandLineOption hitsOption(QStringLiteral("hits"), QString(), QStringLiteral("OUT"));
+const QCommandLineOption detailOption(QStringLiteral("detail"), QString(), QStringLiteral("OUT"));
+const QCommandLineOption summaryOption(QStringLiteral("summary"), QString(), QStringLiteral("OUT"));
+const QCommandLineOption allOption(QStringLiteral("all"), QString(), QStringLiteral("OUT"));
+const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("PATH"));
+
+// The value of an option that may be given once, with a non-empty value.
+bool singleValue(const QCommandLineParser &parser, const QCommandLineOption &option, QString *value,
+                 QString *error)
+{
+    const QStringList values = parser.values(option);
+    const QString name = QStringLiteral("--") + option.names().constFirst();
+    if (values.size() > 1) {
+        *error = QStringLiteral("%1 is given more than once.").arg(name);
+        return false;
+    }
+    *value = values.value(0);
+    if (values.size() == 1 && value->isEmpty()) {
+        *error = QStringLiteral("%1 needs a value.").arg(name);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
 QString reportUsage()
 {
-    return QStringLiteral("Usage: quenmark-report FILE --hits OUT\n"
+    return QStringLiteral("Usage: quenmark-report FILE [--hits OUT] [--detail OUT] [--summary OUT]\n"
+                          "                      [--all OUT] [--db PATH]\n"
                           "\n"
                           "Reads the FASTA file FILE, finds the N-linked glycosylation sequons of every\n"
                           "item and writes the result tables as tab-separated text (UTF-8). OUT is a\n"
@@ -20,10 +43,21 @@ QString reportUsage()
                           "Options:\n"
                           "  --hits OUT   one line per hit of every item, in file order: item, no,\n"
                           "               from, to, sequon, position, peptide (positions from 1)\n"
+                          "  --detail OUT the detail table (one row per peptide at a site, with the\n"
+                          "               strains that carry it), as the detail window saves it\n"
+                          "  --summary OUT\n"
+                          "               the summary table (one row per site, with its peptides), as\n"
+                          "               the summary window saves it\n"
+                          "  --all OUT    both tables, as the split window saves them\n"
+                          "  --db PATH    keep the hit table in the SQLite file PATH (default: a private\n"
+                          "               temporary file, never the temp.dat of the current folder)\n"
                           "  -h, --help   show this text\n"
                           "\n"
-                          "Exit codes: 0 done; 1 an output file could not be written; 2 wrong usage or\n"
-                          "FILE could not be read; 3 FILE holds no item.\n");
+                          "Several outputs may be given in one run.\n"
+                          "\n"
+                          "Exit codes: 0 done; 1 an output file could not be written, or the database\n"
+                          "could not be opened or failed; 2 wrong usage or FILE could not be read;\n"
+                          "3 FILE holds no item.\n");
 }
 
 ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *options, QString *error)
@@ -32,6 +66,8 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(helpOption);
     parser.addOption(hitsOption);
+    for (const QCommandLineOption &option : {detailOption, summaryOption, allOption, dbOption})
+        parser.addOption(option);
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return ParseOutcome::Error;
@@ -60,6 +96,11 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
         *error = QStringLiteral("--hits needs a file name or -.");
         return ParseOutcome::Error;
     }
+    if (!singleValue(parser, detailOption, &options->detailPath, error) ||
+        !singleValue(parser, summaryOption, &options->summaryPath, error) ||
+        !singleValue(parser, allOption, &options->allPath, error) ||
+        !singleValue(parser, dbOption, &options->dbPath, error))
+        return ParseOutcome::Error;
     if (!options->hasOutput()) {
         *error = QStringLiteral("No output asked for.");
         return ParseOutcome::Error;

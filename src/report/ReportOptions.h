@@ -8,9 +8,14 @@
 struct ReportOptions
 {
     QString inputFile;
-    QString hitsPath; // --hits: one line per hit of every item
+    QString hitsPath;    // --hits: one line per hit of every item
+    QString detailPath;  // --detail: the detail table as the detail window saves it
+    QString summaryPath; // --summary: the summary table as the summary window saves it
+    QString allPath;     // --all: both tables as the split window saves them
+    QString dbPath;      // --db: the database file for the hit table; empty: a private temporary one
 
-    bool hasOutput() const { return !hitsPath.isEmpty(); }
+    bool hasOutput() const { return !hitsPath.isEmpty() || wantsTables(); }
+    bool wantsTables() const { return !detailPath.isEmpty() || !summaryPath.isEmpty() || !allPath.isEmpty(); }
 };
 
 enum class ParseOutcome { Run, Help, Error };

@@ -1,0 +1,36 @@
+#include "ReportDatabase.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+ReportDatabase::~ReportDatabase()
+{
+    if (!m_added)
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+bool ReportDatabase::open(const QString &path, QString *error)
+{
+    QString file = path;
+    if (file.isEmpty()) {
+        m_folder = std::make_unique<QTemporaryDir>();
+        if (!m_folder->isValid()) {
+            *error = m_folder->errorString();
+            return false;
+        }
+        file = m_folder->filePath(QStringLiteral("temp.dat"));
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    m_added = true;
+    db.setDatabaseName(file);
+    if (!db.open()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}

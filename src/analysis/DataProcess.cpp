@@ -9,27 +9,35 @@
 #include <QStringDecoder>
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
 const QString noTag = QStringLiteral("Item with no tag");
 const QString noNote = QStringLiteral("Item with no Note");
 
+// Header and sequence text is UTF-8. Each line is decoded on its own, as a text
+// line would be: a byte sequence cut by the line end becomes a replacement
+// character, and a byte order mark inside the text is kept.
+QString decodeLine(QByteArrayView line)
+{
+    return QString::fromUtf8(line);
+}
+
 // Splits a header line (with its ">") into name and note. " /" separates them
 // where present; otherwise the first blank does (the usual style of the large
 // sequence databases); a header without any blank is a name without a note.
-void splitHeader(const QString &header, QString *name, QString *note)
+// Both separators are ASCII, so the bytes can be split before decoding.
+void splitHeader(QByteArrayView header, QString *name, QString *note)
 {
-    qsizetype cut = header.indexOf(u" /");
+    qsizetype cut = header.indexOf(" /");
     if (cut >= 0) {
-        *name = header.left(cut);
-        *note = header.mid(cut + 2);
-    } else if ((cut = header.indexOf(u' ')) >= 0) {
-        *name = header.left(cut);
-        *note = header.mid(cut + 1);
+        *name = decodeLine(header.first(cut));
+        *note = decodeLine(header.sliced(cut + 2));
+    } else if ((cut = header.indexOf(' ')) >= 0) {
+        *name = decodeLine(header.first(cut));
+        *note = decodeLine(header.sliced(cut + 1));
     } else {
-        *name = header.size() > 1 ? header : noTag;
+        *name = header.size() > 1 ? decodeLine(header) : noTag;
         *note = noNote;
     }
 }
@@ -43,48 +51,57 @@ bool isBlankLine(QByteArrayView line)
     return true;
 }
 
-// The sequence lines of one entry, joined without separator and decoded from UTF-8
-// with every character kept.
-class SequenceJoiner
+// Splits a file into lines (line feed, or carriage return and line feed), reading
+// it in blocks so that a large file never needs a second copy of itself in
+// memory. A line stays valid until the next call of next().
+class LineReader
 {
 public:
-    void add(QByteArrayView line)
-    {
-        m_lines.push_back(line);
-        m_bytes += line.size();
-    }
-    bool isEmpty() const { return m_lines.empty(); }
-    bool hasText() const
-    {
-        for (QByteArrayView line : m_lines) {
-            if (!isBlankLine(line))
-                return true;
-        }
-        return false;
-    }
+    explicit LineReader(QFile &file) : m_file(file) { m_buffer.resize(1 << 18); }
 
-    QString take()
+    // The next line without its line end; false at the end of the file or on a
+    // read failure.
+    bool next(QByteArrayView *line)
     {
-        // A UTF-8 byte never gives more than one UTF-16 unit, so the byte count is
-        // room enough. Each line is decoded on its own, as it would be when read as
-        // a text line: a byte sequence cut by the line end becomes a replacement
-        // character, and a byte order mark inside the text is kept.
-        QString sequence(m_bytes, Qt::Uninitialized);
-        QChar *out = sequence.data();
-        for (QByteArrayView line : m_lines) {
-            QStringDecoder decoder(QStringDecoder::Utf8,
-                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-            out = decoder.appendToBuffer(out, line);
+        for (;;) {
+            const char *data = m_buffer.constData();
+            const void *found = std::memchr(data + m_begin, '\n', size_t(m_end - m_begin));
+            if (found || (m_atEnd && m_begin < m_end)) {
+                const qsizetype end = found ? static_cast<const char *>(found) - data : m_end;
+                *line = QByteArrayView(data + m_begin, end - m_begin);
+                m_begin = found ? end + 1 : end;
+                if (line->endsWith('\r'))
+                    line->chop(1);
+                return true;
+            }
+            if (m_atEnd)
+                return false;
+            // Keep the unfinished line, at the front, and read on.
+            const qsizetype kept = m_end - m_begin;
+            if (m_begin > 0 && kept > 0)
+                std::memmove(m_buffer.data(), data + m_begin, size_t(kept));
+            m_begin = 0;
+            m_end = kept;
+            if (m_end == m_buffer.size())
+                m_buffer.resize(m_buffer.size() * 2);
+            const qint64 read = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+            if (read < 0)
+                m_failed = true;
+            if (read <= 0)
+                m_atEnd = true;
+            else
+                m_end += read;
         }
-        sequence.truncate(out - sequence.constData());
-        m_lines.clear();
-        m_bytes = 0;
-        return sequence;
     }
+    bool failed() const { return m_failed; }
 
 private:
-    std::vector<QByteArrayView> m_lines;
-    qsizetype m_bytes = 0;
+    QFile &m_file;
+    QByteArray m_buffer;
+    qsizetype m_begin = 0;
+    qsizetype m_end = 0;
+    bool m_atEnd = false;
+    bool m_failed = false;
 };
 
 } // namespace
@@ -154,10 +171,10 @@ void DataProcess::releaseItem(SequenceItem *item)
         delete item;
 }
 
-// Reads the whole file at once and splits it into lines (line feed, or carriage
-// return and line feed). Every line that begins with ">" is a header and starts an
-// item; all other lines are sequence lines of the current item, joined unchanged.
-// Text before the first header is an item of its own; empty lines add nothing.
+// Reads the file line by line. Every line that begins with ">" is a header and
+// starts an item; all other lines are sequence lines of the current item, joined
+// unchanged. Text before the first header is an item of its own; empty lines add
+// nothing.
 void DataProcess::readFile()
 {
     QFile file(fileName);
@@ -165,60 +182,72 @@ void DataProcess::readFile()
         m_readError = tr("Is a directory");
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         m_readError = file.errorString();
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_readError = file.errorString();
-        return;
-    }
-    file.close();
 
-    QByteArrayView text(bytes);
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text = text.sliced(3);
-
-    SequenceJoiner joiner;
+    // Sequence lines are decoded straight into sequenceBuffer, which becomes the
+    // item's sequence when the item ends; the next buffer is sized like the last
+    // sequence, as the strains of one file are mostly alike in length.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     bool headerSeen = false;
-    const char *const begin = text.data();
-    const qsizetype size = text.size();
-    qsizetype pos = 0;
-    while (pos < size) {
-        const char *found = static_cast<const char *>(std::memchr(begin + pos, '\n', size_t(size - pos)));
-        const qsizetype end = found ? found - begin : size;
-        QByteArrayView line(begin + pos, end - pos);
-        pos = end + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
+    bool leadingText = false; // text before the first header that is more than blanks
+    const auto endSequence = [this] {
+        const qsizetype length = sequenceBuffer.size();
+        sequenceBuffer.squeeze();
+        itemSequences.append(std::move(sequenceBuffer));
+        sequenceBuffer = QString();
+        sequenceBuffer.reserve(length + length / 16 + 16);
+    };
+
+    LineReader lines(file);
+    QByteArrayView line;
+    bool firstLine = true;
+    while (lines.next(&line)) {
+        if (firstLine && line.startsWith("\xEF\xBB\xBF"))
+            line = line.sliced(3);
+        firstLine = false;
 
         if (line.startsWith('>')) {
-            if (headerSeen) {
-                itemSequences.append(joiner.take());
-            } else if (joiner.hasText()) {
-                itemNames.append(noTag);
-                itemNotes.append(noNote);
-                itemSequences.append(joiner.take());
+            if (headerSeen || leadingText) {
+                if (!headerSeen) {
+                    itemNames.append(noTag);
+                    itemNotes.append(noNote);
+                }
+                endSequence();
             } else {
-                joiner.take();
+                sequenceBuffer.clear();
             }
             headerSeen = true;
             QString name;
             QString note;
-            splitHeader(QString::fromUtf8(line), &name, &note);
+            splitHeader(line, &name, &note);
             itemNames.append(name);
             itemNotes.append(note);
         } else if (!line.isEmpty()) {
-            joiner.add(line);
+            if (!headerSeen && !leadingText)
+                leadingText = !isBlankLine(line);
+            // A UTF-8 byte never gives more than one UTF-16 unit.
+            const qsizetype length = sequenceBuffer.size();
+            sequenceBuffer.resize(length + line.size());
+            QChar *end = decoder.appendToBuffer(sequenceBuffer.data() + length, line);
+            sequenceBuffer.truncate(end - sequenceBuffer.constData());
         }
     }
 
-    if (headerSeen) {
-        itemSequences.append(joiner.take());
-    } else if (joiner.hasText()) {
-        itemNames.append(noTag);
-        itemNotes.append(noNote);
-        itemSequences.append(joiner.take());
+    if (lines.failed()) {
+        m_readError = file.errorString();
+        itemNames.clear();
+        itemNotes.clear();
+        itemSequences.clear();
+    } else if (headerSeen || leadingText) {
+        if (!headerSeen) {
+            itemNames.append(noTag);
+            itemNotes.append(noNote);
+        }
+        endSequence();
     }
+    sequenceBuffer = QString();
 }

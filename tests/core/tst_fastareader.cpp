@@ -1,6 +1,7 @@
 #include "DataProcess.h"
 #include "SequenceItem.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,8 @@ private slots:
     void workedExample();
     void read_data();
     void read();
+    void largeFile_data();
+    void largeFile();
     void unreadableFile_data();
     void unreadableFile();
     void createItemBuildsANewItemEveryCall();
@@ -194,6 +197,49 @@ void TestFastaReader::read()
     QFETCH(QStringList, sequences);
 
     compareItems(writeFile(content), names, notes, sequences);
+}
+
+// Files far larger than the reader's block, with lines of every length (one longer
+// than a block) so that lines, and a carriage return and its line feed, are cut
+// by block ends.
+void TestFastaReader::largeFile_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+}
+
+void TestFastaReader::largeFile()
+{
+    QFETCH(QByteArray, lineEnd);
+
+    QRandomGenerator random(99);
+    QByteArray content;
+    QStringList names;
+    QStringList sequences;
+    for (int item = 0; item < 40; ++item) {
+        const QByteArray name = ">item" + QByteArray::number(item);
+        content += name + " /n" + lineEnd;
+        names << QString::fromLatin1(name);
+        QByteArray sequence;
+        const int lines = item == 7 ? 1 : int(random.bounded(200));
+        for (int line = 0; line < lines; ++line) {
+            const int length = item == 7 ? 700000 : 1 + int(random.bounded(300));
+            QByteArray text(length, 'A');
+            for (char &c : text)
+                c = "NSTPKRAG"[random.bounded(8)];
+            content += text + lineEnd;
+            sequence += text;
+        }
+        sequences << QString::fromLatin1(sequence);
+    }
+    QVERIFY(content.size() > (1 << 20));
+
+    const DataProcess data(writeFile(content));
+    const ReadItems read = readItems(data);
+    QCOMPARE(read.names, names);
+    QCOMPARE(read.notes, QStringList(names.size(), QStringLiteral("n")));
+    QVERIFY(read.sequences == sequences);
 }
 
 void TestFastaReader::unreadableFile_data()

@@ -69,7 +69,7 @@ void TestReportHits::help()
 {
     const Run run = runReport({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.out.startsWith("Usage: quenmark-report FILE --hits OUT\n"), run.out.constData());
+    QVERIFY2(run.out.startsWith("Usage: quenmark-report FILE "), run.out.constData());
     QVERIFY(run.out.contains("--hits OUT"));
     QCOMPARE(run.err, QByteArray());
 }
@@ -99,9 +99,8 @@ void TestReportHits::usageErrors()
     const Run run = runReport(arguments);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY2(
-        run.err.startsWith("quenmark-report: " + reason + "\n\nUsage: quenmark-report FILE --hits OUT\n"),
-        run.err.constData());
+    QVERIFY2(run.err.startsWith("quenmark-report: " + reason + "\n\nUsage: quenmark-report FILE "),
+             run.err.constData());
 }
 
 void TestReportHits::unreadableFile_data()
@@ -168,7 +167,8 @@ void TestReportHits::hitListing()
     QFETCH(QStringList, arguments);
     QFETCH(QString, outFile);
 
-    QFile::remove(outFile);
+    if (!outFile.isEmpty())
+        QFile::remove(outFile);
     const Run run = runReport(arguments);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCommandLinkButton>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -123,8 +125,8 @@ private slots:
             QCOMPARE(button->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
             QCOMPARE(button->sizePolicy().horizontalStretch(), 134);
             QCOMPARE(button->sizePolicy().verticalStretch(), 46);
-            if (icon.isEmpty())
-                QVERIFY(button->icon().isNull());
+            if (icon.isEmpty())  // the button class's own arrow
+                QCOMPARE(iconImage(button->icon()), iconImage(QCommandLinkButton().icon()));
             else
                 QCOMPARE(iconImage(button->icon()), iconImage(QIcon(icon)));
         } else if (auto *box = qobject_cast<QGroupBox *>(object)) {

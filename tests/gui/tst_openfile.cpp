@@ -7,6 +7,8 @@
 #include <QCommandLinkButton>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QSqlDatabase>
@@ -62,8 +64,15 @@ ModalScript::Step chooseFile(const QString &path)
     return [path](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
         QVERIFY(dialog);
-        dialog->selectFile(path);
-        dialog->accept();
+        // Type the whole path into the name field and press Open, as a user would.
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            qWarning() << "dialog still open" << dialog->selectedFiles();
+            dialog->reject();
+        }
     };
 }
 

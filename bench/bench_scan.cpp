@@ -55,22 +55,25 @@ int main(int argc, char *argv[])
         delete data;
     }
 
-    const auto best = [](const std::vector<double> &times) {
-        return *std::min_element(times.begin(), times.end());
+    // The first run takes its memory fresh from the system; the later ones reuse
+    // what the earlier ones gave back, so they show the cost of the code itself.
+    const auto report = [megabytes](const char *label, double read, double scan) {
+        std::printf("%-18s read %.3f s + scan %.3f s = %.3f s  (%.0f MB/s)\n", label, read, scan, read + scan,
+                    megabytes / (read + scan));
     };
-    std::vector<double> totals;
-    for (int run = 0; run < runs; ++run)
-        totals.push_back(readTimes[run] + scanTimes[run]);
-    std::vector<double> sorted = totals;
-    std::sort(sorted.begin(), sorted.end());
-
     std::printf("file     %s (%.1f MB)\n", qPrintable(path), megabytes);
     std::printf("items    %d\nsequons  %lld\nhits     %lld\n", items, static_cast<long long>(sequons),
                 static_cast<long long>(hits));
-    std::printf("runs     %d\n", runs);
-    std::printf("read     %.3f s best (%.0f MB/s)\n", best(readTimes), megabytes / best(readTimes));
-    std::printf("scan     %.3f s best (%.0f MB/s)\n", best(scanTimes), megabytes / best(scanTimes));
-    std::printf("total    %.3f s best, %.3f s median (%.0f MB/s best, %.0f MB/s median)\n", sorted.front(),
-                sorted[sorted.size() / 2], megabytes / sorted.front(), megabytes / sorted[sorted.size() / 2]);
+    report("first run", readTimes.front(), scanTimes.front());
+    if (runs > 1) {
+        std::vector<int> order;
+        for (int run = 1; run < runs; ++run)
+            order.push_back(run);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return readTimes[a] + scanTimes[a] < readTimes[b] + scanTimes[b]; });
+        report("later runs, best", readTimes[order.front()], scanTimes[order.front()]);
+        const int median = order[order.size() / 2];
+        report("later runs, median", readTimes[median], scanTimes[median]);
+    }
     return 0;
 }

@@ -5,10 +5,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -115,22 +116,14 @@ DataProcess::~DataProcess()
 {
     // An item may be both in the stored list and among the built ones; each is
     // deleted once.
-    QSet<SequenceItem *> deleted;
-    if (items) {
-        for (SequenceItem *item : std::as_const(*items)) {
-            if (!deleted.contains(item)) {
-                deleted.insert(item);
-                delete item;
-            }
-        }
-        delete items;
-    }
-    for (SequenceItem *item : std::as_const(m_builtItems)) {
-        if (!deleted.contains(item)) {
-            deleted.insert(item);
-            delete item;
-        }
-    }
+    std::vector<SequenceItem *> owned(m_builtItems.cbegin(), m_builtItems.cend());
+    if (items)
+        owned.insert(owned.end(), items->cbegin(), items->cend());
+    std::sort(owned.begin(), owned.end());
+    owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
+    for (SequenceItem *item : owned)
+        delete item;
+    delete items;
     delete m_silent;
 }
 

@@ -4,6 +4,7 @@
 #include "SequonPatterns.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -44,10 +45,7 @@ SequenceItem::SequenceItem(const QString &name, const QString &note, const QStri
     scanSequons();
 }
 
-SequenceItem::~SequenceItem()
-{
-    qDeleteAll(m_hits);
-}
+SequenceItem::~SequenceItem() = default;
 
 void SequenceItem::scanSequons()
 {
@@ -59,28 +57,38 @@ void SequenceItem::scanSequons()
     const qsizetype length = text.size();
 
     // Every match, overlapping ones included: the search goes on one position
-    // after each match.
+    // after each match. The lists are filled once their sizes are known, so that
+    // each takes a single allocation.
+    thread_local std::vector<int> positions;
+    positions.clear();
     for (qsizetype p = findSequon(text, 0); p >= 0; p = findSequon(text, p + 1))
-        m_sequonPositions.append(int(p));
-    const qsizetype count = m_sequonPositions.size();
+        positions.push_back(int(p));
+    const qsizetype count = qsizetype(positions.size());
     if (count == 0)
         return;
+    m_sequonPositions = QList<int>(positions.begin(), positions.end());
     m_sequons.reserve(count);
-    for (int p : std::as_const(m_sequonPositions))
+    for (int p : positions)
         m_sequons.append(sequonTag(text.sliced(p, 3)));
 
     // Two matches overlap only as an adjacent pair (positions one apart); an
     // adjacent partner is no neighbour, so each window reaches to the nearest
     // sequon at least two positions away on either side.
-    const int *positions = m_sequonPositions.constData();
-    int hitCount = 0;
+    struct Found
+    {
+        qsizetype match;
+        qsizetype left;
+        qsizetype right;
+    };
+    thread_local std::vector<Found> found;
+    found.clear();
     for (qsizetype k = 0; k < count; ++k) {
-        const qsizetype p = positions[k];
+        const qsizetype p = positions[size_t(k)];
 
         qsizetype before = k - 1;
-        if (before >= 0 && p - positions[before] < 2)
+        if (before >= 0 && p - positions[size_t(before)] < 2)
             --before;
-        const qsizetype low = before >= 0 ? positions[before] + 3 : 0;
+        const qsizetype low = before >= 0 ? positions[size_t(before)] + 3 : 0;
         qsizetype i = p;
         while (i >= low && !isBoundary(s[i]))
             --i;
@@ -88,22 +96,31 @@ void SequenceItem::scanSequons()
             continue;
 
         qsizetype after = k + 1;
-        if (after < count && positions[after] - p < 2)
+        if (after < count && positions[size_t(after)] - p < 2)
             ++after;
-        const qsizetype high = after < count ? positions[after] - 1 : length - 1;
+        const qsizetype high = after < count ? positions[size_t(after)] - 1 : length - 1;
         qsizetype j = p + 2;
         while (j <= high && !isBoundary(s[j]))
             ++j;
         if (j > high)
             continue;
+        found.push_back({k, i, j});
+    }
 
+    m_hitStore.reserve(found.size());
+    m_hits.reserve(qsizetype(found.size()));
+    int hitCount = 0;
+    for (const Found &hit : found) {
         // The partners of an adjacent pair find the same boundary residues and
         // share one truncation text.
         const SequonHit *previous = m_hits.isEmpty() ? nullptr : m_hits.constLast();
-        QString truncation = previous && previous->prefixPos() == i && previous->suffixPos() == j
-                                 ? previous->truncation()
-                                 : QString(s + i, qMin(j - i + 2, length - i));
-        m_hits.append(new SequonHit(m_name, ++hitCount, int(i), int(j), m_sequons.at(k), int(p), truncation));
+        const QString truncation =
+            previous && previous->prefixPos() == hit.left && previous->suffixPos() == hit.right
+                ? previous->truncation()
+                : QString(s + hit.left, qMin(hit.right - hit.left + 2, length - hit.left));
+        m_hitStore.emplace_back(m_name, ++hitCount, int(hit.left), int(hit.right), m_sequons.at(hit.match),
+                                int(positions[size_t(hit.match)]), truncation);
+        m_hits.append(&m_hitStore.back());
     }
 }
 

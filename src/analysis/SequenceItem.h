@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 class SequonHit;
 
 // One FASTA entry with its sequon matches and hits. The constructor scans the
@@ -34,7 +36,8 @@ private:
     QString m_name;
     QString m_note;
     QString m_sequence;
-    QList<SequonHit *> m_hits;
+    QList<SequonHit *> m_hits;         // points into m_hitStore
+    std::vector<SequonHit> m_hitStore; // the hit records, in one block per item
     QList<QString> m_sequons;
     QList<int> m_sequonPositions;
     bool m_highlighted = false; // the sequence already holds its display form

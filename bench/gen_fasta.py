@@ -2,11 +2,11 @@
 """Writes a deterministic multi-strain protein FASTA file for the benchmarks.
 
 The file imitates what the program is used on: many strains of one glycoprotein.
-A few ancestral proteins are drawn with the amino-acid composition of vertebrate
-proteins, N-linked sequons are planted in them at about the density of a viral
+A few ancestral proteins are drawn with the average amino-acid composition of
+curated proteins, N-linked sequons are planted in them at about the density of a viral
 envelope protein, and every strain is an ancestor with a few point mutations.
 Sequences are wrapped at 60 columns. The defaults give 100,000 sequences of about
-566 residues (about 59 MB, about 8 sequons per sequence).
+566 residues (60 MB, 877,272 sequons: about 9 per sequence).
 
     python3 bench/gen_fasta.py bench/data/strains-100k.fa
 """

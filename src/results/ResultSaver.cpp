@@ -27,6 +27,22 @@ void warnCannotWrite(QWidget *window, const QString &title, const QString &fileN
                          QMessageBox::Ok);
 }
 
+// Writes every byte or fails with the device's error. The file is unbuffered: a
+// buffered file device reports a short write (a full disk, a size limit) as
+// success and drops the rest. A short write is retried, so the second attempt
+// runs into the error and the device records its reason.
+bool writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ResultSaver::save(QWidget *window, const QString &caption, const QString &warningTitle,
@@ -37,14 +53,14 @@ bool ResultSaver::save(QWidget *window, const QString &caption, const QString &w
         return false;
 
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         warnCannotWrite(window, warningTitle, fileName, file.errorString());
         return false;
     }
     const QByteArray bytes = text().toUtf8();
     // The chosen file is replaced only by commit(); when the write or the commit
     // fails the temporary file is discarded and the old file stays as it was.
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!writeAll(file, bytes) || !file.commit()) {
         warnCannotWrite(window, warningTitle, fileName, file.errorString());
         return false;
     }

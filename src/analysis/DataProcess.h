@@ -6,9 +6,12 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class SequenceItem;
 class ProgressReporter;
 class SilentProgress;
+class HitRows;
 
 // The per-file object: reads a FASTA file into item names, notes and sequences,
 // builds sequence items by index, stores every hit of the file in the hit table
@@ -73,4 +76,9 @@ private:
     ProgressReporter *m_reporter = nullptr;
     SilentProgress *m_silent = nullptr;
     QString m_storeStamp; // what this process wrote into the hit table
+    // The hit table as last read, valid while the table carries the same stamp.
+    std::shared_ptr<HitRows> m_readHits;
+    // Brings m_readHits up to date with the stored hits of this process, storing
+    // the items again first when another program has stored its file since.
+    bool readHitTable(QString *error);
 };

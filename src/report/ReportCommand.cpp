@@ -74,31 +74,35 @@ int ReportCommand::writeTables(DataProcess &data)
 
     if (!data.insertData())
         return databaseFailed();
-    // The same rows and the same text as the result windows save.
-    const auto tableText = [&data](int mode, QString *text) {
+    // The same rows and the same text as the result windows save, as UTF-8.
+    const auto tableText = [&data](int mode, QByteArray *text) {
         QVector<QStringList> *rows = data.aggregate(mode);
         if (!rows)
             return false;
-        *text = TableText::formatRows(*rows);
+        *text = TableText::formatRowsUtf8(*rows);
         rows->clear();
         return true;
     };
-    QString detail;
-    QString summary;
+    QByteArray detail;
+    QByteArray summary;
     if ((!m_options.detailPath.isEmpty() || !m_options.allPath.isEmpty()) && !tableText(1, &detail))
         return databaseFailed();
     if ((!m_options.summaryPath.isEmpty() || !m_options.allPath.isEmpty()) && !tableText(2, &summary))
         return databaseFailed();
 
-    const auto writeText = [this](const QString &path, const QString &text) {
-        return path.isEmpty() || writeOutput(path, [&text](QIODevice &out) {
-                   const QByteArray bytes = text.toUtf8();
-                   return out.write(bytes) == bytes.size();
+    // Writes the pieces one after the other; --all is TableText::combine() of the
+    // two texts, in bytes.
+    const auto writeText = [this](const QString &path, std::initializer_list<QByteArrayView> pieces) {
+        return path.isEmpty() || writeOutput(path, [pieces](QIODevice &out) {
+                   for (QByteArrayView piece : pieces) {
+                       if (out.write(piece.data(), piece.size()) != piece.size())
+                           return false;
+                   }
+                   return true;
                });
     };
-    if (!writeText(m_options.detailPath, detail) || !writeText(m_options.summaryPath, summary) ||
-        !writeText(m_options.allPath,
-                   m_options.allPath.isEmpty() ? QString() : TableText::combine(detail, summary)))
+    if (!writeText(m_options.detailPath, {detail}) || !writeText(m_options.summaryPath, {summary}) ||
+        !writeText(m_options.allPath, {detail, "\n", summary}))
         return OutputFailed;
     return Done;
 }

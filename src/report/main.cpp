@@ -1,3 +1,4 @@
+#include "HeapReserve.h"
 #include "ReportCommand.h"
 
 #include <QCoreApplication>
@@ -5,6 +6,7 @@
 // The batch command: the analysis core without any window.
 int main(int argc, char *argv[])
 {
+    reserveHeapForLargeRuns();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quenmark-report"));
     return runReport(QCoreApplication::arguments());

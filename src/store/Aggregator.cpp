@@ -1,102 +1,136 @@
 #include "Aggregator.h"
 
 #include <algorithm>
-#include <functional>
+#include <charconv>
+#include <utility>
 
 namespace {
 
-unsigned long long pairKey(int high, int low)
-{
-    return (static_cast<unsigned long long>(static_cast<unsigned>(high)) << 32) | static_cast<unsigned>(low);
-}
+using Hit = HitRows::Hit;
 
 } // namespace
 
-int Aggregator::Interner::idOf(QByteArrayView text)
+Aggregator::Aggregator(HitRows &hits, int mode) : m_rows(hits), m_mode(mode)
 {
-    const std::string_view view(text.data(), size_t(text.size()));
-    // Rows of one item follow each other: most names equal the one before.
-    if (m_last >= 0 && m_texts[size_t(m_last)] == view)
-        return m_last;
-    const auto found = m_ids.find(view);
-    if (found != m_ids.end())
-        return m_last = found->second;
-    const int id = int(m_texts.size());
-    m_texts.emplace_back(view);
-    m_ids.emplace(std::string_view(m_texts.back()), id);
-    return m_last = id;
+    const std::vector<unsigned> order = hitsBySite();
+    if (m_mode == 1)
+        formDetailGroups(order);
+    else
+        formSummaryGroups(order);
+    m_listStart.push_back(m_entries.size());
+    m_listTexts.resize(m_listStart.size() - 1);
 }
 
-const QString &Aggregator::Interner::text(int id)
+std::vector<unsigned> Aggregator::hitsBySite() const
 {
-    if (m_converted.size() < m_texts.size())
-        m_converted.resize(m_texts.size());
-    QString &converted = m_converted[size_t(id)];
-    if (converted.isNull()) {
-        const std::string &bytes = m_texts[size_t(id)];
-        converted = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    const std::vector<Hit> &hits = m_rows.hits();
+    std::vector<unsigned> order(hits.size());
+    // Within a site, the detail orders by truncation; ties keep id order.
+    const auto bySiteAndTruncation = [&hits, this](unsigned a, unsigned b) {
+        const Hit &x = hits[a];
+        const Hit &y = hits[b];
+        if (x.tagPos != y.tagPos)
+            return x.tagPos < y.tagPos;
+        if (m_mode == 1 && x.truncation != y.truncation)
+            return x.truncation < y.truncation;
+        return a < b;
+    };
+
+    int lowest = 0;
+    int highest = -1;
+    for (const Hit &hit : hits) {
+        lowest = std::min(lowest, hit.tagPos);
+        highest = std::max(highest, hit.tagPos);
     }
-    return converted;
-}
-
-size_t Aggregator::GroupKeyHash::operator()(const GroupKey &key) const
-{
-    const std::hash<unsigned long long> hash;
-    return hash(pairKey(key.tagPos, key.truncation)) ^ (hash(pairKey(key.prefixPos, key.suffixPos)) * 31);
-}
-
-Aggregator::Aggregator(int mode) : m_mode(mode) {}
-
-int Aggregator::listFor(unsigned long long key)
-{
-    const auto [found, added] = m_listIndex.emplace(key, int(m_lists.size()));
-    if (added)
-        m_lists.emplace_back();
-    return found->second;
-}
-
-void Aggregator::addToList(int list, int entry)
-{
-    if (m_listed.insert(pairKey(list, entry)).second)
-        m_lists[size_t(list)].entries.push_back(entry);
-}
-
-void Aggregator::addHit(QByteArrayView upperItemName, int prefixPos, int suffixPos, int tagPos,
-                        QByteArrayView truncation)
-{
-    const int truncationId = m_truncations.idOf(truncation);
-    // The summary groups by site alone.
-    const GroupKey key =
-        m_mode == 1 ? GroupKey{tagPos, prefixPos, suffixPos, truncationId} : GroupKey{tagPos, 0, 0, 0};
-    const auto [found, added] = m_groupIndex.emplace(key, int(m_groups.size()));
-    if (added) {
-        // Detail rows list the names of every row with their truncation and site,
-        // across groups; a summary row lists its own truncations.
-        const int list = m_mode == 1 ? listFor(pairKey(tagPos, truncationId)) : int(m_lists.size());
-        if (m_mode != 1)
-            m_lists.emplace_back();
-        m_groups.push_back(Group{key, 0, list});
+    if (lowest < 0 || highest >= (1 << 24)) {
+        // Sites no sequence has: sort without buckets.
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = unsigned(i);
+        std::sort(order.begin(), order.end(), bySiteAndTruncation);
+        return order;
     }
-    Group &group = m_groups[size_t(found->second)];
-    ++group.nums;
-    addToList(group.list, m_mode == 1 ? m_names.idOf(upperItemName) : truncationId);
+    // Sites are positions in sequences: counting them sorts by site in one pass
+    // and keeps id order within a site.
+    std::vector<size_t> start(size_t(highest) + 2, 0);
+    for (const Hit &hit : hits)
+        ++start[size_t(hit.tagPos) + 1];
+    for (size_t site = 1; site < start.size(); ++site)
+        start[site] += start[site - 1];
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < hits.size(); ++i)
+        order[next[size_t(hits[i].tagPos)]++] = unsigned(i);
+    if (m_mode == 1) {
+        for (size_t site = 0; site + 1 < start.size(); ++site)
+            std::sort(order.begin() + qsizetype(start[site]), order.begin() + qsizetype(start[site + 1]),
+                      bySiteAndTruncation);
+    }
+    return order;
 }
 
-void Aggregator::finish()
+void Aggregator::listOnce(int entry, std::vector<int> &seenIn)
 {
+    const int list = int(m_listStart.size()) - 1;
+    if (seenIn[size_t(entry)] != list) {
+        seenIn[size_t(entry)] = list;
+        m_entries.push_back(entry);
+    }
+}
+
+void Aggregator::formDetailGroups(const std::vector<unsigned> &order)
+{
+    const std::vector<Hit> &hits = m_rows.hits();
+    std::vector<int> seenIn(size_t(m_rows.names().size()), -1);
+    std::vector<std::pair<int, int>> windows; // prefixPos and suffixPos of the hits of one list
+    for (size_t begin = 0; begin < order.size();) {
+        const Hit &first = hits[order[begin]];
+        size_t end = begin;
+        // One list per truncation and site: its names, whatever the window.
+        m_listStart.push_back(m_entries.size());
+        windows.clear();
+        for (; end < order.size(); ++end) {
+            const Hit &hit = hits[order[end]];
+            if (hit.tagPos != first.tagPos || hit.truncation != first.truncation)
+                break;
+            listOnce(hit.name, seenIn);
+            windows.emplace_back(hit.prefixPos, hit.suffixPos);
+        }
+        std::sort(windows.begin(), windows.end());
+        const int list = int(m_listStart.size()) - 1;
+        for (size_t w = 0; w < windows.size();) {
+            size_t same = w;
+            while (same < windows.size() && windows[same] == windows[w])
+                ++same;
+            m_groups.push_back(Group{first.tagPos, windows[w].first, windows[w].second, first.truncation,
+                                     int(same - w), list});
+            w = same;
+        }
+        begin = end;
+    }
+    // Site, then window, then truncation in byte order, as the database groups them.
     std::sort(m_groups.begin(), m_groups.end(), [this](const Group &a, const Group &b) {
-        if (a.key.tagPos != b.key.tagPos)
-            return a.key.tagPos < b.key.tagPos;
-        if (a.key.prefixPos != b.key.prefixPos)
-            return a.key.prefixPos < b.key.prefixPos;
-        if (a.key.suffixPos != b.key.suffixPos)
-            return a.key.suffixPos < b.key.suffixPos;
-        // Byte order, as the database compares texts.
-        return m_truncations.bytes(a.key.truncation) < m_truncations.bytes(b.key.truncation);
+        if (a.tagPos != b.tagPos)
+            return a.tagPos < b.tagPos;
+        if (a.prefixPos != b.prefixPos)
+            return a.prefixPos < b.prefixPos;
+        if (a.suffixPos != b.suffixPos)
+            return a.suffixPos < b.suffixPos;
+        return m_rows.truncations().bytes(a.truncation) < m_rows.truncations().bytes(b.truncation);
     });
-    m_groupIndex = {};
-    m_listIndex = {};
-    m_listed = {};
+}
+
+void Aggregator::formSummaryGroups(const std::vector<unsigned> &order)
+{
+    const std::vector<Hit> &hits = m_rows.hits();
+    std::vector<int> seenIn(size_t(m_rows.truncations().size()), -1);
+    for (size_t begin = 0; begin < order.size();) {
+        const int tagPos = hits[order[begin]].tagPos;
+        m_listStart.push_back(m_entries.size());
+        size_t end = begin;
+        for (; end < order.size() && hits[order[end]].tagPos == tagPos; ++end)
+            listOnce(hits[order[end]].truncation, seenIn);
+        m_groups.push_back(Group{tagPos, 0, 0, 0, int(end - begin), int(m_listStart.size()) - 1});
+        begin = end;
+    }
 }
 
 QString Aggregator::percentText(int nums, int itemCount)
@@ -105,48 +139,89 @@ QString Aggregator::percentText(int nums, int itemCount)
     return QStringLiteral("%1(%2)").arg(percent, 0, 'g').arg(nums);
 }
 
+const QString &Aggregator::percent(int nums, int itemCount)
+{
+    // Many rows share a count: each text is made once.
+    if (itemCount != m_percentItems) {
+        m_percents.clear();
+        m_percentItems = itemCount;
+    }
+    if (m_percents.size() <= size_t(nums))
+        m_percents.resize(size_t(nums) + 1);
+    QString &text = m_percents[size_t(nums)];
+    if (text.isNull())
+        text = percentText(nums, itemCount);
+    return text;
+}
+
 QString Aggregator::markedTruncation(const QString &truncation)
 {
-    QString marked = truncation;
-    marked.insert(0, QLatin1Char('('));
-    marked.insert(2, QLatin1Char(')'));
-    marked.insert(marked.size() - 1, QLatin1Char('('));
-    marked.append(QLatin1Char(')'));
+    const qsizetype length = truncation.size();
+    if (length < 2) {
+        // Too short to hold a sequon; the parentheses go where they would anyway.
+        QString marked = truncation;
+        marked.insert(0, QLatin1Char('('));
+        marked.insert(2, QLatin1Char(')'));
+        marked.insert(marked.size() - 1, QLatin1Char('('));
+        marked.append(QLatin1Char(')'));
+        return marked;
+    }
+    const QStringView text(truncation);
+    QString marked;
+    marked.reserve(length + 4);
+    marked += QLatin1Char('(');
+    marked += text.first(1);
+    marked += QLatin1Char(')');
+    marked += text.sliced(1, length - 2);
+    marked += QLatin1Char('(');
+    marked += text.last(1);
+    marked += QLatin1Char(')');
     return marked;
+}
+
+const QString &Aggregator::siteText(int tagPos)
+{
+    // Rows come by site: rows of one site share its text.
+    if (tagPos != m_site) {
+        m_site = tagPos;
+        m_siteText = QString::number(tagPos + 1);
+    }
+    return m_siteText;
 }
 
 const QString &Aggregator::listText(int list)
 {
-    List &entries = m_lists[size_t(list)];
-    if (!entries.built) {
-        Interner &texts = m_mode == 1 ? m_names : m_truncations;
+    QString &text = m_listTexts[size_t(list)];
+    if (text.isNull()) {
+        TextPool &pool = m_mode == 1 ? m_rows.names() : m_rows.truncations();
+        const auto begin = m_entries.begin() + qsizetype(m_listStart[size_t(list)]);
+        const auto end = m_entries.begin() + qsizetype(m_listStart[size_t(list) + 1]);
         qsizetype length = 0;
-        for (int entry : entries.entries)
-            length += texts.text(entry).size() + 1;
-        entries.text.reserve(length);
-        for (int entry : entries.entries) {
-            entries.text += texts.text(entry);
-            entries.text += QLatin1Char('\n');
+        for (auto entry = begin; entry != end; ++entry)
+            length += pool.text(*entry).size() + 1;
+        text.reserve(length);
+        for (auto entry = begin; entry != end; ++entry) {
+            text += pool.text(*entry);
+            text += QLatin1Char('\n');
         }
-        entries.built = true;
     }
-    return entries.text;
+    return text;
 }
 
 QStringList Aggregator::row(int index, int itemCount)
 {
     const Group &group = m_groups[size_t(index)];
     const QString number = QString::number(index + 1);
-    const QString site = QString::number(group.key.tagPos + 1);
-    const QString percent = percentText(group.nums, itemCount);
     if (m_mode != 1)
-        return {number, site, percent, listText(group.list)};
-    const QString residues = QString::number(group.key.prefixPos + 1) + QLatin1Char('-') +
-                             QString::number(group.key.suffixPos + 1);
+        return {number, siteText(group.tagPos), percent(group.nums, itemCount), listText(group.list)};
+    char residues[24];
+    char *end = std::to_chars(residues, residues + 11, group.prefixPos + 1).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, residues + sizeof residues, group.suffixPos + 1).ptr;
     return {number,
-            site,
-            residues,
-            percent,
-            markedTruncation(m_truncations.text(group.key.truncation)),
+            siteText(group.tagPos),
+            QString::fromLatin1(residues, end - residues),
+            percent(group.nums, itemCount),
+            markedTruncation(m_rows.truncations().text(group.truncation)),
             listText(group.list)};
 }

@@ -1,36 +1,27 @@
 #pragma once
 
-#include "SqlLink.h"
+#include "HitRows.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <deque>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-// Groups the rows of the hit table, read once in id order, into the rows of the
-// detail table (mode 1: one per prefixPos, suffixPos, truncation and tagPos) or of
-// the summary table (mode 2: one per tagPos).
+// Groups the hit table, as read into HitRows, into the rows of the detail table
+// (mode 1: one per prefixPos, suffixPos, truncation and tagPos) or of the summary
+// table (mode 2: one per tagPos).
 //
 // Rows come ordered by tagPos ascending; detail rows of one tagPos by prefixPos,
 // suffixPos and truncation (compared as UTF-8 bytes), as the database's grouping
 // delivers them. The names of a detail row are the distinct names of all rows with
 // its truncation and tagPos (also those of other groups), the truncations of a
 // summary row the distinct ones at its tagPos; both in the order of their first row.
-class Aggregator : public HitSink
+class Aggregator
 {
 public:
-    explicit Aggregator(int mode);
+    // Forms the groups and their lists; hits must outlive the aggregator.
+    Aggregator(HitRows &hits, int mode);
 
-    void addHit(QByteArrayView upperItemName, int prefixPos, int suffixPos, int tagPos,
-                QByteArrayView truncation) override;
-
-    // Puts the groups in row order; call once, after the last addHit().
-    void finish();
     int rowCount() const { return int(m_groups.size()); }
     // The strings of row index (from 0), numbered index + 1, with the share of
     // itemCount strains; the last string is the row's annotation.
@@ -42,60 +33,37 @@ public:
     static QString markedTruncation(const QString &truncation);
 
 private:
-    // Texts seen so far, numbered in order of first appearance.
-    class Interner
-    {
-    public:
-        int idOf(QByteArrayView text);
-        const std::string &bytes(int id) const { return m_texts[size_t(id)]; }
-        const QString &text(int id);
-
-    private:
-        std::deque<std::string> m_texts; // a deque never moves its elements: the views stay valid
-        std::unordered_map<std::string_view, int> m_ids;
-        std::vector<QString> m_converted;
-        int m_last = -1;
-    };
-
-    struct GroupKey
+    struct Group
     {
         int tagPos;
         int prefixPos;
         int suffixPos;
         int truncation;
-        bool operator==(const GroupKey &other) const
-        {
-            return tagPos == other.tagPos && prefixPos == other.prefixPos && suffixPos == other.suffixPos &&
-                   truncation == other.truncation;
-        }
-    };
-    struct GroupKeyHash
-    {
-        size_t operator()(const GroupKey &key) const;
-    };
-    struct Group
-    {
-        GroupKey key;
         int nums;
         int list; // the list whose entries form the row's annotation
     };
-    struct List
-    {
-        std::vector<int> entries; // interned names (detail) or truncations (summary)
-        QString text;             // built on first use, shared by every row that shows it
-        bool built = false;
-    };
 
-    int listFor(unsigned long long key);
-    void addToList(int list, int entry);
+    // Hit indexes grouped by site (and, for the detail, by truncation), each group
+    // in id order.
+    std::vector<unsigned> hitsBySite() const;
+    void formDetailGroups(const std::vector<unsigned> &order);
+    void formSummaryGroups(const std::vector<unsigned> &order);
+    // Appends the entry to the list being built unless it is in it already.
+    void listOnce(int entry, std::vector<int> &seenIn);
     const QString &listText(int list);
+    const QString &percent(int nums, int itemCount);
+    const QString &siteText(int tagPos);
 
+    HitRows &m_rows;
     int m_mode;
-    Interner m_names;
-    Interner m_truncations;
     std::vector<Group> m_groups;
-    std::vector<List> m_lists;
-    std::unordered_map<GroupKey, int, GroupKeyHash> m_groupIndex;
-    std::unordered_map<unsigned long long, int> m_listIndex;
-    std::unordered_set<unsigned long long> m_listed; // (list, entry) pairs already in a list
+    // The lists, one after the other: list l holds m_entries[m_listStart[l]] up to
+    // m_entries[m_listStart[l + 1]].
+    std::vector<int> m_entries;
+    std::vector<size_t> m_listStart;
+    std::vector<QString> m_listTexts;
+    std::vector<QString> m_percents; // by nums, for the item count of the last row() call
+    int m_percentItems = -1;
+    int m_site = -1; // the site of the last row, whose text rows of the same site share
+    QString m_siteText;
 };

@@ -4,6 +4,7 @@
 #include "DataProcess.h"
 
 #include "Aggregator.h"
+#include "HitRows.h"
 #include "HitTable.h"
 #include "ProgressReporter.h"
 #include "SequenceItem.h"
@@ -16,6 +17,12 @@ namespace {
 QString shortName(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Names one writing of the hit table: written with the rows, in their transaction.
+QString newStamp()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 } // namespace
@@ -51,6 +58,7 @@ QList<SequenceItem *> *DataProcess::insertData()
         items->append(currentItem);
     }
     m_storeStamp.clear();
+    m_readHits.reset();
 
     HitTable table;
     const auto failStoring = [&]() -> QList<SequenceItem *> * {
@@ -101,14 +109,52 @@ QList<SequenceItem *> *DataProcess::insertData()
         if (reload)
             continue;
 
-        const QString stamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString stamp = newStamp();
         if (!table.claim(stamp) || !table.commit())
             return failStoring();
         m_storeStamp = stamp;
+        m_readHits.reset();
         emit processed();
         reporter->end();
         return items;
     }
+}
+
+bool DataProcess::readHitTable(QString *error)
+{
+    HitTable table;
+    QString stamp = m_storeStamp;
+    bool owned = false;
+    bool done = table.beginRead() && table.isOwnedBy(stamp, &owned);
+    if (done && !owned) {
+        // Another program in this folder stored its file since: write ours again,
+        // under the write lock, and read it back in the same transaction.
+        table.rollBack();
+        done = table.beginWrite() && table.isOwnedBy(stamp, &owned);
+        if (done && !owned) {
+            bool exists = false;
+            done = table.testExists(&exists) && table.makeEmpty(exists);
+            int nextId = 1;
+            for (int j = 0; done && j < items->size(); ++j)
+                done = table.insertItem(*items->at(j), &nextId);
+            stamp = newStamp();
+            done = done && table.claim(stamp);
+        }
+    }
+    // The rows of one stored state are read once.
+    std::shared_ptr<HitRows> rows = m_readHits;
+    if (done && (!rows || rows->stamp() != stamp)) {
+        rows = std::make_shared<HitRows>(stamp);
+        done = table.readHits(*rows);
+    }
+    if (!done || !table.commit()) {
+        *error = table.errorText();
+        table.rollBack();
+        return false;
+    }
+    m_storeStamp = stamp;
+    m_readHits = rows;
+    return true;
 }
 
 QVector<QStringList> *DataProcess::aggregate(int mode)
@@ -117,35 +163,16 @@ QVector<QStringList> *DataProcess::aggregate(int mode)
         return &resultRows;
     ProgressReporter *reporter = progress();
 
-    Aggregator aggregator(mode);
     // Nothing stored (the storing was abandoned or failed): no rows.
+    HitRows nothing{QString()};
     if (items && !m_storeStamp.isEmpty()) {
-        HitTable table;
-        bool owned = false;
-        bool read = table.beginRead() && table.isOwnedBy(m_storeStamp, &owned);
-        if (read && !owned) {
-            // Another program in this folder stored its file since: write ours again,
-            // under the write lock, and read it back in the same transaction.
-            table.rollBack();
-            read = table.beginWrite() && table.isOwnedBy(m_storeStamp, &owned);
-            if (read && !owned) {
-                bool exists = false;
-                read = table.testExists(&exists) && table.makeEmpty(exists);
-                int nextId = 1;
-                for (int j = 0; read && j < items->size(); ++j)
-                    read = table.insertItem(*items->at(j), &nextId);
-                read = read && table.claim(m_storeStamp);
-            }
-        }
-        read = read && table.readHits(aggregator) && table.commit();
-        if (!read) {
-            const QString message = table.errorText();
-            table.rollBack();
-            reporter->failed(message);
+        QString error;
+        if (!readHitTable(&error)) {
+            reporter->failed(error);
             return nullptr;
         }
     }
-    aggregator.finish();
+    Aggregator aggregator(items && !m_storeStamp.isEmpty() ? *m_readHits : nothing, mode);
 
     // A cancelled call takes back the rows it appended, so that the next caller finds
     // the list as the callers left it.

@@ -29,6 +29,23 @@ bool bindText(sqlite3_stmt *statement, int column, const QByteArray &utf8)
            SQLITE_OK;
 }
 
+// Converts text to UTF-8 into buffer, reusing its memory: names and peptides are
+// nearly always ASCII, which needs no allocation per hit.
+void toUtf8(const QString &text, QByteArray *buffer)
+{
+    const qsizetype length = text.size();
+    buffer->resize(length);
+    const QChar *from = text.constData();
+    char *to = buffer->data();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (from[i].unicode() >= 0x80) {
+            *buffer = text.toUtf8();
+            return;
+        }
+        to[i] = char(from[i].unicode());
+    }
+}
+
 } // namespace
 
 NativeSqlLink::NativeSqlLink(sqlite3 *db) : m_db(db) {}
@@ -118,19 +135,19 @@ bool NativeSqlLink::insertHits(const char *sql, const SequenceItem &item, int *n
         return false;
     // The hits of an item all carry its name: convert it once.
     QString lastName = hits.first()->upperItemName();
-    QByteArray name = lastName.toUtf8();
+    toUtf8(lastName, &m_name);
     for (const SequonHit *hit : hits) {
         if (hit->upperItemName() != lastName) {
             lastName = hit->upperItemName();
-            name = lastName.toUtf8();
+            toUtf8(lastName, &m_name);
         }
-        const QByteArray tag = hit->tag().toUtf8();
-        const QByteArray truncation = hit->truncation().toUtf8();
-        if (sqlite3_bind_int(m_insert, 1, *nextId) != SQLITE_OK || !bindText(m_insert, 2, name) ||
+        toUtf8(hit->tag(), &m_tag);
+        toUtf8(hit->truncation(), &m_truncation);
+        if (sqlite3_bind_int(m_insert, 1, *nextId) != SQLITE_OK || !bindText(m_insert, 2, m_name) ||
             sqlite3_bind_int(m_insert, 3, hit->indexNo()) != SQLITE_OK ||
             sqlite3_bind_int(m_insert, 4, hit->prefixPos()) != SQLITE_OK ||
-            sqlite3_bind_int(m_insert, 5, hit->suffixPos()) != SQLITE_OK || !bindText(m_insert, 6, tag) ||
-            sqlite3_bind_int(m_insert, 7, hit->tagPos()) != SQLITE_OK || !bindText(m_insert, 8, truncation))
+            sqlite3_bind_int(m_insert, 5, hit->suffixPos()) != SQLITE_OK || !bindText(m_insert, 6, m_tag) ||
+            sqlite3_bind_int(m_insert, 7, hit->tagPos()) != SQLITE_OK || !bindText(m_insert, 8, m_truncation))
             return fail();
         if (sqlite3_step(m_insert) != SQLITE_DONE) {
             fail();

@@ -2,6 +2,8 @@
 
 #include "SqlLink.h"
 
+#include <QByteArray>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -32,5 +34,8 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_insert = nullptr;
+    QByteArray m_name; // conversion buffers of the insert, kept from hit to hit
+    QByteArray m_tag;
+    QByteArray m_truncation;
     QString m_error;
 };

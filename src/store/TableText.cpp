@@ -16,6 +16,23 @@ QString annotationBlock(const QString &annotation)
     return QLatin1Char('\n') + block + QLatin1Char('\n');
 }
 
+// Appends the first cellCount strings of cells, tab-separated, and the annotation block.
+void appendRow(QString &text, const QStringList &cells, qsizetype cellCount, const QString &annotation)
+{
+    for (qsizetype c = 0; c < cellCount; ++c) {
+        if (c > 0)
+            text += QLatin1Char('\t');
+        text += cells.at(c);
+    }
+    text += annotationBlock(annotation);
+}
+
+// The row of aggregation rows: all strings but the last are cells, the last is the annotation.
+void appendAggregationRow(QString &text, const QStringList &row)
+{
+    appendRow(text, row, qMax<qsizetype>(row.size() - 1, 0), row.isEmpty() ? QString() : row.last());
+}
+
 } // namespace
 
 QString format(const QVector<QStringList> &cellRows, const QStringList &annotations)
@@ -24,23 +41,35 @@ QString format(const QVector<QStringList> &cellRows, const QStringList &annotati
     for (int r = 0; r < cellRows.size(); ++r) {
         if (r > 0)
             text += QLatin1Char('\n');
-        text += cellRows.at(r).join(QLatin1Char('\t'));
-        text += annotationBlock(r < annotations.size() ? annotations.at(r) : QString());
+        appendRow(text, cellRows.at(r), cellRows.at(r).size(),
+                  r < annotations.size() ? annotations.at(r) : QString());
     }
     return text;
 }
 
 QString formatRows(const QVector<QStringList> &rows)
 {
-    QVector<QStringList> cells;
-    QStringList annotations;
-    cells.reserve(rows.size());
-    annotations.reserve(rows.size());
-    for (const QStringList &row : rows) {
-        cells.append(row.mid(0, row.size() - 1));
-        annotations.append(row.isEmpty() ? QString() : row.last());
+    QString text;
+    for (int r = 0; r < rows.size(); ++r) {
+        if (r > 0)
+            text += QLatin1Char('\n');
+        appendAggregationRow(text, rows.at(r));
     }
-    return format(cells, annotations);
+    return text;
+}
+
+QByteArray formatRowsUtf8(const QVector<QStringList> &rows)
+{
+    QByteArray bytes;
+    QString text;
+    for (int r = 0; r < rows.size(); ++r) {
+        text.clear();
+        if (r > 0)
+            text += QLatin1Char('\n');
+        appendAggregationRow(text, rows.at(r));
+        bytes += text.toUtf8();
+    }
+    return bytes;
 }
 
 QString combine(const QString &detailText, const QString &summaryText)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -15,6 +16,9 @@ QString format(const QVector<QStringList> &cellRows, const QStringList &annotati
 
 // The same for aggregation rows, whose last string is the annotation.
 QString formatRows(const QVector<QStringList> &rows);
+// formatRows() as UTF-8, built row by row: for large tables that are written to a
+// file straight away.
+QByteArray formatRowsUtf8(const QVector<QStringList> &rows);
 
 // The text of a window that shows both tables: the detail text, one line break,
 // the summary text.

@@ -1,0 +1,52 @@
+#include "TextPool.h"
+
+#include <QHashFunctions>
+
+int TextPool::idOf(QByteArrayView text)
+{
+    const std::string_view view(text.data(), size_t(text.size()));
+    // Rows of one item follow each other: a name mostly equals the one before.
+    if (m_last >= 0 && bytes(m_last) == view)
+        return m_last;
+    if (m_spans.size() * 2 >= m_slots.size())
+        grow();
+    const size_t hash = qHash(text);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const int id = m_slots[slot];
+        if (id < 0) {
+            const int added = int(m_spans.size());
+            m_spans.push_back(Span{m_chars.size(), view.size(), hash});
+            m_chars.insert(m_chars.end(), view.begin(), view.end());
+            m_slots[slot] = added;
+            return m_last = added;
+        }
+        if (m_spans[size_t(id)].hash == hash && bytes(id) == view)
+            return m_last = id;
+    }
+}
+
+void TextPool::grow()
+{
+    std::vector<int> table(m_slots.empty() ? 1024 : m_slots.size() * 2, -1);
+    const size_t mask = table.size() - 1;
+    for (size_t id = 0; id < m_spans.size(); ++id) {
+        size_t slot = m_spans[id].hash & mask;
+        while (table[slot] >= 0)
+            slot = (slot + 1) & mask;
+        table[slot] = int(id);
+    }
+    m_slots.swap(table);
+}
+
+const QString &TextPool::text(int id)
+{
+    if (m_converted.size() < m_spans.size())
+        m_converted.resize(m_spans.size());
+    QString &converted = m_converted[size_t(id)];
+    if (converted.isNull()) {
+        const std::string_view utf8 = bytes(id);
+        converted = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
+    return converted;
+}

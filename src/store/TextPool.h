@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <string_view>
+#include <vector>
+
+// Numbers distinct texts (UTF-8 bytes) in order of first appearance and keeps each
+// once, in one block of memory: hundreds of thousands of names and peptides cost
+// no allocation each.
+class TextPool
+{
+public:
+    // The number of the text, giving it the next one when it is new.
+    int idOf(QByteArrayView text);
+    int size() const { return int(m_spans.size()); }
+    std::string_view bytes(int id) const
+    {
+        const Span &span = m_spans[size_t(id)];
+        return std::string_view(m_chars.data() + span.offset, span.length);
+    }
+    // The text as a QString, converted on first use and shared afterwards.
+    const QString &text(int id);
+
+private:
+    struct Span
+    {
+        size_t offset;
+        size_t length;
+        size_t hash;
+    };
+
+    void grow();
+
+    std::vector<char> m_chars;
+    std::vector<Span> m_spans;
+    std::vector<int> m_slots; // open addressing: ids, -1 for a free slot; size a power of two
+    std::vector<QString> m_converted;
+    int m_last = -1;
+};

@@ -16,6 +16,7 @@ DetailWindow::DetailWindow(DataProcess *dataProcess, QWidget *parent)
     : ResultWindow(parent), ui(new Ui_DetailWindow), dataProcess(dataProcess)
 {
     ui->setupUi(this);
+    setKeyActions(ui->actionCopy_Selected_Detail, ui->actionSave_Detail);
     ui->tableWidget_detail->setHorizontalHeaderLabels(detailHeaderLabels());
     ui->tableWidget_detail->adjustSize();
     rows = dataProcess ? dataProcess->aggregate(detailAggregation) : nullptr;
@@ -41,16 +42,6 @@ void DetailWindow::on_actionSave_Detail_triggered()
 {
     ResultSaver::save(this, QStringLiteral("Save Detail"), QStringLiteral("Detail Window"),
                       [this] { return ui->tableWidget_detail->toText(); });
-}
-
-void DetailWindow::copySelected()
-{
-    on_actionCopy_Selected_Detail_triggered();
-}
-
-void DetailWindow::saveTables()
-{
-    on_actionSave_Detail_triggered();
 }
 
 void DetailWindow::retranslate()

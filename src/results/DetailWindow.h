@@ -22,8 +22,6 @@ private slots:
     void on_actionSave_Detail_triggered();
 
 private:
-    void copySelected() override;
-    void saveTables() override;
     void retranslate() override;
     void fillTable();
 

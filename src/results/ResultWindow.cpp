@@ -2,22 +2,35 @@
 
 #include "EnTableWidget.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTableWidgetItem>
 
 ResultWindow::ResultWindow(QWidget *parent) : QMainWindow(parent) {}
 
+void ResultWindow::setKeyActions(QAction *copyAction, QAction *saveAction)
+{
+    this->copyAction = copyAction;
+    this->saveAction = saveAction;
+}
+
 void ResultWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Copy))
-        copySelected();
-    else if (event->matches(QKeySequence::Save))
-        saveTables();
-    else if (event->matches(QKeySequence::Close))
+    QAction *action = nullptr;
+    if (event->matches(QKeySequence::Copy)) {
+        action = copyAction;
+    } else if (event->matches(QKeySequence::Save)) {
+        action = saveAction;
+    } else if (event->matches(QKeySequence::Close)) {
         close();
-    else
+        return;
+    } else {
         event->ignore();
+        return;
+    }
+    if (action)
+        action->trigger();
 }
 
 void ResultWindow::closeEvent(QCloseEvent *event)

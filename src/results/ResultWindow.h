@@ -5,6 +5,7 @@
 #include <QVector>
 
 class EnTableWidget;
+class QAction;
 
 // What the detail, summary and split windows share: the Copy, Save and Close keys,
 // the close that tells the opener (through destroyed()) that its controls may come
@@ -16,9 +17,9 @@ class ResultWindow : public QMainWindow
 protected:
     explicit ResultWindow(QWidget *parent);
 
-    // The window's copy behaviour, its save slot and its form's retranslateUi().
-    virtual void copySelected() = 0;
-    virtual void saveTables() = 0;
+    // The actions whose slots the Copy and the Save key run.
+    void setKeyActions(QAction *copyAction, QAction *saveAction);
+    // The form's retranslateUi().
     virtual void retranslate() = 0;
 
     void keyPressEvent(QKeyEvent *event) override;
@@ -35,4 +36,8 @@ protected:
     // Column titles of the detail and the summary table.
     static QStringList detailHeaderLabels();
     static QStringList summaryHeaderLabels();
+
+private:
+    QAction *copyAction = nullptr;
+    QAction *saveAction = nullptr;
 };

@@ -21,6 +21,7 @@ SplitWindow::SplitWindow(DataProcess *dataProcess, QWidget *parent)
     : ResultWindow(parent), ui(new Ui_SplitWindow), dataProcess(dataProcess)
 {
     ui->setupUi(this);
+    setKeyActions(ui->actionCopy_Selection, ui->actionSave_All);
 
     // The group boxes move from the form's grid into the splitter; while the
     // handle is dragged only a marker moves.
@@ -73,16 +74,6 @@ void SplitWindow::on_actionSave_All_triggered()
     ResultSaver::save(this, QStringLiteral("Save All"), QStringLiteral("Split Window"), [this] {
         return TableText::combine(ui->tableWidget_detail->toText(), ui->tableWidget_summary->toText());
     });
-}
-
-void SplitWindow::copySelected()
-{
-    on_actionCopy_Selection_triggered();
-}
-
-void SplitWindow::saveTables()
-{
-    on_actionSave_All_triggered();
 }
 
 void SplitWindow::retranslate()

@@ -25,8 +25,6 @@ private slots:
     void on_actionSave_All_triggered();
 
 private:
-    void copySelected() override;
-    void saveTables() override;
     void retranslate() override;
     void fillDetailTable();
     void fillSummaryTable();

@@ -16,6 +16,7 @@ SummaryWindow::SummaryWindow(DataProcess *dataProcess, QWidget *parent)
     : ResultWindow(parent), ui(new Ui_SummaryWindow), dataProcess(dataProcess)
 {
     ui->setupUi(this);
+    setKeyActions(ui->actionCopy_Select, ui->actionSave_Summary);
     ui->tableWidget_summary->setHorizontalHeaderLabels(summaryHeaderLabels());
     ui->tableWidget_summary->adjustSize();
     rows = dataProcess ? dataProcess->aggregate(summaryAggregation) : nullptr;
@@ -42,16 +43,6 @@ void SummaryWindow::on_actionSave_Summary_triggered()
     // The summary's save dialog and warning carry the detail window's texts.
     ResultSaver::save(this, QStringLiteral("Save Detail"), QStringLiteral("Detail Window"),
                       [this] { return ui->tableWidget_summary->toText(); });
-}
-
-void SummaryWindow::copySelected()
-{
-    on_actionCopy_Select_triggered();
-}
-
-void SummaryWindow::saveTables()
-{
-    on_actionSave_Summary_triggered();
 }
 
 void SummaryWindow::retranslate()

@@ -23,8 +23,6 @@ private slots:
     void on_actionSave_Summary_triggered();
 
 private:
-    void copySelected() override;
-    void saveTables() override;
     void retranslate() override;
     void fillTable();
 

@@ -179,9 +179,13 @@ private slots:
 
 private:
     std::unique_ptr<DataProcess> load(const QString &name);
+    // A window of the kind on the fixture, whose process m_process keeps for the
+    // test; null when the fixture could not be stored.
+    std::unique_ptr<QMainWindow> openWindow(Kind kind, const QString &fixtureName);
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
+    std::unique_ptr<DataProcess> m_process;
 };
 
 void TestResultWindows::initTestCase()
@@ -204,6 +208,7 @@ void TestResultWindows::cleanupTestCase()
 
 void TestResultWindows::cleanup()
 {
+    m_process.reset();
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
     const QWidgetList windows = QApplication::topLevelWidgets();
@@ -217,6 +222,12 @@ std::unique_ptr<DataProcess> TestResultWindows::load(const QString &name)
     if (process->itemCount() == 0 || !process->insertData())
         return nullptr;
     return process;
+}
+
+std::unique_ptr<QMainWindow> TestResultWindows::openWindow(Kind kind, const QString &fixtureName)
+{
+    m_process = load(fixtureName);
+    return m_process ? makeWindow(kind, m_process.get()) : nullptr;
 }
 
 void TestResultWindows::forms_data()
@@ -250,9 +261,8 @@ void TestResultWindows::forms()
     QFETCH(QStringList, actions);
     QFETCH(QStringList, tables);
 
-    auto process = load(QStringLiteral("results-three-strains.fa"));
-    QVERIFY(process);
-    auto window = makeWindow(Kind(kind), process.get());
+    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    QVERIFY(window);
     QCOMPARE(window->metaObject()->className(), objectName.toLatin1());
     QCOMPARE(window->objectName(), objectName);
     QCOMPARE(window->size(), size);
@@ -340,13 +350,12 @@ void TestResultWindows::tablesShowAggregationRows()
     QFETCH(QString, tableName);
     QFETCH(int, mode);
 
-    auto process = load(QStringLiteral("results-three-strains.fa"));
-    QVERIFY(process);
-    auto window = makeWindow(Kind(kind), process.get());
+    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    QVERIFY(window);
     auto *t = table(window.get(), qPrintable(tableName));
 
     // The window took the rows out: a new aggregation gives only its own rows.
-    QVector<QStringList> *fresh = process->aggregate(mode);
+    QVector<QStringList> *fresh = m_process->aggregate(mode);
     QVERIFY(fresh);
     const QVector<QStringList> rows = *fresh;
     fresh->clear();
@@ -416,9 +425,8 @@ void TestResultWindows::emptyResults_data()
 void TestResultWindows::emptyResults()
 {
     QFETCH(int, kind);
-    auto process = load(QStringLiteral("results-no-sites.fa"));
-    QVERIFY(process);
-    auto window = makeWindow(Kind(kind), process.get());
+    auto window = openWindow(Kind(kind), QStringLiteral("results-no-sites.fa"));
+    QVERIFY(window);
     EnTableWidget *source = copySource(window.get(), Kind(kind));
     QCOMPARE(source->rowCount(), 0);
     QCOMPARE(headerLabels(source), kind == Summary ? summaryHeaders : detailHeaders);
@@ -493,14 +501,13 @@ void TestResultWindows::saveWritesTableText_data()
 void TestResultWindows::saveWritesTableText()
 {
     QFETCH(int, kind);
-    auto process = load(QStringLiteral("results-three-strains.fa"));
-    QVERIFY(process);
-    auto window = makeWindow(Kind(kind), process.get());
+    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    QVERIFY(window);
 
-    const QString detailText = TableText::formatRows(*process->aggregate(1));
-    process->aggregate(1)->clear();
-    const QString summaryText = TableText::formatRows(*process->aggregate(2));
-    process->aggregate(2)->clear();
+    const QString detailText = TableText::formatRows(*m_process->aggregate(1));
+    m_process->aggregate(1)->clear();
+    const QString summaryText = TableText::formatRows(*m_process->aggregate(2));
+    m_process->aggregate(2)->clear();
     const QString expected = kind == Detail    ? detailText
                              : kind == Summary ? summaryText
                                                : TableText::combine(detailText, summaryText);
@@ -555,22 +562,27 @@ void TestResultWindows::saveEqualsBatchCommand()
     }
 }
 
+// The save dialog's caption and the warning's title of each window; the summary
+// window uses the detail window's texts.
 void TestResultWindows::saveAsksThroughFileDialog_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("detail") << int(Detail) << "Save Detail";
-    QTest::newRow("summary") << int(Summary) << "Save Detail";
-    QTest::newRow("split") << int(Split) << "Save All";
+    QTest::addColumn<QString>("title");
+    QTest::newRow("detail") << int(Detail) << "Save Detail"
+                            << "Detail Window";
+    QTest::newRow("summary") << int(Summary) << "Save Detail"
+                             << "Detail Window";
+    QTest::newRow("split") << int(Split) << "Save All"
+                           << "Split Window";
 }
 
 void TestResultWindows::saveAsksThroughFileDialog()
 {
     QFETCH(int, kind);
     QFETCH(QString, caption);
-    auto process = load(QStringLiteral("results-three-strains.fa"));
-    QVERIFY(process);
-    auto window = makeWindow(Kind(kind), process.get());
+    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    QVERIFY(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
@@ -614,9 +626,8 @@ void TestResultWindows::cancelledSaveWritesNothing_data()
 void TestResultWindows::cancelledSaveWritesNothing()
 {
     QFETCH(int, kind);
-    auto process = load(QStringLiteral("results-three-strains.fa"));
-    QVERIFY(process);
-    auto window = makeWindow(Kind(kind), process.get());
+    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    QVERIFY(window);
     const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
 
     ModalAnswer answer;
@@ -630,20 +641,15 @@ void TestResultWindows::cancelledSaveWritesNothing()
 
 void TestResultWindows::saveToUnwritablePathWarns_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("detail") << int(Detail) << "Detail Window";
-    QTest::newRow("summary") << int(Summary) << "Detail Window";
-    QTest::newRow("split") << int(Split) << "Split Window";
+    saveAsksThroughFileDialog_data();
 }
 
 void TestResultWindows::saveToUnwritablePathWarns()
 {
     QFETCH(int, kind);
     QFETCH(QString, title);
-    auto process = load(QStringLiteral("results-three-strains.fa"));
-    QVERIFY(process);
-    auto window = makeWindow(Kind(kind), process.get());
+    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    QVERIFY(window);
 
     // A folder that does not exist cannot take the file, whoever runs the test.
     const QString file = path(QStringLiteral("missing-folder/out.txt"));
@@ -716,9 +722,8 @@ void TestResultWindows::copyKeySaveKeyCloseKey_data()
 void TestResultWindows::copyKeySaveKeyCloseKey()
 {
     QFETCH(int, kind);
-    auto process = load(QStringLiteral("results-three-strains.fa"));
-    QVERIFY(process);
-    auto window = makeWindow(Kind(kind), process.get());
+    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    QVERIFY(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QSignalSpy closes(window.get(), &QObject::destroyed);
@@ -768,9 +773,8 @@ void TestResultWindows::closeEmitsDestroyedOncePerClose()
 {
     QFETCH(int, kind);
     QFETCH(QString, how);
-    auto process = load(QStringLiteral("results-no-sites.fa"));
-    QVERIFY(process);
-    auto window = makeWindow(Kind(kind), process.get());
+    auto window = openWindow(Kind(kind), QStringLiteral("results-no-sites.fa"));
+    QVERIFY(window);
     QSignalSpy closes(window.get(), &QObject::destroyed);
 
     for (int round = 1; round <= 2; ++round) {

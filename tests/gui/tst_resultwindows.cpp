@@ -162,6 +162,7 @@ private slots:
 
     void saveWritesTableText_data();
     void saveWritesTableText();
+    void saveEqualsBatchCommand_data();
     void saveEqualsBatchCommand();
     void saveAsksThroughFileDialog_data();
     void saveAsksThroughFileDialog();
@@ -526,14 +527,17 @@ void TestResultWindows::saveWritesTableText()
     QVERIFY(!readAll(file).contains('\r'));
 }
 
+void TestResultWindows::saveEqualsBatchCommand_data()
+{
+    QTest::addColumn<QString>("fixtureName");
+    QTest::newRow("three strains") << "results-three-strains.fa";
+    QTest::newRow("no sites") << "results-no-sites.fa";
+}
+
 void TestResultWindows::saveEqualsBatchCommand()
 {
-    QProcess help;
-    help.start(QStringLiteral(QUENMARK_REPORT_PATH), {QStringLiteral("--help")});
-    if (!help.waitForFinished(30000) || !help.readAll().contains("--detail"))
-        QSKIP("quenmark-report is not built or has no --detail yet");
-
-    const QString input = fixture(QStringLiteral("results-three-strains.fa"));
+    QFETCH(QString, fixtureName);
+    const QString input = fixture(fixtureName);
     QTemporaryDir reportDir;
     QProcess report;
     report.setWorkingDirectory(reportDir.path());
@@ -542,9 +546,10 @@ void TestResultWindows::saveEqualsBatchCommand()
                   QStringLiteral("--summary"), reportDir.filePath(QStringLiteral("summary.txt")),
                   QStringLiteral("--all"), reportDir.filePath(QStringLiteral("all.txt"))});
     QVERIFY(report.waitForFinished(60000));
-    QCOMPARE(report.exitCode(), 0);
+    QVERIFY2(report.exitStatus() == QProcess::NormalExit && report.exitCode() == 0,
+             report.readAllStandardError().constData());
 
-    auto process = load(QStringLiteral("results-three-strains.fa"));
+    auto process = load(fixtureName);
     QVERIFY(process);
     const struct
     {
@@ -556,9 +561,7 @@ void TestResultWindows::saveEqualsBatchCommand()
         const QString saved = path(QStringLiteral("window-%1").arg(QLatin1String(w.reportFile)));
         ResultSaver::setNextSaveFileName(saved);
         window->findChild<QAction *>(saveActionName(w.kind))->trigger();
-        const QByteArray windowBytes = readAll(saved);
-        QVERIFY(windowBytes.size() > 1);
-        QCOMPARE(windowBytes, readAll(reportDir.filePath(QLatin1String(w.reportFile))));
+        QCOMPARE(readAll(saved), readAll(reportDir.filePath(QLatin1String(w.reportFile))));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 
 ReportDatabase::~ReportDatabase()
 {
@@ -31,6 +32,18 @@ bool ReportDatabase::open(const QString &path, QString *error)
     if (!db.open()) {
         *error = db.lastError().text();
         return false;
+    }
+    if (!m_folder)
+        return true;
+    // The private file goes with the run: it needs no protection against a crash
+    // of the system, and larger pages suit one table of a million rows.
+    QSqlQuery query(db);
+    for (const char *pragma :
+         {"PRAGMA page_size = 16384;", "PRAGMA synchronous = OFF;", "PRAGMA journal_mode = MEMORY;"}) {
+        if (!query.exec(QLatin1String(pragma))) {
+            *error = query.lastError().text();
+            return false;
+        }
     }
     return true;
 }

@@ -21,9 +21,8 @@ const char createStatement[] = "CREATE TABLE tempTable("
                                "tag               VARCHAR(4)     NOT NULL, "
                                "tagPos            INTEGER        NOT NULL, "
                                "truncation        VARCHAR(64)    NOT NULL);";
-const char insertStatement[] =
-    "INSERT INTO tempTable (id, upperItemName, indexNo, prefixPos, suffixPos, tag, "
-    "tagPos, truncation)VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
+const char insertHead[] =
+    "INSERT INTO tempTable (id, upperItemName, indexNo, prefixPos, suffixPos, tag, tagPos, truncation)VALUES";
 const char readStatement[] =
     "SELECT upperItemName, prefixPos, suffixPos, tagPos, truncation FROM tempTable ORDER BY id;";
 
@@ -74,6 +73,8 @@ bool HitTable::beginRead()
 
 bool HitTable::commit()
 {
+    if (!m_link->flushInserts())
+        return false;
     m_link->finishInserts();
     return m_link->exec("COMMIT;");
 }
@@ -101,12 +102,14 @@ bool HitTable::makeEmpty(bool exists)
 
 bool HitTable::insertItem(const SequenceItem &item, int *nextId)
 {
-    return m_link->insertHits(insertStatement, item, nextId);
+    return m_link->insertHits(insertHead, item, nextId);
 }
 
 bool HitTable::claim(const QString &stamp)
 {
-    return m_link->exec("CREATE TABLE IF NOT EXISTS tempTableOwner(stamp TEXT NOT NULL);") &&
+    // The rows come first: they may still wait to be written.
+    return m_link->flushInserts() &&
+           m_link->exec("CREATE TABLE IF NOT EXISTS tempTableOwner(stamp TEXT NOT NULL);") &&
            m_link->exec("DELETE FROM tempTableOwner;") &&
            m_link->execWithText("INSERT INTO tempTableOwner (stamp)VALUES(?);", stamp);
 }

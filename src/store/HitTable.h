@@ -43,7 +43,8 @@ public:
     bool makeEmpty(bool exists);
     // Writes one row per hit of the item, ids running on from *nextId.
     bool insertItem(const SequenceItem &item, int *nextId);
-    // Records that the table now holds the hits of the owner with this stamp.
+    // Writes the rows still waiting, then records that the table now holds the hits
+    // of the owner with this stamp.
     bool claim(const QString &stamp);
     // Drops tempTable and forgets its owner, in a transaction of its own.
     bool drop();

@@ -29,21 +29,16 @@ bool bindText(sqlite3_stmt *statement, int column, const QByteArray &utf8)
            SQLITE_OK;
 }
 
-// Converts text to UTF-8 into buffer, reusing its memory: names and peptides are
-// nearly always ASCII, which needs no allocation per hit.
-void toUtf8(const QString &text, QByteArray *buffer)
+// Rows written by one statement: several rows per statement save most of the
+// work SQLite does for each statement.
+constexpr int batchRows = 64;
+
+QByteArray insertStatement(const QByteArray &head, int rows)
 {
-    const qsizetype length = text.size();
-    buffer->resize(length);
-    const QChar *from = text.constData();
-    char *to = buffer->data();
-    for (qsizetype i = 0; i < length; ++i) {
-        if (from[i].unicode() >= 0x80) {
-            *buffer = text.toUtf8();
-            return;
-        }
-        to[i] = char(from[i].unicode());
-    }
+    QByteArray sql = head;
+    for (int r = 0; r < rows; ++r)
+        sql += r == 0 ? "(?, ?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?, ?)";
+    return sql;
 }
 
 } // namespace
@@ -126,45 +121,101 @@ bool NativeSqlLink::queryText(const char *sql, const QString &value, QString *re
     return true;
 }
 
-bool NativeSqlLink::insertHits(const char *sql, const SequenceItem &item, int *nextId)
+qsizetype NativeSqlLink::keepText(const QString &text)
 {
-    const QList<SequonHit *> &hits = item.hits();
-    if (hits.isEmpty())
-        return true;
-    if (!m_insert && !prepare(sql, &m_insert))
-        return false;
-    // The hits of an item all carry its name: convert it once.
-    QString lastName = hits.first()->upperItemName();
-    toUtf8(lastName, &m_name);
-    for (const SequonHit *hit : hits) {
-        if (hit->upperItemName() != lastName) {
+    // Names and peptides are nearly always ASCII: copied without conversion.
+    const qsizetype offset = m_texts.size();
+    const qsizetype length = text.size();
+    m_texts.resize(offset + length + 1);
+    const QChar *from = text.constData();
+    char *to = m_texts.data() + offset;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (from[i].unicode() >= 0x80) {
+            m_texts.resize(offset);
+            m_texts += text.toUtf8();
+            m_texts += '\0';
+            return offset;
+        }
+        to[i] = char(from[i].unicode());
+    }
+    to[length] = '\0';
+    return offset;
+}
+
+bool NativeSqlLink::insertHits(const char *statementHead, const SequenceItem &item, int *nextId)
+{
+    m_statementHead = statementHead;
+    qsizetype name = -1;
+    QString lastName;
+    for (const SequonHit *hit : item.hits()) {
+        // The hits of an item carry its name: kept once per batch.
+        if (name < 0 || hit->upperItemName() != lastName) {
             lastName = hit->upperItemName();
-            toUtf8(lastName, &m_name);
+            name = keepText(lastName);
         }
-        toUtf8(hit->tag(), &m_tag);
-        toUtf8(hit->truncation(), &m_truncation);
-        if (sqlite3_bind_int(m_insert, 1, *nextId) != SQLITE_OK || !bindText(m_insert, 2, m_name) ||
-            sqlite3_bind_int(m_insert, 3, hit->indexNo()) != SQLITE_OK ||
-            sqlite3_bind_int(m_insert, 4, hit->prefixPos()) != SQLITE_OK ||
-            sqlite3_bind_int(m_insert, 5, hit->suffixPos()) != SQLITE_OK || !bindText(m_insert, 6, m_tag) ||
-            sqlite3_bind_int(m_insert, 7, hit->tagPos()) != SQLITE_OK || !bindText(m_insert, 8, m_truncation))
-            return fail();
-        if (sqlite3_step(m_insert) != SQLITE_DONE) {
-            fail();
-            sqlite3_reset(m_insert);
-            return false;
-        }
-        if (sqlite3_reset(m_insert) != SQLITE_OK)
-            return fail();
+        m_rows.push_back(Row{{*nextId, hit->indexNo(), hit->prefixPos(), hit->suffixPos(), hit->tagPos()},
+                             name,
+                             keepText(hit->tag()),
+                             keepText(hit->truncation())});
         ++*nextId;
+        if (int(m_rows.size()) == batchRows) {
+            if (!m_insert && !prepare(insertStatement(m_statementHead, batchRows).constData(), &m_insert))
+                return false;
+            if (!writeRows(m_insert, batchRows))
+                return false;
+            name = -1;
+        }
     }
     return true;
+}
+
+bool NativeSqlLink::writeRows(sqlite3_stmt *statement, int count)
+{
+    const char *texts = m_texts.constData();
+    const auto bind = [statement, texts](int column, qsizetype offset) {
+        return sqlite3_bind_text(statement, column, texts + offset, -1, SQLITE_STATIC) == SQLITE_OK;
+    };
+    for (int r = 0; r < count; ++r) {
+        const Row &row = m_rows[size_t(r)];
+        const int first = r * 8;
+        if (sqlite3_bind_int(statement, first + 1, row.values[0]) != SQLITE_OK ||
+            !bind(first + 2, row.name) ||
+            sqlite3_bind_int(statement, first + 3, row.values[1]) != SQLITE_OK ||
+            sqlite3_bind_int(statement, first + 4, row.values[2]) != SQLITE_OK ||
+            sqlite3_bind_int(statement, first + 5, row.values[3]) != SQLITE_OK || !bind(first + 6, row.tag) ||
+            sqlite3_bind_int(statement, first + 7, row.values[4]) != SQLITE_OK ||
+            !bind(first + 8, row.truncation))
+            return fail();
+    }
+    if (sqlite3_step(statement) != SQLITE_DONE) {
+        fail();
+        sqlite3_reset(statement);
+        return false;
+    }
+    if (sqlite3_reset(statement) != SQLITE_OK)
+        return fail();
+    m_rows.erase(m_rows.begin(), m_rows.begin() + count);
+    m_texts.clear();
+    return true;
+}
+
+bool NativeSqlLink::flushInserts()
+{
+    if (m_rows.empty())
+        return true;
+    sqlite3_stmt *statement;
+    if (!prepare(insertStatement(m_statementHead, int(m_rows.size())).constData(), &statement))
+        return false;
+    StatementGuard guard(statement);
+    return writeRows(statement, int(m_rows.size()));
 }
 
 void NativeSqlLink::finishInserts()
 {
     sqlite3_finalize(m_insert);
     m_insert = nullptr;
+    m_rows.clear();
+    m_texts.clear();
 }
 
 bool NativeSqlLink::readHits(const char *sql, HitSink &sink)

@@ -76,14 +76,15 @@ bool QtSqlLink::queryText(const char *sql, const QString &value, QString *result
     return true;
 }
 
-bool QtSqlLink::insertHits(const char *sql, const SequenceItem &item, int *nextId)
+bool QtSqlLink::insertHits(const char *statementHead, const SequenceItem &item, int *nextId)
 {
     const QList<SequonHit *> &hits = item.hits();
     if (hits.isEmpty())
         return true;
     if (!m_insert) {
         m_insert = std::make_unique<QSqlQuery>(m_db);
-        if (!m_insert->prepare(QString::fromLatin1(sql))) {
+        if (!m_insert->prepare(QString::fromLatin1(statementHead) +
+                               QLatin1String("(?, ?, ?, ?, ?, ?, ?, ?)"))) {
             fail(*m_insert);
             m_insert.reset();
             return false;

@@ -19,7 +19,8 @@ public:
     bool execWithText(const char *sql, const QString &value) override;
     bool compiles(const char *sql) override;
     bool queryText(const char *sql, const QString &value, QString *result, bool *found) override;
-    bool insertHits(const char *sql, const SequenceItem &item, int *nextId) override;
+    bool insertHits(const char *statementHead, const SequenceItem &item, int *nextId) override;
+    bool flushInserts() override { return true; }
     void finishInserts() override;
     bool readHits(const char *sql, HitSink &sink) override;
     void rollBack() override;

@@ -33,9 +33,15 @@ public:
     // row as text; *found tells whether there was a row.
     virtual bool queryText(const char *sql, const QString &value, QString *result, bool *found) = 0;
 
-    // Writes every hit of the item with one prepared insert statement (prepared on
-    // first use, kept until finishInserts()), numbering the rows from *nextId on.
-    virtual bool insertHits(const char *sql, const SequenceItem &item, int *nextId) = 0;
+    // Writes every hit of the item, numbering the rows from *nextId on, through
+    // prepared statements kept until finishInserts(). statementHead is the insert
+    // statement up to VALUES; a row is "(?, ?, ?, ?, ?, ?, ?, ?)" with id,
+    // upperItemName, indexNo, prefixPos, suffixPos, tag, tagPos and truncation.
+    // Rows may wait to be written together until flushInserts().
+    virtual bool insertHits(const char *statementHead, const SequenceItem &item, int *nextId) = 0;
+    // Writes the rows still waiting.
+    virtual bool flushInserts() = 0;
+    // Drops the insert statements and the rows still waiting.
     virtual void finishInserts() = 0;
 
     // Runs a query whose columns are upperItemName, prefixPos, suffixPos, tagPos and

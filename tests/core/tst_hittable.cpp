@@ -77,6 +77,8 @@ private slots:
 
     void storesEveryHit_data();
     void storesEveryHit();
+    void storesManyHits_data();
+    void storesManyHits();
     void keepsTheTableSchema();
     void secondFileReplacesFirst();
     void reloadAfterCancel_data();
@@ -183,6 +185,51 @@ void TestHitTable::storesEveryHit()
     QCOMPARE(spies.processing.count(), 1);
     QCOMPARE(spies.processed.count(), 1);
     QCOMPARE(spies.cancelled.count(), 0);
+}
+
+void TestHitTable::storesManyHits_data()
+{
+    QTest::addColumn<bool>("native");
+    QTest::addColumn<int>("cancelAtStep");
+
+    QTest::newRow("sqlite handle") << true << -1;
+    QTest::newRow("sqlite handle, reload at item 100") << true << 102;
+    QTest::newRow("QSqlQuery") << false << -1;
+}
+
+void TestHitTable::storesManyHits()
+{
+    // Enough hits to fill many statements' worth of rows, with a part left over;
+    // texts beyond ASCII among them.
+    QFETCH(bool, native);
+    QFETCH(int, cancelAtStep);
+    HitTable::setNativeAllowed(native);
+    QString fasta;
+    for (int s = 0; s < 333; ++s) {
+        fasta +=
+            QStringLiteral(">strain-%1%2 /x\n").arg(s).arg(s % 7 == 0 ? QStringLiteral("-é") : QString());
+        for (int k = 0; k <= s % 5; ++k)
+            fasta += s % 3 == 0 ? QStringLiteral("MKRNATSLKV") : QStringLiteral("QRNGSAÅKE");
+        fasta += QLatin1Char('\n');
+    }
+    const QString path = m_dir->filePath(QStringLiteral("many.fa"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(fasta.toUtf8());
+    file.close();
+
+    DataProcess data(path);
+    ScriptedProgress progress;
+    progress.cancelAtStep = cancelAtStep;
+    progress.cancelInBegin = 1;
+    progress.answers = {Answer::Reload};
+    data.setProgressReporter(&progress);
+    QList<SequenceItem *> *items = data.insertData();
+    QVERIFY(items);
+    const QStringList rows = rowsOfItems(*items);
+    QVERIFY2(rows.size() > 900, qPrintable(QString::number(rows.size())));
+    QCOMPARE(storedRows(), rows);
+    QCOMPARE(progress.begins, cancelAtStep < 0 ? 1 : 2);
 }
 
 void TestHitTable::keepsTheTableSchema()

@@ -728,6 +728,7 @@ void TestResultWindows::copyKeySaveKeyCloseKey()
     auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
     QVERIFY(window);
     window->show();
+    window->activateWindow(); // no window manager activates it on a bare X server
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QSignalSpy closes(window.get(), &QObject::destroyed);
 
@@ -801,6 +802,7 @@ void TestResultWindows::splitCopiesFromFocusedTableOnly()
     QVERIFY(process);
     SplitWindow window(process.get(), nullptr);
     window.show();
+    window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     EnTableWidget *detail = table(&window, "tableWidget_detail");
     EnTableWidget *summary = table(&window, "tableWidget_summary");

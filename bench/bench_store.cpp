@@ -74,8 +74,10 @@ struct Figures
     double read = 0;
     double scan = 0;
     double store = 0;
-    double detail = 0;
+    double detail = 0; // the first aggregation of a stored file reads the table
     double summary = 0;
+    double summaryAfter = 0; // the split window's second call: the table was read already
+    double detailAfter = 0;
     double text = 0;
     int detailRows = 0;
     int summaryRows = 0;
@@ -198,6 +200,9 @@ int main(int argc, char *argv[])
     int items = 0;
     DataProcess *kept = nullptr;
     for (int run = 0; run < runs; ++run) {
+        // One file open at a time, as in the window program.
+        delete kept;
+        kept = nullptr;
         Figures f;
         QElapsedTimer clock;
         clock.start();
@@ -222,39 +227,39 @@ int main(int argc, char *argv[])
         for (const SequenceItem *item : std::as_const(*list))
             hits += item->hits().size();
 
+        // Even runs as the split window (detail, then summary), odd runs the other
+        // way round: each mode is measured reading the table and after the other.
+        QString texts[2];
+        for (int mode : run % 2 == 0 ? std::vector<int>{1, 2} : std::vector<int>{2, 1}) {
+            const bool first = (mode == 1) == (run % 2 == 0);
+            clock.restart();
+            QVector<QStringList> *rows = data->aggregate(mode);
+            const double taken = seconds(clock.nsecsElapsed());
+            if (!rows)
+                return 1;
+            (mode == 1 ? (first ? f.detail : f.detailAfter) : (first ? f.summary : f.summaryAfter)) = taken;
+            (mode == 1 ? f.detailRows : f.summaryRows) = int(rows->size());
+            clock.restart();
+            texts[mode - 1] = TableText::formatRows(*rows);
+            f.text += seconds(clock.nsecsElapsed());
+            rows->clear();
+        }
         clock.restart();
-        QVector<QStringList> *rows = data->aggregate(1);
-        f.detail = seconds(clock.nsecsElapsed());
-        if (!rows)
-            return 1;
-        f.detailRows = int(rows->size());
-        clock.restart();
-        const QString detailText = TableText::formatRows(*rows);
-        f.text = seconds(clock.nsecsElapsed());
-        rows->clear();
-
-        clock.restart();
-        rows = data->aggregate(2);
-        f.summary = seconds(clock.nsecsElapsed());
-        if (!rows)
-            return 1;
-        f.summaryRows = int(rows->size());
-        clock.restart();
-        const QByteArray all = TableText::combine(detailText, TableText::formatRows(*rows)).toUtf8();
+        const QByteArray all = TableText::combine(texts[0], texts[1]).toUtf8();
         f.text += seconds(clock.nsecsElapsed());
-        rows->clear();
         data->setProgressReporter(nullptr);
         figures.push_back(f);
-
-        delete kept;
         kept = data;
     }
 
+    // Medians over the runs that measured a figure (zero where a run did not).
     const auto med = [&figures](double Figures::*field) {
         std::vector<double> values;
-        for (const Figures &f : figures)
-            values.push_back(f.*field);
-        return median(values);
+        for (const Figures &f : figures) {
+            if (f.*field > 0)
+                values.push_back(f.*field);
+        }
+        return values.empty() ? 0.0 : median(values);
     };
     const double store = med(&Figures::store);
     std::printf("file              %s\n", qPrintable(path));
@@ -266,10 +271,13 @@ int main(int argc, char *argv[])
     std::printf("scan              %.3f s\n", med(&Figures::scan));
     std::printf("store             %.3f s (%.0f hits/s)\n", store, double(hits) / store);
     std::printf("opening to ready  %.3f s\n", med(&Figures::read) + med(&Figures::scan) + store);
-    std::printf("detail rows       %.3f s\n", med(&Figures::detail));
-    std::printf("summary rows      %.3f s\n", med(&Figures::summary));
-    std::printf("detail + summary  %.3f s\n", med(&Figures::detail) + med(&Figures::summary));
-    std::printf("saved text        %.3f s (both tables)\n", med(&Figures::text));
+    std::printf("detail            %.3f s reading the table, %.3f s after the summary\n",
+                med(&Figures::detail), med(&Figures::detailAfter));
+    std::printf("summary           %.3f s reading the table, %.3f s after the detail\n",
+                med(&Figures::summary), med(&Figures::summaryAfter));
+    std::printf("detail + summary  %.3f s (split window: detail, then summary)\n",
+                med(&Figures::detail) + med(&Figures::summaryAfter));
+    std::printf("saved text        %.3f s (both tables and the split window's text)\n", med(&Figures::text));
     std::printf("peak memory       %.0f MiB\n", peakMegabytes());
 
     // The original design, measured on a prefix.

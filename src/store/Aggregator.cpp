@@ -10,7 +10,7 @@ using Hit = HitRows::Hit;
 
 } // namespace
 
-Aggregator::Aggregator(HitRows &hits, int mode) : m_rows(hits), m_mode(mode)
+Aggregator::Aggregator(const HitRows &hits, int mode) : m_rows(hits), m_mode(mode)
 {
     const std::vector<unsigned> order = hitsBySite();
     if (m_mode == 1)
@@ -193,19 +193,40 @@ const QString &Aggregator::listText(int list)
 {
     QString &text = m_listTexts[size_t(list)];
     if (text.isNull()) {
-        TextPool &pool = m_mode == 1 ? m_rows.names() : m_rows.truncations();
+        const TextPool &pool = m_mode == 1 ? m_rows.names() : m_rows.truncations();
         const auto begin = m_entries.begin() + qsizetype(m_listStart[size_t(list)]);
         const auto end = m_entries.begin() + qsizetype(m_listStart[size_t(list) + 1]);
-        qsizetype length = 0;
+        // UTF-8 never takes fewer bytes than UTF-16 takes units: room enough.
+        size_t length = 0;
         for (auto entry = begin; entry != end; ++entry)
-            length += pool.text(*entry).size() + 1;
-        text.reserve(length);
+            length += pool.bytes(*entry).size() + 1;
+        text.reserve(qsizetype(length));
         for (auto entry = begin; entry != end; ++entry) {
-            text += pool.text(*entry);
+            pool.appendTo(text, *entry);
             text += QLatin1Char('\n');
         }
     }
     return text;
+}
+
+QString Aggregator::markedTruncation(const TextPool &truncations, int id)
+{
+    const std::string_view bytes = truncations.bytes(id);
+    if (!truncations.isAscii(id) || bytes.size() < 2)
+        return markedTruncation(truncations.text(id));
+    // (first residue) residues between (last residue), made in one piece.
+    const qsizetype length = qsizetype(bytes.size());
+    QString marked(length + 4, Qt::Uninitialized);
+    QChar *out = marked.data();
+    *out++ = QLatin1Char('(');
+    *out++ = QLatin1Char(bytes.front());
+    *out++ = QLatin1Char(')');
+    for (qsizetype i = 1; i < length - 1; ++i)
+        *out++ = QLatin1Char(bytes[size_t(i)]);
+    *out++ = QLatin1Char('(');
+    *out++ = QLatin1Char(bytes.back());
+    *out = QLatin1Char(')');
+    return marked;
 }
 
 QStringList Aggregator::row(int index, int itemCount)
@@ -222,6 +243,6 @@ QStringList Aggregator::row(int index, int itemCount)
             siteText(group.tagPos),
             QString::fromLatin1(residues, end - residues),
             percent(group.nums, itemCount),
-            markedTruncation(m_rows.truncations().text(group.truncation)),
+            markedTruncation(m_rows.truncations(), group.truncation),
             listText(group.list)};
 }

@@ -20,7 +20,7 @@ class Aggregator
 {
 public:
     // Forms the groups and their lists; hits must outlive the aggregator.
-    Aggregator(HitRows &hits, int mode);
+    Aggregator(const HitRows &hits, int mode);
 
     int rowCount() const { return int(m_groups.size()); }
     // The strings of row index (from 0), numbered index + 1, with the share of
@@ -53,8 +53,9 @@ private:
     const QString &listText(int list);
     const QString &percent(int nums, int itemCount);
     const QString &siteText(int tagPos);
+    static QString markedTruncation(const TextPool &truncations, int id);
 
-    HitRows &m_rows;
+    const HitRows &m_rows;
     int m_mode;
     std::vector<Group> m_groups;
     // The lists, one after the other: list l holds m_entries[m_listStart[l]] up to

@@ -30,8 +30,8 @@ public:
 
     QString stamp() const { return m_stamp; }
     const std::vector<Hit> &hits() const { return m_hits; }
-    TextPool &names() { return m_names; }
-    TextPool &truncations() { return m_truncations; }
+    const TextPool &names() const { return m_names; }
+    const TextPool &truncations() const { return m_truncations; }
 
 private:
     QString m_stamp;

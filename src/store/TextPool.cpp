@@ -16,7 +16,10 @@ int TextPool::idOf(QByteArrayView text)
         const int id = m_slots[slot];
         if (id < 0) {
             const int added = int(m_spans.size());
-            m_spans.push_back(Span{m_chars.size(), view.size(), hash});
+            bool ascii = true;
+            for (char c : view)
+                ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            m_spans.push_back(Span{m_chars.size(), view.size(), hash, ascii});
             m_chars.insert(m_chars.end(), view.begin(), view.end());
             m_slots[slot] = added;
             return m_last = added;
@@ -39,14 +42,17 @@ void TextPool::grow()
     m_slots.swap(table);
 }
 
-const QString &TextPool::text(int id)
+QString TextPool::text(int id) const
 {
-    if (m_converted.size() < m_spans.size())
-        m_converted.resize(m_spans.size());
-    QString &converted = m_converted[size_t(id)];
-    if (converted.isNull()) {
-        const std::string_view utf8 = bytes(id);
-        converted = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    }
-    return converted;
+    const std::string_view utf8 = bytes(id);
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+void TextPool::appendTo(QString &text, int id) const
+{
+    const std::string_view utf8 = bytes(id);
+    if (isAscii(id))
+        text += QLatin1StringView(utf8.data(), qsizetype(utf8.size()));
+    else
+        text += QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }

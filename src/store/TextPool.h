@@ -20,8 +20,11 @@ public:
         const Span &span = m_spans[size_t(id)];
         return std::string_view(m_chars.data() + span.offset, span.length);
     }
-    // The text as a QString, converted on first use and shared afterwards.
-    const QString &text(int id);
+    // Whether the text is plain ASCII, as names and peptides nearly always are.
+    bool isAscii(int id) const { return m_spans[size_t(id)].ascii; }
+    QString text(int id) const;
+    // Appends the text to a QString; ASCII needs no decoding.
+    void appendTo(QString &text, int id) const;
 
 private:
     struct Span
@@ -29,6 +32,7 @@ private:
         size_t offset;
         size_t length;
         size_t hash;
+        bool ascii;
     };
 
     void grow();
@@ -36,6 +40,5 @@ private:
     std::vector<char> m_chars;
     std::vector<Span> m_spans;
     std::vector<int> m_slots; // open addressing: ids, -1 for a free slot; size a power of two
-    std::vector<QString> m_converted;
     int m_last = -1;
 };

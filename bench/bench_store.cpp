@@ -229,7 +229,7 @@ int main(int argc, char *argv[])
 
         // Even runs as the split window (detail, then summary), odd runs the other
         // way round: each mode is measured reading the table and after the other.
-        QString texts[2];
+        QByteArray texts[2];
         for (int mode : run % 2 == 0 ? std::vector<int>{1, 2} : std::vector<int>{2, 1}) {
             const bool first = (mode == 1) == (run % 2 == 0);
             clock.restart();
@@ -240,12 +240,13 @@ int main(int argc, char *argv[])
             (mode == 1 ? (first ? f.detail : f.detailAfter) : (first ? f.summary : f.summaryAfter)) = taken;
             (mode == 1 ? f.detailRows : f.summaryRows) = int(rows->size());
             clock.restart();
-            texts[mode - 1] = TableText::formatRows(*rows);
+            texts[mode - 1] = TableText::formatRowsUtf8(*rows);
             f.text += seconds(clock.nsecsElapsed());
             rows->clear();
         }
         clock.restart();
-        const QByteArray all = TableText::combine(texts[0], texts[1]).toUtf8();
+        // The split window's text, as the batch command writes it.
+        const QByteArray all = texts[0] + '\n' + texts[1];
         f.text += seconds(clock.nsecsElapsed());
         data->setProgressReporter(nullptr);
         figures.push_back(f);
@@ -277,7 +278,7 @@ int main(int argc, char *argv[])
                 med(&Figures::summary), med(&Figures::summaryAfter));
     std::printf("detail + summary  %.3f s (split window: detail, then summary)\n",
                 med(&Figures::detail) + med(&Figures::summaryAfter));
-    std::printf("saved text        %.3f s (both tables and the split window's text)\n", med(&Figures::text));
+    std::printf("saved text        %.3f s (both tables and the split window's text, UTF-8)\n", med(&Figures::text));
     std::printf("peak memory       %.0f MiB\n", peakMegabytes());
 
     // The original design, measured on a prefix.

@@ -77,15 +77,25 @@ bool NativeSqlLink::exec(const char *sql)
     return sqlite3_step(statement) == SQLITE_DONE || fail();
 }
 
+bool NativeSqlLink::prepareWithText(const char *sql, const QByteArray &utf8, sqlite3_stmt **statement)
+{
+    if (!prepare(sql, statement))
+        return false;
+    if (bindText(*statement, 1, utf8))
+        return true;
+    fail();
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+    return false;
+}
+
 bool NativeSqlLink::execWithText(const char *sql, const QString &value)
 {
+    const QByteArray utf8 = value.toUtf8();
     sqlite3_stmt *statement;
-    if (!prepare(sql, &statement))
+    if (!prepareWithText(sql, utf8, &statement))
         return false;
     StatementGuard guard(statement);
-    const QByteArray utf8 = value.toUtf8();
-    if (!bindText(statement, 1, utf8))
-        return fail();
     return sqlite3_step(statement) == SQLITE_DONE || fail();
 }
 
@@ -100,13 +110,11 @@ bool NativeSqlLink::compiles(const char *sql)
 
 bool NativeSqlLink::queryText(const char *sql, const QString &value, QString *result, bool *found)
 {
+    const QByteArray utf8 = value.toUtf8();
     sqlite3_stmt *statement;
-    if (!prepare(sql, &statement))
+    if (!prepareWithText(sql, utf8, &statement))
         return false;
     StatementGuard guard(statement);
-    const QByteArray utf8 = value.toUtf8();
-    if (!bindText(statement, 1, utf8))
-        return fail();
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));

@@ -43,6 +43,8 @@ private:
 
     bool fail();
     bool prepare(const char *sql, sqlite3_stmt **statement);
+    // Prepares a statement with one parameter bound to utf8, which must outlive it.
+    bool prepareWithText(const char *sql, const QByteArray &utf8, sqlite3_stmt **statement);
     // Appends the text as UTF-8 to m_texts, ended by a zero byte; gives its offset.
     qsizetype keepText(const QString &text);
     // Writes the first count waiting rows with a statement of that many rows.

@@ -145,24 +145,22 @@ private slots:
     void twoInstancesKeepTheirOwnHits();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryDatabase> m_db;
     QString m_dbPath;
 };
 
 void TestAggregate::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_dbPath = m_dir->filePath(QStringLiteral("temp.dat"));
-    QVERIFY(openDefaultDatabase(m_dbPath));
+    m_db = std::make_unique<TemporaryDatabase>();
+    QVERIFY(m_db->isOpen());
+    m_dbPath = m_db->path();
     HitTable::setNativeAllowed(true);
 }
 
 void TestAggregate::cleanup()
 {
-    closeDefaultDatabase();
+    m_db.reset();
     HitTable::setNativeAllowed(true);
-    m_dir.reset();
 }
 
 void TestAggregate::workedExample_data()
@@ -225,7 +223,7 @@ void TestAggregate::percentages()
     QString fasta;
     for (int s = 0; s < strains; ++s)
         fasta += QStringLiteral(">s%1\n%2\n").arg(s).arg(s < carrying ? "MKRNATSLKV" : "MQQQ");
-    const QString path = m_dir->filePath(QStringLiteral("strains.fa"));
+    const QString path = m_db->filePath(QStringLiteral("strains.fa"));
     QVERIFY(writeFile(path, fasta));
     DataProcess data(path);
     QVERIFY(data.insertData());
@@ -294,7 +292,7 @@ void TestAggregate::matchesTheGroupingStatements()
     QFETCH(bool, native);
     HitTable::setNativeAllowed(native);
 
-    const QString path = m_dir->filePath(QStringLiteral("random.fa"));
+    const QString path = m_db->filePath(QStringLiteral("random.fa"));
     QVERIFY(writeFile(path, randomFasta(seed, 400)));
     DataProcess data(path);
     QVERIFY(data.insertData());

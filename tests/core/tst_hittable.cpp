@@ -94,24 +94,22 @@ private slots:
 private:
     void storeQuietly(const char *file);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryDatabase> m_db;
     QString m_dbPath;
 };
 
 void TestHitTable::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_dbPath = m_dir->filePath(QStringLiteral("temp.dat"));
-    QVERIFY(openDefaultDatabase(m_dbPath));
+    m_db = std::make_unique<TemporaryDatabase>();
+    QVERIFY(m_db->isOpen());
+    m_dbPath = m_db->path();
     HitTable::setNativeAllowed(true);
 }
 
 void TestHitTable::cleanup()
 {
-    closeDefaultDatabase();
+    m_db.reset();
     HitTable::setNativeAllowed(true);
-    m_dir.reset();
 }
 
 void TestHitTable::storeQuietly(const char *file)
@@ -212,7 +210,7 @@ void TestHitTable::storesManyHits()
             fasta += s % 3 == 0 ? QStringLiteral("MKRNATSLKV") : QStringLiteral("QRNGSAÅKE");
         fasta += QLatin1Char('\n');
     }
-    const QString path = m_dir->filePath(QStringLiteral("many.fa"));
+    const QString path = m_db->filePath(QStringLiteral("many.fa"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(fasta.toUtf8());

@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 // Opens the default database connection, as the programs do at start, on the file
@@ -49,3 +50,22 @@ inline QStringList storedRows()
     }
     return rows;
 }
+
+// A default connection on temp.dat in a folder of its own, as a program started in
+// an empty folder has; closed again at the end.
+class TemporaryDatabase
+{
+public:
+    TemporaryDatabase() { m_open = m_folder.isValid() && openDefaultDatabase(path()); }
+    ~TemporaryDatabase() { closeDefaultDatabase(); }
+    TemporaryDatabase(const TemporaryDatabase &) = delete;
+    TemporaryDatabase &operator=(const TemporaryDatabase &) = delete;
+
+    bool isOpen() const { return m_open; }
+    QString path() const { return filePath(QStringLiteral("temp.dat")); }
+    QString filePath(const QString &name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_open = false;
+};

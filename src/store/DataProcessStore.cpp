@@ -46,7 +46,8 @@ QList<SequenceItem *> *DataProcess::insertData()
     ProgressReporter *reporter = progress();
     const int n = itemCount();
 
-    // The items are built once; a Reload writes them again without rebuilding.
+    // The items are built once; a Reload writes them again without rebuilding. A
+    // second call (the window program makes one per file) replaces the first list.
     if (items) {
         qDeleteAll(*items);
         delete items;
@@ -76,9 +77,9 @@ QList<SequenceItem *> *DataProcess::insertData()
 
         // One transaction per pass: a cancel leaves the table as the last complete
         // pass left it, whoever wrote that.
-        bool exists = false;
-        if (!table.beginWrite() || !table.testExists(&exists))
+        if (!table.beginWrite())
             return failStoring();
+        const bool exists = table.passesExistenceTest();
         // A cancel asked for before the first item is noticed at the first item.
         bool cancelled = reporter->step(1);
         if (!table.makeEmpty(exists))
@@ -90,8 +91,10 @@ QList<SequenceItem *> *DataProcess::insertData()
         for (int j = 0; j < n && !reload; ++j) {
             cancelled = reporter->step(j + 3) || cancelled;
             if (cancelled) {
-                const ProgressReporter::CancelAnswer answer = reporter->confirmCancel(shortName(fileName));
+                // No lock is held while the user thinks it over: another program in
+                // this folder may store meanwhile.
                 table.rollBack();
+                const ProgressReporter::CancelAnswer answer = reporter->confirmCancel(shortName(fileName));
                 if (answer == ProgressReporter::CancelAnswer::Reload) {
                     reporter->end();
                     reload = true;
@@ -132,8 +135,7 @@ bool DataProcess::readHitTable(QString *error)
         table.rollBack();
         done = table.beginWrite() && table.isOwnedBy(stamp, &owned);
         if (done && !owned) {
-            bool exists = false;
-            done = table.testExists(&exists) && table.makeEmpty(exists);
+            done = table.makeEmpty(table.passesExistenceTest());
             int nextId = 1;
             for (int j = 0; done && j < items->size(); ++j)
                 done = table.insertItem(*items->at(j), &nextId);

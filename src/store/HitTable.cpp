@@ -84,13 +84,12 @@ void HitTable::rollBack()
     m_link->rollBack();
 }
 
-bool HitTable::testExists(bool *exists)
+bool HitTable::passesExistenceTest()
 {
     // The existence test compiles the query without reading its rows. A table that
-    // is missing and a database that cannot be read both fail here; the statements
+    // is missing and a database that cannot be read both fail it; the statements
     // that follow tell the two apart.
-    *exists = m_link->compiles("SELECT * FROM tempTable;");
-    return true;
+    return m_link->compiles("SELECT * FROM tempTable;");
 }
 
 bool HitTable::makeEmpty(bool exists)

@@ -12,7 +12,7 @@ class SqlLink;
 // small table tempTableOwner that names the process whose hits tempTable holds
 // (several running programs may share one database file).
 //
-// Storing runs as one transaction: beginWrite(), testExists(), makeEmpty(),
+// Storing runs as one transaction: beginWrite(), passesExistenceTest(), makeEmpty(),
 // insertItem() for every item, claim(), commit(). Reading runs as beginRead(),
 // isOwnedBy(), readHits(), commit(). Every operation returns false on failure and
 // leaves the database's text in errorText(); the caller then calls rollBack().
@@ -37,8 +37,8 @@ public:
     bool commit();
     void rollBack();
 
-    // Runs the existence test of tempTable; *exists tells its outcome.
-    bool testExists(bool *exists);
+    // Runs the existence test of tempTable ("SELECT * FROM tempTable;").
+    bool passesExistenceTest();
     // Creates tempTable when it was missing, then deletes every row.
     bool makeEmpty(bool exists);
     // Writes one row per hit of the item, ids running on from *nextId.

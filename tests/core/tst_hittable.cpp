@@ -83,6 +83,7 @@ private slots:
     void secondFileReplacesFirst();
     void reloadAfterCancel_data();
     void reloadAfterCancel();
+    void confirmationHoldsNoLock();
     void abandonDropsTable_data();
     void abandonDropsTable();
     void fileWithoutHits_data();
@@ -294,6 +295,43 @@ void TestHitTable::reloadAfterCancel()
     QCOMPARE(spies.processing.count(), 2);
     QCOMPARE(spies.processed.count(), 1);
     QCOMPARE(spies.cancelled.count(), 0);
+}
+
+void TestHitTable::confirmationHoldsNoLock()
+{
+    // While the cancel confirmation waits for the user, another program in the
+    // folder can store its file.
+    struct WritingWhileAsked : ScriptedProgress
+    {
+        QString path;
+        bool written = false;
+        CancelAnswer confirmCancel(const QString &fileName) override
+        {
+            {
+                QSqlDatabase other =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                other.setDatabaseName(path);
+                other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                QSqlQuery query(other);
+                written = other.open() && query.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+                          query.exec(QStringLiteral("CREATE TABLE otherProgram(x)")) &&
+                          query.exec(QStringLiteral("COMMIT"));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+            return ScriptedProgress::confirmCancel(fileName);
+        }
+    };
+    WritingWhileAsked progress;
+    progress.path = m_dbPath;
+    progress.cancelAtStep = 4;
+    progress.answers = {Answer::Reload};
+    progress.cancelInBegin = 1;
+
+    DataProcess data(fixture("worked-example-three-strains.fa"));
+    data.setProgressReporter(&progress);
+    QVERIFY(data.insertData());
+    QVERIFY(progress.written);
+    QCOMPARE(storedRows(), workedExampleRows);
 }
 
 void TestHitTable::abandonDropsTable_data()

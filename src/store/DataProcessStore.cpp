@@ -75,8 +75,7 @@ QList<SequenceItem *> *DataProcess::insertData()
         reporter->begin(QStringLiteral("Insert Data..."), 0, n + 2, ProgressReporter::Modality::Application);
         emit processing();
 
-        // One transaction per pass: a cancel leaves the table as the last complete
-        // pass left it, whoever wrote that.
+        // One transaction per pass: a cancel or a failure undoes the whole pass.
         if (!table.beginWrite())
             return failStoring();
         const bool exists = table.passesExistenceTest();

@@ -278,7 +278,8 @@ int main(int argc, char *argv[])
                 med(&Figures::summary), med(&Figures::summaryAfter));
     std::printf("detail + summary  %.3f s (split window: detail, then summary)\n",
                 med(&Figures::detail) + med(&Figures::summaryAfter));
-    std::printf("saved text        %.3f s (both tables and the split window's text, UTF-8)\n", med(&Figures::text));
+    std::printf("saved text        %.3f s (both tables and the split window's text, UTF-8)\n",
+                med(&Figures::text));
     std::printf("peak memory       %.0f MiB\n", peakMegabytes());
 
     // The original design, measured on a prefix.

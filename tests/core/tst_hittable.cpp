@@ -198,7 +198,7 @@ void TestHitTable::storesManyHits_data()
 
 void TestHitTable::storesManyHits()
 {
-    // Enough hits to fill many statements' worth of rows, with a part left over;
+    // Enough hits to fill many statements' worth of rows, with some left over;
     // texts beyond ASCII among them.
     QFETCH(bool, native);
     QFETCH(int, cancelAtStep);

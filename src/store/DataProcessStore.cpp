@@ -54,15 +54,21 @@ QList<SequenceItem *> *DataProcess::insertData()
     }
     items = new QList<SequenceItem *>;
     items->reserve(n);
-    for (int i = 0; i < n; ++i) {
-        currentItem = new SequenceItem(itemNames.at(i), itemNotes.at(i), itemSequences.at(i));
-        items->append(currentItem);
-    }
+    // Each item is built (and scanned) right before its rows are written, so that
+    // the progress display and the window stay alive while a large file is
+    // scanned. Whatever the outcome, the list holds every item when the call ends.
+    const auto buildItems = [&](int count) {
+        for (int i = int(items->size()); i < count; ++i) {
+            currentItem = new SequenceItem(itemNames.at(i), itemNotes.at(i), itemSequences.at(i));
+            items->append(currentItem);
+        }
+    };
     m_storeStamp.clear();
     m_readHits.reset();
 
     HitTable table;
     const auto failStoring = [&]() -> QList<SequenceItem *> * {
+        buildItems(n);
         const QString message = table.errorText();
         table.rollBack();
         reporter->failed(message);
@@ -101,10 +107,12 @@ QList<SequenceItem *> *DataProcess::insertData()
                 }
                 if (!table.drop())
                     return failStoring();
+                buildItems(n);
                 emit processCancel();
                 reporter->end();
                 return nullptr;
             }
+            buildItems(j + 1);
             if (!table.insertItem(*items->at(j), &nextId))
                 return failStoring();
         }

@@ -285,6 +285,43 @@ private slots:
         // The items are still there to look at.
         chooser()->setCurrentIndex(1);
         QCOMPARE(outputRows().size(), 2);
+        if (!resultButtons) {
+            // The menu still opens a result window, which has nothing to show.
+            m_window->findChild<QAction *>(QStringLiteral("action_Details"))->trigger();
+            const auto windows = m_window->findChildren<QMainWindow *>();
+            QCOMPARE(windows.size(), 1);
+            QVERIFY(windows.first()->isVisible());
+            QCOMPARE(windows.first()->findChild<QTableWidget *>()->rowCount(), 0);
+            windows.first()->close();
+            QVERIFY(m_window->centralWidget()->isEnabled());
+        }
+    }
+
+    void storingErrorLeavesWindowUsable()
+    {
+        // A database that cannot be written: every statement of the storing fails.
+        QSqlDatabase db = QSqlDatabase::database();
+        db.close();
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(db.open());
+        const auto restore = qScopeGuard([] {
+            QSqlDatabase db = QSqlDatabase::database();
+            db.close();
+            db.setConnectOptions();
+            db.open();
+        });
+
+        ModalScript script({chooseFile(fixture("window-three-strains.fa")), clickButton(QStringLiteral("OK"))});
+        button("clButton_openfile")->click();
+        QTRY_VERIFY(script.done());
+        QCOMPARE(script.titles.at(1), QStringLiteral("Database Error"));
+        QVERIFY2(!script.texts.at(1).trimmed().isEmpty(), "the driver's text is shown");
+        QVERIFY(m_window->centralWidget()->isEnabled());
+        QVERIFY(m_window->menuBar()->isEnabled());
+        for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
+            QVERIFY(!button(name)->isEnabled());
+        QCOMPARE(chooserNames().size(), 3);
+        QCOMPARE(outputRows().size(), 1);
     }
 
     void resultButtonsWithoutFileExplain_data()

@@ -228,6 +228,9 @@ template <class Window> void MainWindow::openResultWindow()
                                  QMessageBox::Ok);
         return;
     }
+    // The window's constructor aggregates and lets events through while it does:
+    // the controls are off from here on, so that no second window can start meanwhile.
+    setComponentDisable();
     auto *window = new Window(dataProcess, this);
     connect(window, &QObject::destroyed, this, &MainWindow::setComponentEnable);
     window->show();

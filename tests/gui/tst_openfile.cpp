@@ -362,7 +362,14 @@ private slots:
         QFETCH(QString, trigger);
         QFETCH(QString, className);
         openFixture("window-three-strains.fa");
+        // While the window aggregates, events come through: the controls are off.
+        QList<bool> enabledWhileAggregating;
+        DialogProgress::setStepHook([&](QProgressDialog *dialog, int) {
+            QCOMPARE(dialog->labelText(), QStringLiteral("Process Data..."));
+            enabledWhileAggregating << m_window->centralWidget()->isEnabled();
+        });
         for (int round = 0; round < 2; ++round) {
+            enabledWhileAggregating.clear();
             if (auto *action = m_window->findChild<QAction *>(trigger))
                 action->trigger();
             else
@@ -374,6 +381,8 @@ private slots:
             QVERIFY(window->isVisible());
             QVERIFY(!m_window->centralWidget()->isEnabled());
             QVERIFY(!m_window->menuBar()->isEnabled());
+            QVERIFY(!enabledWhileAggregating.isEmpty());
+            QVERIFY(!enabledWhileAggregating.contains(true));
             window->close();
             QVERIFY(!window->isVisible());
             QVERIFY(m_window->centralWidget()->isEnabled());

@@ -6,7 +6,7 @@
 // The three sequon patterns, built once and shared by every item. All are
 // case-sensitive: only upper-case letters count.
 //
-// sequonRegExp:    an N, any character but P, S or T, then any character but P;
+// sequonRegExp:    an N, any character but P, an S or a T, then any character but P;
 //                  group 1 is the three sequon letters.
 // pairStartRegExp: a sequon whose middle letter is N (NNS, NNT).
 // pairRegExp:      a four-letter window of two overlapping sequons (NNSS, NNST, NNTS, NNTT).

@@ -48,6 +48,22 @@ private slots:
                 document.begin().begin().fragment().charFormat().fontWeight() >= 600);
     }
 
+    void languageChangeSetsTextsAgain()
+    {
+        AboutDialog dialog;
+        auto *label = dialog.findChild<QLabel *>(QStringLiteral("label_text"));
+        auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("pushButton"));
+        const QString text = label->text();
+        dialog.setWindowTitle(QStringLiteral("changed"));
+        label->setText(QStringLiteral("changed"));
+        ok->setText(QStringLiteral("changed"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&dialog, &change);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+        QCOMPARE(label->text(), text);
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+    }
+
     void pictureIsDisabledButInFullColour()
     {
         AboutDialog dialog;

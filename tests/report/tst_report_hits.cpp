@@ -1,3 +1,4 @@
+#include "ReportProcess.h"
 #include "SequonReference.h"
 
 #include <QProcess>
@@ -9,32 +10,6 @@ namespace {
 
 const QString dataDir = QStringLiteral(QUENMARK_TEST_DATA);
 const QByteArray hitsHeader = "item\tno\tfrom\tto\tsequon\tposition\tpeptide\n";
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runReport(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUENMARK_REPORT_PATH), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot be read)");
-}
 
 } // namespace
 
@@ -67,7 +42,7 @@ void TestReportHits::initTestCase()
 
 void TestReportHits::help()
 {
-    const Run run = runReport({QStringLiteral("--help")});
+    const ReportRun run = runReport({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.startsWith("Usage: quenmark-report FILE "), run.out.constData());
     QVERIFY(run.out.contains("--hits OUT"));
@@ -96,7 +71,7 @@ void TestReportHits::usageErrors()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, reason);
 
-    const Run run = runReport(arguments);
+    const ReportRun run = runReport(arguments);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.startsWith("quenmark-report: " + reason + "\n\nUsage: quenmark-report FILE "),
@@ -118,7 +93,7 @@ void TestReportHits::unreadableFile()
     QFETCH(QByteArray, reason);
 
     const QString out = m_dir.filePath(QStringLiteral("unread.tsv"));
-    const Run run = runReport({path, QStringLiteral("--hits"), out});
+    const ReportRun run = runReport({path, QStringLiteral("--hits"), out});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err, "quenmark-report: cannot read " + path.toUtf8() + ": " + reason + "\n");
     QVERIFY(!QFile::exists(out));
@@ -142,7 +117,7 @@ void TestReportHits::fileWithoutItems()
     file.close();
 
     const QString out = m_dir.filePath(QStringLiteral("no-item.tsv"));
-    const Run run = runReport({fasta, QStringLiteral("--hits"), out});
+    const ReportRun run = runReport({fasta, QStringLiteral("--hits"), out});
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.err, QByteArray("File Content NULL valid Item!\n"));
     QCOMPARE(run.out, QByteArray());
@@ -169,23 +144,23 @@ void TestReportHits::hitListing()
 
     if (!outFile.isEmpty())
         QFile::remove(outFile);
-    const Run run = runReport(arguments);
+    const ReportRun run = runReport(arguments);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
-    const QByteArray expected = fileContent(dataDir + QStringLiteral("/hits-mixed-headers.hits.tsv"));
+    const QByteArray expected = fileBytes(dataDir + QStringLiteral("/hits-mixed-headers.hits.tsv"));
     QVERIFY(expected.startsWith(hitsHeader));
     if (outFile.isEmpty()) {
         QCOMPARE(run.out, expected);
     } else {
         QCOMPARE(run.out, QByteArray());
-        QCOMPARE(fileContent(outFile), expected);
+        QCOMPARE(fileBytes(outFile), expected);
     }
 }
 
 void TestReportHits::unwritableOutput()
 {
     const QString out = m_dir.filePath(QStringLiteral("no-such-folder/hits.tsv"));
-    const Run run =
+    const ReportRun run =
         runReport({dataDir + QStringLiteral("/hits-mixed-headers.fa"), QStringLiteral("--hits"), out});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith("quenmark-report: cannot write " + out.toUtf8() + ": "), run.err.constData());
@@ -247,7 +222,7 @@ void TestReportHits::randomFilesFollowTheRules()
         QCOMPARE(out.write(file), file.size());
         out.close();
 
-        const Run run = runReport({fasta, QStringLiteral("--hits"), QStringLiteral("-")});
+        const ReportRun run = runReport({fasta, QStringLiteral("--hits"), QStringLiteral("-")});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out == expected, file.constData());
     }

@@ -1,4 +1,5 @@
 #include "DataProcess.h"
+#include "ReportProcess.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -12,31 +13,6 @@ namespace {
 QString fixture(const QString &name)
 {
     return QStringLiteral(QUENMARK_TEST_DATA "/") + name;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray standardError;
-};
-
-Run runReport(const QStringList &arguments, const QString &workingDirectory)
-{
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(QUENMARK_REPORT_PATH), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.standardError = process.readAllStandardError();
-    return run;
 }
 
 } // namespace
@@ -95,13 +71,13 @@ void TestReportTables::writesTheSavedTables()
     QStringList arguments{fixture(QStringLiteral("worked-example-three-strains.fa"))};
     for (int i = 0; i < options.size(); ++i)
         arguments << options.at(i) << m_dir->filePath(QStringLiteral("out%1.txt").arg(i));
-    const Run run = runReport(arguments, m_dir->path());
+    const ReportRun run = runReport(arguments, m_dir->path());
     QCOMPARE(run.exitCode, 0);
     // Standard error is no terminal here: no progress line.
-    QCOMPARE(run.standardError, QByteArray());
+    QCOMPARE(run.err, QByteArray());
     for (int i = 0; i < options.size(); ++i)
-        QCOMPARE(readAll(m_dir->filePath(QStringLiteral("out%1.txt").arg(i))),
-                 readAll(fixture(expected.at(i))));
+        QCOMPARE(fileBytes(m_dir->filePath(QStringLiteral("out%1.txt").arg(i))),
+                 fileBytes(fixture(expected.at(i))));
     // The private database is gone with the run; the working folder holds no temp.dat.
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("temp.dat"))));
 }
@@ -114,16 +90,16 @@ void TestReportTables::keepsTheHitTableInTheGivenDatabase()
     DataProcess window(fixture(QStringLiteral("shared-peptide-two-windows.fa")));
     QVERIFY(window.insertData());
     closeDefaultDatabase();
-    const QByteArray windowBytes = readAll(windowDatabase);
+    const QByteArray windowBytes = fileBytes(windowDatabase);
 
     const QString db = m_dir->filePath(QStringLiteral("hits.db"));
     const QString out = m_dir->filePath(QStringLiteral("summary.txt"));
-    const Run run =
+    const ReportRun run =
         runReport({fixture(QStringLiteral("worked-example-three-strains.fa")), "--summary", out, "--db", db},
                   m_dir->path());
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(readAll(out), readAll(fixture(QStringLiteral("worked-example-three-strains.summary.txt"))));
-    QCOMPARE(readAll(windowDatabase), windowBytes);
+    QCOMPARE(fileBytes(out), fileBytes(fixture(QStringLiteral("worked-example-three-strains.summary.txt"))));
+    QCOMPARE(fileBytes(windowDatabase), windowBytes);
 
     QVERIFY(openDefaultDatabase(db));
     QCOMPARE(storedRows(), (QStringList{"1|>s1|1|3|11|NGS|6|KAANGSTARL", "2|>s2|1|3|11|NGS|6|KAANGSTARL",
@@ -155,11 +131,11 @@ void TestReportTables::unusableDatabase()
         file.write(QByteArray(4096, '#'));
     }
     const QString out = m_dir->filePath(QStringLiteral("detail.txt"));
-    const Run run =
+    const ReportRun run =
         runReport({fixture(QStringLiteral("worked-example-three-strains.fa")), "--detail", out, "--db", db},
                   m_dir->path());
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.standardError.contains(message.toUtf8()), run.standardError.constData());
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
     QVERIFY(!QFile::exists(out));
 }
 
@@ -177,7 +153,7 @@ void TestReportTables::windowProgramKeepsItsHits()
     const QString alone = m_dir->filePath(QStringLiteral("alone.txt"));
     QCOMPARE(runReport({shared, "--all", inShared, "--db", db}, m_dir->path()).exitCode, 0);
     QCOMPARE(runReport({shared, "--all", alone}, m_dir->path()).exitCode, 0);
-    QCOMPARE(readAll(inShared), readAll(alone));
+    QCOMPARE(fileBytes(inShared), fileBytes(alone));
 
     QVector<QStringList> *rows = window.aggregate(2);
     QVERIFY(rows);

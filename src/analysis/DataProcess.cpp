@@ -16,12 +16,26 @@ namespace {
 const QString noTag = QStringLiteral("Item with no tag");
 const QString noNote = QStringLiteral("Item with no Note");
 
-// Header and sequence text is UTF-8. Each line is decoded on its own, as a text
-// line would be: a byte sequence cut by the line end becomes a replacement
-// character, and a byte order mark inside the text is kept.
+// Header text is UTF-8. Each line is decoded on its own, as a text line would be;
+// a byte order mark inside the text is kept. A header that is not valid UTF-8 was
+// written in a single-byte encoding (Latin-1 names are common in older files): it
+// is read as Latin-1, so that every byte shows as a letter and nothing is lost.
 QString decodeLine(QByteArrayView line)
 {
-    return QString::fromUtf8(line);
+    bool ascii = true;
+    for (char c : line) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return QString::fromLatin1(line);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(line);
+    if (utf8.hasError())
+        return QString::fromLatin1(line);
+    return text;
 }
 
 // Splits a header line (with its ">") into name and note. " /" separates them
@@ -52,27 +66,56 @@ bool isBlankLine(QByteArrayView line)
     return true;
 }
 
-// Splits a file into lines (line feed, or carriage return and line feed), reading
-// it in blocks so that a large file never needs a second copy of itself in
-// memory. A line stays valid until the next call of next().
+// Splits a file into lines, reading it in blocks so that a large file never needs a
+// second copy of itself in memory. A line ends at a line feed, a carriage return
+// and line feed, or a carriage return alone (the line end of some older programs).
+// A line stays valid until the next call of next(). Reading stops at the first NUL
+// byte: such a file is binary data, not text.
 class LineReader
 {
 public:
     explicit LineReader(QFile &file) : m_file(file) { m_buffer.resize(1 << 18); }
 
-    // The next line without its line end; false at the end of the file or on a
-    // read failure.
+    // The next line without its line end; false at the end of the file, on a read
+    // failure or at binary data.
     bool next(QByteArrayView *line)
     {
         for (;;) {
             const char *data = m_buffer.constData();
-            const void *found = std::memchr(data + m_begin, '\n', size_t(m_end - m_begin));
-            if (found || (m_atEnd && m_begin < m_end)) {
-                const qsizetype end = found ? static_cast<const char *>(found) - data : m_end;
+            // Where the next line feed is, searched once per block: a file without
+            // line feeds must not be searched to its end for every line.
+            if (m_feed < m_begin) {
+                m_scanned = std::max(m_scanned, m_begin);
+                const void *feed = std::memchr(data + m_scanned, '\n', size_t(m_end - m_scanned));
+                m_feed = feed ? static_cast<const char *>(feed) - data : m_end;
+                m_scanned = m_feed;
+            }
+            qsizetype end = m_feed < m_end ? m_feed : -1;
+            // A carriage return before it ends the line there, unless it is the
+            // carriage return of a CR LF pair.
+            const qsizetype crLimit = end >= 0 ? end : m_end;
+            const void *cr = std::memchr(data + m_begin, '\r', size_t(crLimit - m_begin));
+            if (cr) {
+                const qsizetype at = static_cast<const char *>(cr) - data;
+                if (at + 1 < m_end || m_atEnd) {
+                    if (at + 1 == end) {
+                        *line = QByteArrayView(data + m_begin, at - m_begin);
+                        m_begin = end + 1;
+                    } else {
+                        *line = QByteArrayView(data + m_begin, at - m_begin);
+                        m_begin = at + 1;
+                    }
+                    return true;
+                }
+                // A carriage return at the end of the block: whether a line feed
+                // follows is known only after the next read.
+                end = -1;
+            } else if (end < 0 && m_atEnd && m_begin < m_end) {
+                end = m_end;
+            }
+            if (end >= 0) {
                 *line = QByteArrayView(data + m_begin, end - m_begin);
-                m_begin = found ? end + 1 : end;
-                if (line->endsWith('\r'))
-                    line->chop(1);
+                m_begin = std::min(end + 1, m_end);
                 return true;
             }
             if (m_atEnd)
@@ -81,6 +124,8 @@ public:
             const qsizetype kept = m_end - m_begin;
             if (m_begin > 0 && kept > 0)
                 std::memmove(m_buffer.data(), data + m_begin, size_t(kept));
+            m_scanned -= m_begin;
+            m_feed = -1;
             m_begin = 0;
             m_end = kept;
             if (m_end == m_buffer.size())
@@ -88,19 +133,32 @@ public:
             const qint64 read = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
             if (read < 0)
                 m_failed = true;
-            if (read <= 0)
-                m_atEnd = true;
-            else
+            if (read > 0) {
+                if (const void *nul = std::memchr(m_buffer.constData() + m_end, '\0', size_t(read))) {
+                    m_binaryAt = m_offset + (static_cast<const char *>(nul) - (m_buffer.constData() + m_end));
+                    m_atEnd = true;
+                    return false;
+                }
+                m_offset += read;
                 m_end += read;
+            } else {
+                m_atEnd = true;
+            }
         }
     }
     bool failed() const { return m_failed; }
+    // The file offset of the first NUL byte, or -1 when the file has none.
+    qint64 binaryAt() const { return m_binaryAt; }
 
 private:
     QFile &m_file;
     QByteArray m_buffer;
     qsizetype m_begin = 0;
     qsizetype m_end = 0;
+    qsizetype m_scanned = 0; // the line feed search has covered the buffer up to here
+    qsizetype m_feed = -1;   // the next line feed at or after m_begin, or m_end for none
+    qint64 m_offset = 0;     // file offset of m_buffer[m_end]
+    qint64 m_binaryAt = -1;
     bool m_atEnd = false;
     bool m_failed = false;
 };
@@ -230,8 +288,11 @@ void DataProcess::readFile()
         }
     }
 
-    if (lines.failed()) {
-        m_readError = file.errorString();
+    if (lines.binaryAt() >= 0 || lines.failed()) {
+        m_readError = lines.binaryAt() >= 0
+                          ? tr("The file holds binary data (a NUL byte at byte %1), not FASTA text.")
+                                .arg(lines.binaryAt() + 1)
+                          : file.errorString();
         itemNames.clear();
         itemNotes.clear();
         itemSequences.clear();

@@ -37,6 +37,19 @@ QString sequonTag(QStringView letters)
 const QString spanOpen = QStringLiteral("<span style=\"color:#ff0000;\">");
 const QString spanClose = QStringLiteral("</span>");
 
+// Appends letters to rich text so that "<", ">", "&" and '"' show as written. A
+// sequence of residue letters holds none of them and is appended unchanged.
+void appendEscaped(QString &display, QStringView letters)
+{
+    for (QChar c : letters) {
+        if (c == u'<' || c == u'>' || c == u'&' || c == u'"') {
+            display.append(letters.toString().toHtmlEscaped());
+            return;
+        }
+    }
+    display.append(letters);
+}
+
 } // namespace
 
 SequenceItem::SequenceItem(const QString &name, const QString &note, const QString &sequence)
@@ -130,8 +143,6 @@ QString SequenceItem::highlightedSequence()
         return m_sequence;
     m_highlighted = true;
     const qsizetype count = m_sequons.size();
-    if (count == 0)
-        return m_sequence;
 
     // Spans are placed from left to right and never overlap, so the display text is
     // built in one pass: each span adds its 36 characters of markup around letters
@@ -141,9 +152,9 @@ QString SequenceItem::highlightedSequence()
     display.reserve(plain.size() + count * (spanOpen.size() + spanClose.size()));
     qsizetype copied = 0;
     auto wrap = [&](qsizetype position, qsizetype letters) {
-        display.append(plain.sliced(copied, position - copied));
+        appendEscaped(display, plain.sliced(copied, position - copied));
         display.append(spanOpen);
-        display.append(plain.sliced(position, letters));
+        appendEscaped(display, plain.sliced(position, letters));
         display.append(spanClose);
         copied = position + letters;
     };
@@ -173,7 +184,7 @@ QString SequenceItem::highlightedSequence()
         wrap(p, 3);
         ++k;
     }
-    display.append(plain.sliced(copied));
+    appendEscaped(display, plain.sliced(copied));
     m_sequence = display;
     return m_sequence;
 }

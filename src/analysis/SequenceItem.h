@@ -26,8 +26,9 @@ public:
     const QList<QString> &sequons() const { return m_sequons; }
     const QList<int> &sequonPositions() const { return m_sequonPositions; }
 
-    // The sequence with every sequon wrapped in a red span. Rewrites the item's
-    // sequence into that display form; a later call returns that form unchanged.
+    // The sequence as rich text: every sequon wrapped in a red span, and "<", ">",
+    // "&" and '"' written as entities so that they show as written. Rewrites the
+    // item's sequence into that display form; a later call returns it unchanged.
     QString highlightedSequence();
 
 private:

@@ -15,6 +15,42 @@
 #include <QMessageBox>
 #include <QTableWidgetItem>
 
+namespace {
+
+// The most letters of one sequence the text edit shows (the longest known protein
+// has about 35,000).
+constexpr qsizetype displayedLetters = 50000;
+
+// The first `letters` letters of a highlighted display text, with the span the cut
+// falls into closed. The sequence's own letters are escaped in that text, so every
+// "<" opens a tag and every "&" an entity, which is one letter.
+QString leadingLetters(const QString &display, qsizetype letters)
+{
+    qsizetype count = 0;
+    bool inSpan = false;
+    for (qsizetype i = 0; i < display.size();) {
+        if (count == letters)
+            return display.left(i) + (inSpan ? QStringLiteral("</span>") : QString());
+        const QChar c = display.at(i);
+        if (c == u'<' || c == u'&') {
+            const qsizetype end = display.indexOf(c == u'<' ? u'>' : u';', i);
+            if (end < 0)
+                break;
+            if (c == u'<')
+                inSpan = display.at(i + 1) != u'/';
+            else
+                ++count;
+            i = end + 1;
+        } else {
+            ++i;
+            ++count;
+        }
+    }
+    return display;
+}
+
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), bepaint(false), storedItems(nullptr),
       currentHits(nullptr), currentHit(nullptr), dataProcess(nullptr), m_progress(new DialogProgress)
@@ -134,9 +170,15 @@ bool MainWindow::openFile(const QString &fileName)
     if (opened->itemCount() == 0) {
         // The previous file stays on display and in use, so that the chooser and
         // every index handed to the file's data keep matching.
+        // The reason, when the file could not be read at all, is shown below the text.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("File Format Error"),
+                        QStringLiteral("File Content NULL valid Item!"), QMessageBox::Ok, this);
+        if (!opened->readError().isEmpty()) {
+            box.setInformativeText(opened->readError());
+            box.setTextFormat(Qt::PlainText);
+        }
         delete opened;
-        QMessageBox::warning(this, QStringLiteral("File Format Error"), QStringLiteral("File Content NULL valid Item!"),
-                             QMessageBox::Ok);
+        box.exec();
         return false;
     }
 
@@ -181,12 +223,26 @@ bool MainWindow::openFile(const QString &fileName)
 
 void MainWindow::showSequence(int index)
 {
+    // The plain sequence is never taken for markup, whatever letters it holds; the
+    // highlighted one is rich text with the sequence's own letters escaped. The
+    // text edit lays out a line in time that grows with the square of its length,
+    // so a sequence far longer than any protein is shown only in part.
+    const QString sequence = dataProcess->itemSequence(index);
+    const qsizetype hidden = sequence.size() - displayedLetters;
+    const QString rest = tr("... %L1 more letters not shown; the analysis covers the whole sequence.").arg(hidden);
     if (!bepaint) {
-        ui->textEdit_fileContent->setText(dataProcess->itemSequence(index));
+        if (hidden > 0)
+            ui->textEdit_fileContent->setPlainText(sequence.left(displayedLetters) + QLatin1Char('\n') + rest);
+        else
+            ui->textEdit_fileContent->setPlainText(sequence);
         return;
     }
     SequenceItem *item = dataProcess->createItem(index);
-    ui->textEdit_fileContent->setText(item->highlightedSequence());
+    if (hidden > 0)
+        ui->textEdit_fileContent->setHtml(leadingLetters(item->highlightedSequence(), displayedLetters) +
+                                          QStringLiteral("<br><i>%1</i>").arg(rest.toHtmlEscaped()));
+    else
+        ui->textEdit_fileContent->setHtml(item->highlightedSequence());
     dataProcess->releaseItem(item);
 }
 

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QFont>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <utility>
@@ -57,13 +58,23 @@ QString EnTableWidget::tooltipText(const QString &annotation)
     return text;
 }
 
+QString EnTableWidget::tooltipDisplayText(const QString &text)
+{
+    // A tooltip that looks like markup would be shown as rich text: a name such as
+    // "<b>strain" must show as written, so such a text is handed over escaped, in a
+    // paragraph that keeps its blanks and lines.
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+}
+
 void EnTableWidget::printToolTip(int row, int column)
 {
     Q_UNUSED(column);
     if (!annotations || row < 0 || row >= annotations->size())
         return;
     QToolTip::setFont(QFont(QStringLiteral("Courier New"), 10, QFont::Normal, false));
-    QToolTip::showText(lastMousePos, tooltipText(annotations->at(row)), this);
+    QToolTip::showText(lastMousePos, tooltipDisplayText(tooltipText(annotations->at(row))), this);
 }
 
 void EnTableWidget::mouseMoveEvent(QMouseEvent *event)

@@ -32,6 +32,9 @@ public:
     // The tooltip text for one annotation: its entries in columns of 27 lines,
     // followed by the number of entries.
     static QString tooltipText(const QString &annotation);
+    // What the tooltip is given for a tooltip text: the text itself, or, when the
+    // toolkit would take it for markup, the text escaped so that it shows as written.
+    static QString tooltipDisplayText(const QString &text);
 
     // The global position of the last mouse move the table received.
     QPoint lastMousePosition() const { return lastMousePos; }

@@ -159,9 +159,12 @@ void TestFastaReader::read_data()
     QTest::newRow("CR LF line ends") << QByteArray(">a /x\r\nMK\r\nNA\r\n\r\n>b\r\nST\r\n")
                                      << QStringList{">a", ">b"} << QStringList{"x", noNote}
                                      << QStringList{"MKNA", "ST"};
-    QTest::newRow("carriage return inside a line stays")
+    QTest::newRow("a lone carriage return ends a line")
         << QByteArray(">a\nMK\rNA\r\r\n") << QStringList{">a"} << QStringList{noNote}
-        << QStringList{"MK\rNA\r"};
+        << QStringList{"MKNA"};
+    QTest::newRow("carriage returns only") << QByteArray(">a /x\rMK\rNA\r\r>b\rST")
+                                           << QStringList{">a", ">b"} << QStringList{"x", noNote}
+                                           << QStringList{"MKNA", "ST"};
     QTest::newRow("empty lines add nothing") << QByteArray(">a\n\nMK\n\n\nNA\n\n") << QStringList{">a"}
                                              << QStringList{noNote} << QStringList{"MKNA"};
     QTest::newRow("every character of a sequence line kept")
@@ -184,9 +187,16 @@ void TestFastaReader::read_data()
                                 << QStringList{QString::fromUtf8(">S\xC3\xA3o Paulo")}
                                 << QStringList{QString::fromUtf8("h\xC3\xA9")}
                                 << QStringList{QString::fromUtf8("M\xC3\xA9K")};
-    QTest::newRow("invalid UTF-8 becomes a replacement character")
+    QTest::newRow("invalid UTF-8 in a sequence becomes a replacement character")
         << QByteArray(">a\nM\xFFK\nN\xC3\n") << QStringList{">a"} << QStringList{noNote}
         << QStringList{QStringLiteral("M\uFFFDKN\uFFFD")};
+    // A header that is not UTF-8 is Latin-1: every byte stays a letter.
+    QTest::newRow("Latin-1 header") << QByteArray(">Caf\xE9 /S\xE3o Paulo\xFF\nNAS\n")
+                                    << QStringList{QStringLiteral(">Caf\u00E9")}
+                                    << QStringList{QStringLiteral("S\u00E3o Paulo\u00FF")} << QStringList{"NAS"};
+    QTest::newRow("UTF-8 header") << QByteArray(">Caf\xC3\xA9 /\xE5\x8C\x97\xE4\xBA\xAC\nNAS\n")
+                                  << QStringList{QStringLiteral(">Caf\u00E9")}
+                                  << QStringList{QStringLiteral("\u5317\u4EAC")} << QStringList{"NAS"};
 }
 
 void TestFastaReader::read()
@@ -245,16 +255,26 @@ void TestFastaReader::largeFile()
 void TestFastaReader::unreadableFile_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("missing") << m_dir.filePath(QStringLiteral("missing.fa"));
-    QTest::newRow("folder") << m_dir.path();
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing") << m_dir.filePath(QStringLiteral("missing.fa")) << "No such file or directory";
+    QTest::newRow("folder") << m_dir.path() << "Is a directory";
+    // Binary data is refused as a whole, also when it begins like a FASTA file and
+    // the NUL byte lies beyond the reader's first block.
+    QByteArray fastaThenBinary = ">a /x\n" + QByteArray(300000, 'A') + "\n>b\n";
+    fastaThenBinary += QByteArray("NA\0S\n", 5);
+    QTest::newRow("NUL byte after many lines")
+        << writeFile(fastaThenBinary) << QStringLiteral("a NUL byte at byte %1").arg(fastaThenBinary.indexOf('\0') + 1);
+    QTest::newRow("picture renamed .fa")
+        << writeFile(QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)) << "a NUL byte at byte 9";
 }
 
 void TestFastaReader::unreadableFile()
 {
     QFETCH(QString, path);
+    QFETCH(QString, error);
     const DataProcess data(path);
     QCOMPARE(data.itemCount(), 0);
-    QVERIFY(!data.readError().isEmpty());
+    QVERIFY2(data.readError().contains(error), qPrintable(data.readError()));
 }
 
 void TestFastaReader::createItemBuildsANewItemEveryCall()

@@ -97,8 +97,14 @@ void TestHighlight::highlight_data()
                                         << "K[NNS]AK";
     QTest::newRow("lower case") << "mknatsk"
                                 << "mknatsk";
-    QTest::newRow("markup characters pass through") << "<NAT>&"
-                                                    << "<[NAT]>&";
+    // The display is rich text: the sequence's own markup characters are escaped,
+    // also inside a sequon.
+    QTest::newRow("markup characters are escaped") << "<NAT>&\""
+                                                   << "&lt;[NAT]&gt;&amp;&quot;";
+    QTest::newRow("markup character inside a sequon") << "KN<SA"
+                                                       << "K[N&lt;S]A";
+    QTest::newRow("markup without a sequon") << "<b>A&B"
+                                             << "&lt;b&gt;A&amp;B";
     QTest::newRow("empty") << ""
                            << "";
 }

@@ -49,6 +49,9 @@ public:
     // resultRows; the last string of every row is its annotation. Returns
     // resultRows, or null when the user cancelled or the database failed.
     QVector<QStringList> *aggregate(int mode);
+    // The database's error text when the last aggregate() failed; empty when it
+    // succeeded or the user cancelled it.
+    QString aggregateError() const { return m_aggregateError; }
 
     // Where long work reports progress; null means silent. Not owned.
     void setProgressReporter(ProgressReporter *reporter);
@@ -76,6 +79,7 @@ private:
     ProgressReporter *m_reporter = nullptr;
     SilentProgress *m_silent = nullptr;
     QString m_storeStamp; // what this process wrote into the hit table
+    QString m_aggregateError;
     // The hit table as last read, valid while the table carries the same stamp.
     std::shared_ptr<HitRows> m_readHits;
     // Brings m_readHits up to date with the stored hits of this process, storing

@@ -237,12 +237,15 @@ void MainWindow::showSequence(int index)
             ui->textEdit_fileContent->setPlainText(sequence);
         return;
     }
+    // Blanks and tabs of the sequence are kept, as in the plain view.
     SequenceItem *item = dataProcess->createItem(index);
+    QString html = QStringLiteral("<div style=\"white-space:pre-wrap\">");
     if (hidden > 0)
-        ui->textEdit_fileContent->setHtml(leadingLetters(item->highlightedSequence(), displayedLetters) +
-                                          QStringLiteral("<br><i>%1</i>").arg(rest.toHtmlEscaped()));
+        html += leadingLetters(item->highlightedSequence(), displayedLetters) +
+                QStringLiteral("<br><i>%1</i>").arg(rest.toHtmlEscaped());
     else
-        ui->textEdit_fileContent->setHtml(item->highlightedSequence());
+        html += item->highlightedSequence();
+    ui->textEdit_fileContent->setHtml(html + QStringLiteral("</div>"));
     dataProcess->releaseItem(item);
 }
 
@@ -288,6 +291,13 @@ template <class Window> void MainWindow::openResultWindow()
     // the controls are off from here on, so that no second window can start meanwhile.
     setComponentDisable();
     auto *window = new Window(dataProcess, this);
+    if (!dataProcess->aggregateError().isEmpty()) {
+        // The database failed while the window was filled, and the user has been
+        // told: its tables would look complete but are not, so it is not shown.
+        delete window;
+        setComponentEnable();
+        return;
+    }
     connect(window, &QObject::destroyed, this, &MainWindow::setComponentEnable);
     window->show();
     setComponentDisable();

@@ -171,12 +171,14 @@ QVector<QStringList> *DataProcess::aggregate(int mode)
     if (mode != 1 && mode != 2)
         return &resultRows;
     ProgressReporter *reporter = progress();
+    m_aggregateError.clear();
 
     // Nothing stored (the storing was abandoned or failed): no rows.
     HitRows nothing{QString()};
     if (items && !m_storeStamp.isEmpty()) {
         QString error;
         if (!readHitTable(&error)) {
+            m_aggregateError = error.isEmpty() ? tr("The hit table could not be read.") : error;
             reporter->failed(error);
             return nullptr;
         }

@@ -20,80 +20,11 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include "ModalScript.h"
+
 #include <functional>
 
 namespace {
-
-// Answers modal windows one after another, in the order they appear: each step
-// gets the next modal window that has not been answered yet.
-class ModalScript : public QObject
-{
-public:
-    using Step = std::function<void(QWidget *)>;
-
-    explicit ModalScript(QList<Step> steps) : m_steps(std::move(steps))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &ModalScript::poll);
-        m_timer.start(10);
-    }
-    QStringList titles;
-    QStringList texts;
-    bool done() const { return m_steps.isEmpty(); }
-
-private:
-    void poll()
-    {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || w->property("answered").toBool() || m_steps.isEmpty())
-            return;
-        w->setProperty("answered", true);
-        titles << w->windowTitle();
-        if (auto *box = qobject_cast<QMessageBox *>(w))
-            texts << box->text();
-        else
-            texts << QString();
-        m_steps.takeFirst()(w);
-    }
-
-    QList<Step> m_steps;
-    QTimer m_timer;
-};
-
-ModalScript::Step chooseFile(const QString &path)
-{
-    return [path](QWidget *w) {
-        auto *dialog = qobject_cast<QFileDialog *>(w);
-        QVERIFY(dialog);
-        // Type the whole path into the name field and press Open, as a user would.
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(edit);
-        edit->setText(path);
-        QTest::keyClick(edit, Qt::Key_Return);
-        if (dialog->isVisible()) {
-            qWarning() << "dialog still open" << dialog->selectedFiles();
-            dialog->reject();
-        }
-    };
-}
-
-ModalScript::Step rejectDialog()
-{
-    return [](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); };
-}
-
-ModalScript::Step clickButton(const QString &text)
-{
-    return [text](QWidget *w) {
-        const auto buttons = w->findChildren<QAbstractButton *>();
-        for (QAbstractButton *b : buttons) {
-            if (b->text().remove(QLatin1Char('&')) == text) {
-                b->click();
-                return;
-            }
-        }
-        QFAIL(qPrintable(QStringLiteral("no button ") + text));
-    };
-}
 
 QString fixture(const char *name)
 {

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything with the address, leak and undefined-behaviour sanitizers in
+# build-asan and runs the whole test suite there. Any report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-missing.sh cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite \
+    libsqlite3-dev fonts-dejavu-core
+
+if [ ! -f build-asan/CMakeCache.txt ]; then
+    cmake --preset asan
+fi
+cmake --build build-asan --parallel "$(nproc)"
+
+# Leaks are errors; undefined behaviour stops the test that meets it (the build
+# does not recover from it), with the stack that led there.
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd build-asan
+ctest --output-on-failure --no-tests=error --parallel "$(nproc)" "$@"

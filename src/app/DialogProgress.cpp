@@ -62,6 +62,7 @@ ProgressReporter::CancelAnswer DialogProgress::confirmCancel(const QString &file
 {
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("Cancel Comfirm"));
+    box.setTextFormat(Qt::PlainText); // the file name is shown as written
     box.setText(QStringLiteral("Data of file \"%1\" has not been analysed completely\n"
                                "Reload file \"%1\" is strongly recommended")
                     .arg(fileName));
@@ -76,5 +77,8 @@ ProgressReporter::CancelAnswer DialogProgress::confirmCancel(const QString &file
 void DialogProgress::failed(const QString &message)
 {
     end();
-    QMessageBox::warning(nullptr, QObject::tr("Database Error"), message);
+    // The driver's text quotes names and statements: it is shown as written.
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Database Error"), message, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }

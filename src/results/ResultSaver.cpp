@@ -23,8 +23,11 @@ QString askFileName(QWidget *window, const QString &caption)
 
 void warnCannotWrite(QWidget *window, const QString &title, const QString &fileName, const QString &reason)
 {
-    QMessageBox::warning(window, title, QStringLiteral("Cannot write file %1:%2.").arg(fileName, reason),
-                         QMessageBox::Ok);
+    // The file name is the user's and may look like markup: it is shown as written.
+    QMessageBox box(QMessageBox::Warning, title, QStringLiteral("Cannot write file %1:%2.").arg(fileName, reason),
+                    QMessageBox::Ok, window);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 // Writes every byte or fails with the device's error. The file is unbuffered: a

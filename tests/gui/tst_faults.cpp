@@ -193,6 +193,7 @@ void TestFaults::databaseFault()
         QTRY_VERIFY(script.done());
         QCOMPARE(script.titles.at(1), QStringLiteral("Database Error"));
         QVERIFY2(script.texts.at(1).contains(driverText), qPrintable(script.texts.at(1)));
+        QCOMPARE(script.textFormats.at(1), Qt::PlainText);
         // Nothing stored counts as a result: the result buttons stay off.
         for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
             QVERIFY(!button(name)->isEnabled());
@@ -239,7 +240,9 @@ void TestFaults::saveFault_data()
     QTest::addColumn<QString>("reason"); // part of the warning after "Cannot write file"
     QTest::addColumn<bool>("oldFile");   // a file with old content is there before
 
-    QTest::newRow("folder does not exist") << "missing/detail.txt" << "No such file or directory" << false;
+    // The name looks like markup: the warning shows it as written.
+    QTest::newRow("folder does not exist") << "missing <b>folder</b>/detail.txt" << "No such file or directory"
+                                           << false;
     QTest::newRow("a folder in the file's place") << "folder" << "directory" << false;
     if (geteuid() != 0)
         QTest::newRow("read-only file") << "read-only.txt" << "not writable" << true;
@@ -288,6 +291,7 @@ void TestFaults::saveFault()
     QCOMPARE(answer.title, QStringLiteral("Detail Window"));
     QVERIFY2(answer.text.startsWith(QStringLiteral("Cannot write file %1:").arg(path)), qPrintable(answer.text));
     QVERIFY2(answer.text.contains(reason), qPrintable(answer.text));
+    QCOMPARE(answer.textFormat, Qt::PlainText);
     // Nothing saved before is lost, and no partial file is left.
     if (oldFile)
         QCOMPARE(readAll(path), QByteArray("old content"));

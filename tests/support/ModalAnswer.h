@@ -19,6 +19,7 @@ public:
     QString title;
     QString text;
     QString className;
+    Qt::TextFormat textFormat = Qt::AutoText;
     bool seen = false;
 
     // Clicks the button whose text (without '&') equals buttonText; an empty text
@@ -61,8 +62,10 @@ private:
         seen = true;
         className = QString::fromLatin1(w->metaObject()->className());
         title = w->windowTitle();
-        if (auto *box = qobject_cast<QMessageBox *>(w))
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
             text = box->text();
+            textFormat = box->textFormat();
+        }
         m_act(w);
     }
 

@@ -26,6 +26,7 @@ public:
     QStringList titles;
     QStringList texts;
     QStringList informativeTexts;
+    QList<Qt::TextFormat> textFormats;
     bool done() const { return m_steps.isEmpty(); }
 
 private:
@@ -39,6 +40,7 @@ private:
         auto *box = qobject_cast<QMessageBox *>(w);
         texts << (box ? box->text() : QString());
         informativeTexts << (box ? box->informativeText() : QString());
+        textFormats << (box ? box->textFormat() : Qt::AutoText);
         m_steps.takeFirst()(w);
     }
 

@@ -130,6 +130,32 @@ private slots:
         QVERIFY(!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
     }
 
+    void lockedDatabaseWarnsAndStarts()
+    {
+        // Another connection holds temp.dat locked for longer than the start-up waits.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(QStringLiteral("temp.dat"));
+        QVERIFY(other.open());
+        {
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(lock.exec(QStringLiteral("CREATE TABLE lockHolder(x)")));
+        }
+
+        ModalAnswer answer;
+        answer.clickLater(QStringLiteral("OK"));
+        bool windowSeen = false;
+        closeMainWindowLater(&windowSeen);
+        QCOMPARE(runQuenmark(*qApp), 0);
+        QVERIFY(answer.seen);
+        QCOMPARE(answer.title, QStringLiteral("Database Error"));
+        QVERIFY2(answer.text.contains(QStringLiteral("locked")), qPrintable(answer.text));
+        QVERIFY(windowSeen);
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+
 private:
     // Closes the main window as soon as it is shown, which ends the event loop.
     void closeMainWindowLater(bool *seen)

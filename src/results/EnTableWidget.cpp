@@ -15,6 +15,10 @@ namespace {
 
 // Entries beyond this many lines continue in a further column of the tooltip.
 constexpr int tooltipLines = 27;
+// A tooltip shows at most this many columns: a site that thousands of strains
+// share would otherwise give a tooltip far wider than any screen, whose layout
+// alone freezes the window for seconds.
+constexpr int tooltipColumns = 6;
 
 QString cellText(const QTableWidget *table, int row, int column)
 {
@@ -43,13 +47,17 @@ void EnTableWidget::setAnnotations(QStringList *annotations)
 QString EnTableWidget::tooltipText(const QString &annotation)
 {
     const QStringList parts = annotation.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    QStringList lines(qMin(int(parts.size()), tooltipLines));
-    for (int i = 0; i < parts.size(); ++i)
+    const int shown = qMin(int(parts.size()), tooltipLines * tooltipColumns);
+    QStringList lines(qMin(shown, tooltipLines));
+    for (int i = 0; i < shown; ++i)
         lines[i % tooltipLines] += parts.at(i);
 
     QString text;
     for (const QString &line : std::as_const(lines))
         text += line + QLatin1Char('\n');
+    const qsizetype hidden = parts.size() - 1 - shown;
+    if (hidden > 0)
+        text += tr("... %L1 more; the saved table lists them all").arg(hidden) + QLatin1Char('\n');
     // Sequence names keep the ">" of their header: two blanks set them apart
     // where they share a line, and every line ends in two blanks.
     text.replace(QLatin1Char('>'), QStringLiteral("  >"));

@@ -104,6 +104,18 @@ void TestEnTableWidget::tooltipText_data()
         lines60 << shownName(line) + shownName(line + 27) + (line <= 6 ? shownName(line + 54) : QString());
     QTest::newRow("60 names") << namesAnnotation(60) << tooltip(lines60, 60);
 
+    // More entries than six columns hold: the first 162 are shown, then how many
+    // more there are; the sum counts them all.
+    QStringList lines1000;
+    for (int line = 1; line <= 27; ++line) {
+        QString text;
+        for (int column = 0; column < 6; ++column)
+            text += shownName(line + column * 27);
+        lines1000 << text;
+    }
+    lines1000 << QStringLiteral("... 838 more; the saved table lists them all");
+    QTest::newRow("1,000 names") << namesAnnotation(1000) << tooltip(lines1000, 1000);
+
     // Peptides have no ">": no blanks between entries that share a line.
     QTest::newRow("two peptides") << QStringLiteral("KAANGSTARL\nRQAANGSTARL\n")
                                   << tooltip({QStringLiteral("KAANGSTARL"), QStringLiteral("RQAANGSTARL"),

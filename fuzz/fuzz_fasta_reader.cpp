@@ -1,9 +1,8 @@
 // Reads the input as a FASTA file, then scans and highlights its first items.
 //
 // The input goes to one scratch file, in memory-backed storage where there is
-// some, which every run rewrites. Line ends: LF and CR LF always end a line; a lone
-// CR and a NUL byte are handled as the reader under test handles them, found out by
-// reading small files at start-up (see Behaviour).
+// some, which every run rewrites. Line ends: LF, CR LF and a lone CR end a line; a
+// file with a NUL byte is refused (see Behaviour).
 
 #include "DataProcess.h"
 #include "FuzzChecks.h"
@@ -92,18 +91,16 @@ ReadResult readScratch()
 }
 
 // How the reader under test treats what its older and newer forms treat apart.
+// How the reader treats the bytes that are not plain text: a lone CR ends a line,
+// a file with a NUL byte is refused, and a byte order mark inside a header is kept.
+// The start-up checks that the reader does so, then every input is held to it.
 struct Behaviour
 {
-    bool loneCrEndsLines = false;
-    bool nulRefused = false;
-    // A byte order mark right after the " /" or blank that starts the note is
-    // dropped, one anywhere else in the header kept. This is a fault (see
-    // regressions/fuzz_fasta_reader/); it is allowed here only while the reader
-    // still has it, so that the other checks go on running.
-    bool noteDropsLeadingBom = false;
+    bool loneCrEndsLines = true;
+    bool nulRefused = true;
 };
 
-Behaviour behaviour;
+const Behaviour behaviour;
 
 // One item as the line structure of the file gives it: its header line (none for
 // the text before the first header) and its sequence lines.
@@ -213,8 +210,6 @@ void checkHeader(QByteArrayView headerBytes, const QString &name, const QString 
         return;
     }
     QString expectedNote = header.sliced(cut + separator);
-    if (behaviour.noteDropsLeadingBom && expectedNote.startsWith(QChar(0xfeff)))
-        expectedNote.remove(0, 1);
     expect("a header is cut at its first \" /\", else at its first blank",
            name == header.first(cut) && note == expectedNote, detail);
 }
@@ -289,19 +284,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     const ReadResult nulFile = readScratch();
     writeScratch(">a /\xEF\xBB\xBFx\n");
     const ReadResult bomFile = readScratch();
-    if (crFile.sequences != QStringList{QStringLiteral("AC")} &&
-        crFile.sequences != QStringList{QStringLiteral("A\rC")})
-        fail("the reader reads \">a\\nA\\rC\\n\" in neither known way",
-             "sequences: " + shown(crFile.sequences.join(u'|')));
-    behaviour.loneCrEndsLines = crFile.sequences.first() == QLatin1String("AC");
-    behaviour.nulRefused = !nulFile.error.isEmpty();
-    behaviour.noteDropsLeadingBom = bomFile.notes == QStringList{QStringLiteral("x")};
-    std::fprintf(stderr, "fuzz_fasta_reader: reading %s; a lone CR %s a line; a NUL byte %s\n",
-                 qPrintable(scratchFile().fileName()), behaviour.loneCrEndsLines ? "ends" : "does not end",
-                 behaviour.nulRefused ? "refuses the file" : "is read as a character");
-    if (behaviour.noteDropsLeadingBom)
-        std::fprintf(stderr, "fuzz_fasta_reader: KNOWN FAULT still present, allowed: a byte order mark "
-                             "at the start of a note is dropped\n");
+    if (crFile.sequences != QStringList{QStringLiteral("AC")})
+        fail("a lone CR ends a line", "sequences: " + shown(crFile.sequences.join(u'|')));
+    if (nulFile.error.isEmpty() || !nulFile.names.isEmpty())
+        fail("a file with a NUL byte is refused", "items: " + QByteArray::number(nulFile.names.size()));
+    if (bomFile.notes != QStringList{QStringLiteral("\uFEFFx")})
+        fail("a byte order mark at the start of a note is kept", "notes: " + shown(bomFile.notes.join(u'|')));
     return 0;
 }
 

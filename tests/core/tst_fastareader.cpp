@@ -183,6 +183,11 @@ void TestFastaReader::read_data()
     QTest::newRow("byte order mark before the first header")
         << QByteArray("\xEF\xBB\xBF>a /x\nMK\n") << QStringList{">a"} << QStringList{"x"}
         << QStringList{"MK"};
+    // Found by fuzzing: a byte order mark that begins a note was dropped.
+    QTest::newRow("byte order mark inside a header is kept")
+        << QByteArray(">A/strain1 /\xEF\xBB\xBFHA\n>b \xEF\xBB\xBF" "c\nKNATR\n")
+        << QStringList{">A/strain1", ">b"} << QStringList{QStringLiteral("\uFEFFHA"), QStringLiteral("\uFEFFc")}
+        << QStringList{"", "KNATR"};
     QTest::newRow("UTF-8 text") << QByteArray(">S\xC3\xA3o Paulo /h\xC3\xA9\nM\xC3\xA9K\n")
                                 << QStringList{QString::fromUtf8(">S\xC3\xA3o Paulo")}
                                 << QStringList{QString::fromUtf8("h\xC3\xA9")}

@@ -36,8 +36,12 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Qt, whose frames the fast unwinder reads as ever new allocation stacks: kept at
 # their first three frames, they no longer fill memory over a long run. Rerun a
 # reproducer with ASAN_OPTIONS=malloc_context_size=30 for full allocation stacks.
+leaks=$(./scripts/leak-check.sh)
+if [ "$leaks" != 1 ]; then
+    echo "WARNING: the leak checker cannot run on this machine: the fuzz runs do not check for leaks." >&2
+fi
 asan_options() {
-    local options="detect_leaks=1:quarantine_size_mb=32"
+    local options="detect_leaks=$leaks:quarantine_size_mb=32"
     [ "$1" = fuzz_table_text ] && options+=":malloc_context_size=3"
     echo "${ASAN_OPTIONS:-$options}"
 }
@@ -65,7 +69,7 @@ for target in "${TARGETS[@]}"; do
     cp fuzz/corpus/"$target"/* "$dir/corpus/"
     echo "== $target: ${SECONDS_EACH}s"
     status=0
-    ASAN_OPTIONS="$(asan_options "$target")" "$BUILD_DIR/fuzz/$target" -max_total_time="$SECONDS_EACH" -max_len="$(max_len "$target")" -timeout=10 \
+    ASAN_OPTIONS="$(asan_options "$target")" "$BUILD_DIR/fuzz/$target" -max_total_time="$SECONDS_EACH" -max_len="$(max_len "$target")" -timeout=10 -detect_leaks="$leaks" \
         -dict="$(dictionary "$target")" -artifact_prefix="$dir/artifacts/" -print_final_stats=1 \
         "$dir/corpus" >"$dir/log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log")

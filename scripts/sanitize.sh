@@ -14,7 +14,12 @@ cmake --build build-asan --parallel "$(nproc)"
 
 # Leaks are errors; undefined behaviour stops the test that meets it (the build
 # does not recover from it), with the stack that led there.
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+leaks=$(./scripts/leak-check.sh)
+if [ "$leaks" != 1 ]; then
+    echo "WARNING: the leak checker cannot run on this machine (it must stop the process to" >&2
+    echo "WARNING: scan it, which is forbidden here): this run does not check for leaks." >&2
+fi
+export ASAN_OPTIONS=detect_leaks=$leaks:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build-asan
 ctest --output-on-failure --no-tests=error --parallel "$(nproc)" "$@"

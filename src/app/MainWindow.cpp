@@ -10,6 +10,7 @@
 #include "SequonHit.h"
 #include "SplitWindow.h"
 #include "SummaryWindow.h"
+#include "TableFillBatch.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -258,8 +259,8 @@ void MainWindow::showHits(int index)
     currentHits = &m_listedItem->hits();
 
     QTableWidget *table = ui->tableWidget_output;
-    table->setUpdatesEnabled(false);
     table->setRowCount(currentHits->size());
+    TableFillBatch batch(table);
     for (int i = 0; i < currentHits->size(); ++i) {
         currentHit = currentHits->at(i);
         const QStringList cells = {QString::number(currentHit->indexNo()),
@@ -274,7 +275,6 @@ void MainWindow::showHits(int index)
             table->setItem(i, c, cell);
         }
     }
-    table->setUpdatesEnabled(true);
     currentHit = nullptr;
     if (previous)
         dataProcess->releaseItem(previous);

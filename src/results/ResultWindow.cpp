@@ -1,5 +1,7 @@
 #include "ResultWindow.h"
 
+#include "TableFillBatch.h"
+
 #include "EnTableWidget.h"
 
 #include <QAction>
@@ -53,18 +55,19 @@ void ResultWindow::fillTable(EnTableWidget *table, QVector<QStringList> *rows, i
 {
     if (!rows || rows->isEmpty())
         return;
-    // One batch: no repaint per cell, one row count change.
-    table->setUpdatesEnabled(false);
+    // One row count change, then the cells in one batch.
     table->setRowCount(int(rows->size()));
     annotations->reserve(annotations->size() + rows->size());
-    for (int i = 0; i < rows->size(); ++i) {
-        const QStringList &row = rows->at(i);
-        for (int c = 0; c < columns; ++c)
-            table->setItem(i, c, new QTableWidgetItem(row.value(c)));
-        annotations->append(row.value(columns));
+    {
+        TableFillBatch batch(table);
+        for (int i = 0; i < rows->size(); ++i) {
+            const QStringList &row = rows->at(i);
+            for (int c = 0; c < columns; ++c)
+                table->setItem(i, c, new QTableWidgetItem(row.value(c)));
+            annotations->append(row.value(columns));
+        }
     }
     table->setAnnotations(annotations);
-    table->setUpdatesEnabled(true);
     // The process holds no result rows any more, so its next aggregation starts empty.
     *rows = QVector<QStringList>();
 }

@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "ResultSaver.h"
 
+#include "FileSizeLimit.h"
 #include "ModalAnswer.h"
 #include "ModalScript.h"
 #include "TestDatabase.h"
@@ -20,8 +21,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
+
 #include <unistd.h>
 
 namespace {
@@ -270,22 +271,17 @@ void TestFaults::saveFault()
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     const QStringList filesBefore = QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden);
 
-    // A file size limit makes the write fail once the file is open, as a full disk
-    // does; the signal the limit sends is ignored, as the program would survive it.
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    if (target == QLatin1String("full.txt")) {
-        rlimit small = saved;
-        small.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    }
     ModalAnswer answer;
     answer.clickLater(QStringLiteral("OK"));
     ResultSaver::setNextSaveFileName(path);
-    window->findChild<QAction *>(QStringLiteral("actionSave_Detail"))->trigger();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        std::optional<FileSizeLimit> full;
+        if (target == QLatin1String("full.txt")) {
+            full.emplace(64);
+            QVERIFY(full->isActive());
+        }
+        window->findChild<QAction *>(QStringLiteral("actionSave_Detail"))->trigger();
+    }
 
     QVERIFY(answer.seen);
     QCOMPARE(answer.title, QStringLiteral("Detail Window"));

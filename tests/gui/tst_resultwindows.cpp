@@ -1,6 +1,7 @@
 #include "DataProcess.h"
 #include "DetailWindow.h"
 #include "EnTableWidget.h"
+#include "FileSizeLimit.h"
 #include "ModalAnswer.h"
 #include "ResultSaver.h"
 #include "ScriptedProgress.h"
@@ -28,11 +29,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -686,22 +682,15 @@ void TestResultWindows::failedWriteKeepsOldFile()
         old.write("old content");
     }
 
-    // A file size limit makes the write fail after the file was opened, as a full
-    // disk does; the process ignores the signal that the limit would send.
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 16;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-
     ModalAnswer answer;
     answer.clickLater(QStringLiteral("OK"));
     ResultSaver::setNextSaveFileName(file);
-    window.findChild<QAction *>("actionSave_Detail")->trigger();
-
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        // The write fails after the file was opened, as on a full disk.
+        const FileSizeLimit full(16);
+        QVERIFY(full.isActive());
+        window.findChild<QAction *>("actionSave_Detail")->trigger();
+    }
 
     QVERIFY(answer.seen);
     QCOMPARE(answer.title, QStringLiteral("Detail Window"));

@@ -99,13 +99,8 @@ public:
             if (cr) {
                 const qsizetype at = static_cast<const char *>(cr) - data;
                 if (at + 1 < m_end || m_atEnd) {
-                    if (at + 1 == end) {
-                        *line = QByteArrayView(data + m_begin, at - m_begin);
-                        m_begin = end + 1;
-                    } else {
-                        *line = QByteArrayView(data + m_begin, at - m_begin);
-                        m_begin = at + 1;
-                    }
+                    *line = QByteArrayView(data + m_begin, at - m_begin);
+                    m_begin = at + 1 == end ? end + 1 : at + 1;
                     return true;
                 }
                 // A carriage return at the end of the block: whether a line feed

@@ -170,8 +170,8 @@ bool MainWindow::openFile(const QString &fileName)
     auto *opened = new DataProcess(fileName);
     if (opened->itemCount() == 0) {
         // The previous file stays on display and in use, so that the chooser and
-        // every index handed to the file's data keep matching.
-        // The reason, when the file could not be read at all, is shown below the text.
+        // every index handed to the file's data keep matching. The reason, when the
+        // file could not be read at all, is shown below the text.
         QMessageBox box(QMessageBox::Warning, QStringLiteral("File Format Error"),
                         QStringLiteral("File Content NULL valid Item!"), QMessageBox::Ok, this);
         if (!opened->readError().isEmpty()) {
@@ -230,7 +230,9 @@ void MainWindow::showSequence(int index)
     // so a sequence far longer than any protein is shown only in part.
     const QString sequence = dataProcess->itemSequence(index);
     const qsizetype hidden = sequence.size() - displayedLetters;
-    const QString rest = tr("... %L1 more letters not shown; the analysis covers the whole sequence.").arg(hidden);
+    const QString rest =
+        hidden > 0 ? tr("... %L1 more letters not shown; the analysis covers the whole sequence.").arg(hidden)
+                   : QString();
     if (!bepaint) {
         if (hidden > 0)
             ui->textEdit_fileContent->setPlainText(sequence.left(displayedLetters) + QLatin1Char('\n') + rest);

@@ -1,16 +1,18 @@
 #include "ReportCommand.h"
 
-#include "DataProcess.h"
-#include "ReportDatabase.h"
-#include "SequenceItem.h"
-#include "SequonHit.h"
+#include "FileScan.h"
+#include "HitTableWriter.h"
+#include "ResultTable.h"
 #include "TableText.h"
 #include "TerminalProgress.h"
 
 #include <QFile>
 #include <QSaveFile>
 
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -23,88 +25,97 @@ void printTo(FILE *stream, const QString &text)
 
 const char hitsHeader[] = "item\tno\tfrom\tto\tsequon\tposition\tpeptide\n";
 
+void appendNumber(QByteArray &out, qint64 n)
+{
+    char digits[24];
+    const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n));
+    out.append(digits, length);
+}
+
+// Closes the connection at the end of the run.
+struct Connection
+{
+    sqlite3 *db = nullptr;
+    ~Connection() { sqlite3_close(db); }
+};
+
 } // namespace
 
 ReportCommand::ReportCommand(const ReportOptions &options) : m_options(options) {}
 
 int ReportCommand::run()
 {
-    DataProcess data(m_options.inputFile);
-    if (!data.readError().isEmpty()) {
-        printTo(stderr, QStringLiteral("quenmark-report: cannot read %1: %2\n")
-                            .arg(m_options.inputFile, data.readError()));
+    TerminalProgress progress;
+    progress.begin("Reading");
+    const FileScan scan = FileScan::run(m_options.inputFile, ScanRules(), &progress, false);
+    progress.end();
+    if (scan.status == FileScan::Status::Failed) {
+        printTo(stderr, QStringLiteral("quenmark-report: cannot read %1: %2\n").arg(m_options.inputFile, scan.error));
         return UsageOrUnreadable;
     }
-    if (data.itemCount() == 0) {
+    const std::shared_ptr<const HitSet> hits = scan.hits;
+    if (hits->strainCount() == 0) {
         printTo(stderr, QStringLiteral("File Content NULL valid Item!\n"));
         return NoItem;
     }
 
     if (!m_options.hitsPath.isEmpty() &&
-        !writeOutput(m_options.hitsPath, [&data](QIODevice &out) { return writeHits(data, out); }))
+        !writeOutput(m_options.hitsPath, [&hits](QIODevice &out) { return writeHits(*hits, out); }))
         return OutputFailed;
-    if (m_options.wantsTables() || !m_options.dbPath.isEmpty())
-        return writeTables(data);
+    if (!m_options.dbPath.isEmpty() && !storeHits(*hits))
+        return DatabaseFailed;
+
+    // The same tables and the same text as the result windows save.
+    std::optional<ResultTable> detail;
+    std::optional<ResultTable> summary;
+    progress.begin("Process Data...");
+    if (!m_options.detailPath.isEmpty() || !m_options.allPath.isEmpty())
+        detail = ResultTable::aggregate(hits, TableKind::Detail, &progress);
+    if (!m_options.summaryPath.isEmpty() || !m_options.allPath.isEmpty())
+        summary = ResultTable::aggregate(hits, TableKind::Summary, &progress);
+    progress.end();
+
+    const auto writeTables = [this](const QString &path, const std::optional<ResultTable> &first,
+                                    const std::optional<ResultTable> &second) {
+        return path.isEmpty() || writeOutput(path, [&first, &second](QIODevice &out) {
+                   // --all is the detail text, a line break and the summary text.
+                   return TableText::write(*first, out) &&
+                          (!second || (out.write("\n", 1) == 1 && TableText::write(*second, out)));
+               });
+    };
+    if (!writeTables(m_options.detailPath, detail, std::nullopt) ||
+        !writeTables(m_options.summaryPath, summary, std::nullopt) ||
+        !writeTables(m_options.allPath, detail, summary))
+        return OutputFailed;
     return Done;
 }
 
-int ReportCommand::writeTables(DataProcess &data)
+bool ReportCommand::storeHits(const HitSet &hits)
 {
-    ReportDatabase database;
-    QString error;
-    if (!database.open(m_options.dbPath, &error)) {
-        printTo(
-            stderr,
-            QStringLiteral("quenmark-report: cannot open the database %1: %2\n")
-                .arg(m_options.dbPath.isEmpty() ? QStringLiteral("(temporary)") : m_options.dbPath, error));
-        return DatabaseFailed;
+    Connection connection;
+    if (sqlite3_open_v2(m_options.dbPath.toUtf8().constData(), &connection.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        printTo(stderr, QStringLiteral("quenmark-report: cannot open the database %1: %2\n")
+                            .arg(m_options.dbPath, QString::fromUtf8(sqlite3_errmsg(connection.db))));
+        return false;
     }
-
+    sqlite3_busy_timeout(connection.db, 5000);
     TerminalProgress progress;
-    data.setProgressReporter(&progress);
-    struct Detach
-    {
-        DataProcess &data;
-        ~Detach() { data.setProgressReporter(nullptr); }
-    } detach{data};
-    const auto databaseFailed = [&progress] {
-        printTo(stderr, QStringLiteral("quenmark-report: database error: %1\n").arg(progress.lastFailure()));
-        return DatabaseFailed;
-    };
-
-    if (!data.insertData())
-        return databaseFailed();
-    // The same rows and the same text as the result windows save, as UTF-8.
-    const auto tableText = [&data](int mode, QByteArray *text) {
-        QVector<QStringList> *rows = data.aggregate(mode);
-        if (!rows)
-            return false;
-        *text = TableText::formatRowsUtf8(*rows);
-        rows->clear();
-        return true;
-    };
-    QByteArray detail;
-    QByteArray summary;
-    if ((!m_options.detailPath.isEmpty() || !m_options.allPath.isEmpty()) && !tableText(1, &detail))
-        return databaseFailed();
-    if ((!m_options.summaryPath.isEmpty() || !m_options.allPath.isEmpty()) && !tableText(2, &summary))
-        return databaseFailed();
-
-    // Writes the pieces one after the other; --all is TableText::combine() of the
-    // two texts, in bytes.
-    const auto writeText = [this](const QString &path, std::initializer_list<QByteArrayView> pieces) {
-        return path.isEmpty() || writeOutput(path, [pieces](QIODevice &out) {
-                   for (QByteArrayView piece : pieces) {
-                       if (out.write(piece.data(), piece.size()) != piece.size())
-                           return false;
-                   }
-                   return true;
-               });
-    };
-    if (!writeText(m_options.detailPath, {detail}) || !writeText(m_options.summaryPath, {summary}) ||
-        !writeText(m_options.allPath, {detail, "\n", summary}))
-        return OutputFailed;
-    return Done;
+    progress.begin("Insert Data...");
+    HitTableWriter writer(connection.db);
+    bool stored = writer.begin();
+    for (int strain = 0; stored && strain < hits.strainCount(); ++strain) {
+        stored = writer.writeStrain(hits, strain);
+        if ((strain & 0xfff) == 0)
+            progress.progress(strain, hits.strainCount());
+    }
+    stored = stored && writer.commit();
+    progress.end();
+    if (!stored) {
+        printTo(stderr, QStringLiteral("quenmark-report: database error: %1\n").arg(writer.errorText()));
+        writer.rollBack();
+    }
+    return stored;
 }
 
 bool ReportCommand::writeOutput(const QString &path, const std::function<bool(QIODevice &)> &writer)
@@ -120,8 +131,7 @@ bool ReportCommand::writeOutput(const QString &path, const std::function<bool(QI
     }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || !writer(out) || !out.commit()) {
-        printTo(stderr,
-                QStringLiteral("quenmark-report: cannot write %1: %2\n").arg(path, out.errorString()));
+        printTo(stderr, QStringLiteral("quenmark-report: cannot write %1: %2\n").arg(path, out.errorString()));
         out.cancelWriting();
         return false;
     }
@@ -130,34 +140,37 @@ bool ReportCommand::writeOutput(const QString &path, const std::function<bool(QI
 
 // One line per hit: the item's name and the six cells of the main window's hit
 // table, positions from 1.
-bool ReportCommand::writeHits(DataProcess &data, QIODevice &out)
+bool ReportCommand::writeHits(const HitSet &hits, QIODevice &out)
 {
     if (out.write(hitsHeader) < 0)
         return false;
-    QString lines;
-    for (int index = 0; index < data.itemCount(); ++index) {
-        SequenceItem *item = data.createItem(index);
-        for (const SequonHit *hit : item->hits()) {
-            lines += hit->upperItemName();
-            lines += u'\t';
-            lines += QString::number(hit->indexNo());
-            lines += u'\t';
-            lines += QString::number(hit->prefixPos() + 1);
-            lines += u'\t';
-            lines += QString::number(hit->suffixPos() + 1);
-            lines += u'\t';
-            lines += hit->tag();
-            lines += u'\t';
-            lines += QString::number(hit->tagPos() + 1);
-            lines += u'\t';
-            lines += hit->truncation();
-            lines += u'\n';
+    QByteArray lines;
+    for (int strain = 0; strain < hits.strainCount(); ++strain) {
+        const std::string_view name = hits.name(strain);
+        const qsizetype first = hits.firstHit(strain);
+        const qsizetype end = hits.firstHit(strain + 1);
+        for (qsizetype h = first; h < end; ++h) {
+            const HitSet::Hit &hit = hits.hit(h);
+            lines.append(name.data(), qsizetype(name.size()));
+            lines += '\t';
+            appendNumber(lines, h - first + 1);
+            lines += '\t';
+            appendNumber(lines, qint64(hit.prefixPos) + 1);
+            lines += '\t';
+            appendNumber(lines, qint64(hit.suffixPos) + 1);
+            lines += '\t';
+            lines += hits.tag(hit);
+            lines += '\t';
+            appendNumber(lines, qint64(hit.tagPos) + 1);
+            lines += '\t';
+            const std::string_view peptide = hits.peptides().bytes(hit.peptide);
+            lines.append(peptide.data(), qsizetype(peptide.size()));
+            lines += '\n';
         }
-        data.releaseItem(item);
-        if (lines.size() >= 1 << 16 || index + 1 == data.itemCount()) {
-            if (out.write(lines.toUtf8()) < 0)
+        if (lines.size() >= (1 << 16) || strain + 1 == hits.strainCount()) {
+            if (out.write(lines) != lines.size())
                 return false;
-            lines.clear();
+            lines.truncate(0);
         }
     }
     return true;

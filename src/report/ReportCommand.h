@@ -4,11 +4,12 @@
 
 #include <functional>
 
-class DataProcess;
+class HitSet;
 class QIODevice;
 
-// One run of the batch command: reads the FASTA file and writes every output the
-// options ask for. Messages go to standard error; run() gives the exit code.
+// One run of the batch command: reads and scans the FASTA file once and writes every
+// output the options ask for. Messages go to standard error; run() gives the exit
+// code.
 class ReportCommand
 {
 public:
@@ -22,9 +23,9 @@ private:
     // Writes through writer to path ("-" is standard output). A file is replaced
     // only once all of it was written.
     bool writeOutput(const QString &path, const std::function<bool(QIODevice &)> &writer);
-    static bool writeHits(DataProcess &data, QIODevice &out);
-    // Stores the hits in the hit table, aggregates them and writes the table outputs.
-    int writeTables(DataProcess &data);
+    static bool writeHits(const HitSet &hits, QIODevice &out);
+    // Writes the hit table into the --db file.
+    bool storeHits(const HitSet &hits);
 
     ReportOptions m_options;
 };

@@ -12,9 +12,9 @@ struct ReportOptions
     QString detailPath;  // --detail: the detail table as the detail window saves it
     QString summaryPath; // --summary: the summary table as the summary window saves it
     QString allPath;     // --all: both tables as the split window saves them
-    QString dbPath;      // --db: the database file for the hit table; empty: a private temporary one
+    QString dbPath;      // --db: a SQLite file to write the hit table into; empty: none
 
-    bool hasOutput() const { return !hitsPath.isEmpty() || wantsTables(); }
+    bool hasOutput() const { return !hitsPath.isEmpty() || !dbPath.isEmpty() || wantsTables(); }
     bool wantsTables() const { return !detailPath.isEmpty() || !summaryPath.isEmpty() || !allPath.isEmpty(); }
 };
 

@@ -6,47 +6,40 @@
 
 TerminalProgress::TerminalProgress() : m_shown(isatty(STDERR_FILENO) == 1) {}
 
-void TerminalProgress::begin(const QString &label, int minimum, int maximum, Modality)
+TerminalProgress::~TerminalProgress()
+{
+    end();
+}
+
+void TerminalProgress::begin(const char *label)
 {
     m_label = label;
-    m_minimum = minimum;
-    m_maximum = maximum;
     m_percent = -1;
     draw(0);
 }
 
-bool TerminalProgress::step(int value)
+void TerminalProgress::progress(qint64 done, qint64 total)
 {
-    if (m_maximum > m_minimum)
-        draw(int((qint64(value) - m_minimum) * 100 / (qint64(m_maximum) - m_minimum)));
-    return false;
+    if (total > 0)
+        draw(int(qBound(qint64(0), done * 100 / total, qint64(100))));
 }
 
 void TerminalProgress::end()
 {
-    if (m_shown) {
-        // Clear the line for whatever comes next.
+    if (m_drawn) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
+        m_drawn = false;
     }
-}
-
-ProgressReporter::CancelAnswer TerminalProgress::confirmCancel(const QString &)
-{
-    return CancelAnswer::Abandon;
-}
-
-void TerminalProgress::failed(const QString &message)
-{
-    m_failure = message;
 }
 
 void TerminalProgress::draw(int percent)
 {
-    // Redraw only when the figure changes: a file may have a million steps.
+    // Redraw only when the figure changes: a step may report a million times.
     if (!m_shown || percent == m_percent)
         return;
     m_percent = percent;
-    std::fprintf(stderr, "\r%s %3d%%", m_label.toLocal8Bit().constData(), percent);
+    m_drawn = true;
+    std::fprintf(stderr, "\r%s %3d%%", m_label.constData(), percent);
     std::fflush(stderr);
 }

@@ -1,32 +1,29 @@
 #pragma once
 
-#include "ProgressReporter.h"
+#include "WorkControl.h"
 
-#include <QString>
+#include <QByteArray>
 
-// The batch command's progress: one line on standard error, redrawn in place,
-// only when standard error is a terminal. Never cancels; keeps the last failure
-// for the command to report.
-class TerminalProgress : public ProgressReporter
+// The batch command's progress: one line on standard error, redrawn in place, only
+// when standard error is a terminal. Never stops the work.
+class TerminalProgress : public WorkControl
 {
 public:
     TerminalProgress();
+    ~TerminalProgress() override;
 
-    void begin(const QString &label, int minimum, int maximum, Modality modality) override;
-    bool step(int value) override;
-    void end() override;
-    CancelAnswer confirmCancel(const QString &fileName) override;
-    void failed(const QString &message) override;
-
-    QString lastFailure() const { return m_failure; }
+    // Starts the line of a new step.
+    void begin(const char *label);
+    void progress(qint64 done, qint64 total) override;
+    bool stopRequested() const override { return false; }
+    // Clears the line for whatever comes next.
+    void end();
 
 private:
     void draw(int percent);
 
     bool m_shown;
-    QString m_label;
-    int m_minimum = 0;
-    int m_maximum = 0;
+    QByteArray m_label;
     int m_percent = -1;
-    QString m_failure;
+    bool m_drawn = false;
 };

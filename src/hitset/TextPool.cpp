@@ -1,5 +1,7 @@
 #include "TextPool.h"
 
+#include "FastaText.h"
+
 #include <QHashFunctions>
 
 int TextPool::idOf(QByteArrayView text)
@@ -10,7 +12,7 @@ int TextPool::idOf(QByteArrayView text)
         return m_last;
     if (m_spans.size() * 2 >= m_slots.size())
         grow();
-    const size_t hash = qHash(text);
+    const quint32 hash = quint32(qHash(text));
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const int id = m_slots[slot];
@@ -19,7 +21,7 @@ int TextPool::idOf(QByteArrayView text)
             bool ascii = true;
             for (char c : view)
                 ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-            m_spans.push_back(Span{m_chars.size(), view.size(), hash, ascii});
+            m_spans.push_back(Span{m_chars.size(), quint32(view.size()), ascii ? 1u : 0u, hash});
             m_chars.insert(m_chars.end(), view.begin(), view.end());
             m_slots[slot] = added;
             return m_last = added;
@@ -45,7 +47,7 @@ void TextPool::grow()
 QString TextPool::text(int id) const
 {
     const std::string_view utf8 = bytes(id);
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return fastaText(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
 void TextPool::appendTo(QString &text, int id) const
@@ -54,5 +56,5 @@ void TextPool::appendTo(QString &text, int id) const
     if (isAscii(id))
         text += QLatin1StringView(utf8.data(), qsizetype(utf8.size()));
     else
-        text += QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        text += fastaText(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QtGlobal>
 #include <QString>
 
 #include <string_view>
@@ -27,12 +28,13 @@ public:
     void appendTo(QString &text, int id) const;
 
 private:
+    // Sixteen bytes a text: a million strain names cost 16 MB here.
     struct Span
     {
-        size_t offset;
-        size_t length;
-        size_t hash;
-        bool ascii;
+        quint64 offset;
+        quint32 length : 31;
+        quint32 ascii : 1;
+        quint32 hash;
     };
 
     void grow();

@@ -1,0 +1,238 @@
+#include "TableText.h"
+
+#include "FastaText.h"
+
+#include <QIODevice>
+
+#include <charconv>
+
+namespace TableText {
+
+namespace {
+
+// Appends n as decimal digits.
+void appendNumber(QByteArray &out, qint64 n)
+{
+    char digits[24];
+    const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end - digits);
+}
+
+QByteArrayView view(std::string_view bytes)
+{
+    return QByteArrayView(bytes.data(), qsizetype(bytes.size()));
+}
+
+// Formats rows as UTF-8; shares are made once per count.
+class RowWriter
+{
+public:
+    explicit RowWriter(const ResultTable &table) : m_table(table) {}
+
+    void appendRow(QByteArray &out, int r)
+    {
+        const ResultTable::Row &row = m_table.row(r);
+        if (r > 0)
+            out += '\n';
+        appendNumber(out, r + 1);
+        out += '\t';
+        appendNumber(out, qint64(row.site) + 1);
+        out += '\t';
+        if (m_table.kind() == TableKind::Detail) {
+            appendNumber(out, qint64(row.prefixPos) + 1);
+            out += '-';
+            appendNumber(out, qint64(row.suffixPos) + 1);
+            out += '\t';
+            out += share(row.strains);
+            out += '\t';
+            appendMarkedPeptide(out, row.peptide);
+        } else {
+            out += share(row.strains);
+        }
+        appendAnnotationBlock(out, r);
+    }
+
+private:
+    const QByteArray &share(int count)
+    {
+        if (m_shares.size() <= size_t(count))
+            m_shares.resize(size_t(count) + 1);
+        QByteArray &text = m_shares[size_t(count)];
+        if (text.isNull())
+            text = percentText(count, m_table.strainTotal()).toLatin1();
+        return text;
+    }
+
+    void appendMarkedPeptide(QByteArray &out, int peptide)
+    {
+        const TextPool &pool = m_table.hits().peptides();
+        const std::string_view bytes = pool.bytes(peptide);
+        if (!pool.isAscii(peptide) || bytes.size() < 2) {
+            out += markedPeptide(pool.text(peptide)).toUtf8();
+            return;
+        }
+        out += '(';
+        out += bytes.front();
+        out += ')';
+        out.append(bytes.data() + 1, qsizetype(bytes.size()) - 2);
+        out += '(';
+        out += bytes.back();
+        out += ')';
+    }
+
+    // The row's entries below its cells, each on a line of its own. Names of
+    // sequences keep the ">" of their header: two tabs go before each ">". Entries
+    // without one (peptides) get two tabs after every line break.
+    void appendAnnotationBlock(QByteArray &out, int r)
+    {
+        const qsizetype count = m_table.entryCount(r);
+        bool marked = false;
+        for (qsizetype i = 0; i < count && !marked; ++i)
+            marked = m_table.entryText(r, i).find('>') != std::string_view::npos;
+        const QByteArrayView lineBreak = marked ? QByteArrayView("\n") : QByteArrayView("\n\t\t");
+        out += '\n';
+        out += lineBreak;
+        for (qsizetype i = 0; i < count; ++i) {
+            const std::string_view entry = m_table.entryText(r, i);
+            if (!marked) {
+                out += view(entry);
+            } else {
+                for (size_t from = 0;;) {
+                    const size_t at = entry.find('>', from);
+                    out += view(entry.substr(from, at == std::string_view::npos ? at : at - from));
+                    if (at == std::string_view::npos)
+                        break;
+                    out += "\t\t>";
+                    from = at + 1;
+                }
+            }
+            out += lineBreak;
+        }
+        out += lineBreak;
+        out += '\n';
+    }
+
+    const ResultTable &m_table;
+    std::vector<QByteArray> m_shares;
+};
+
+void appendAnnotationBlock(QString &text, const QString &annotation)
+{
+    QString block = QLatin1Char('\n') + annotation + QLatin1Char('\n');
+    if (block.contains(QLatin1Char('>')))
+        block.replace(QLatin1Char('>'), QStringLiteral("\t\t>"));
+    else
+        block.replace(QLatin1Char('\n'), QStringLiteral("\n\t\t"));
+    text += QLatin1Char('\n') + block + QLatin1Char('\n');
+}
+
+} // namespace
+
+QString percentText(int count, int total)
+{
+    const double percent = double(count) / double(total) * 100;
+    return QStringLiteral("%1(%2)").arg(percent, 0, 'g').arg(count);
+}
+
+QString markedPeptide(const QString &peptide)
+{
+    const qsizetype length = peptide.size();
+    if (length < 2) {
+        // Too short to hold a sequon; the parentheses go where they would anyway.
+        QString marked = peptide;
+        marked.insert(0, QLatin1Char('('));
+        marked.insert(2, QLatin1Char(')'));
+        marked.insert(marked.size() - 1, QLatin1Char('('));
+        marked.append(QLatin1Char(')'));
+        return marked;
+    }
+    const QStringView text(peptide);
+    QString marked;
+    marked.reserve(length + 4);
+    marked += QLatin1Char('(');
+    marked += text.first(1);
+    marked += QLatin1Char(')');
+    marked += text.sliced(1, length - 2);
+    marked += QLatin1Char('(');
+    marked += text.last(1);
+    marked += QLatin1Char(')');
+    return marked;
+}
+
+QString cellText(const ResultTable &table, int row, int column)
+{
+    const ResultTable::Row &r = table.row(row);
+    const bool detail = table.kind() == TableKind::Detail;
+    switch (column) {
+    case 0:
+        return QString::number(row + 1);
+    case 1:
+        return QString::number(qint64(r.site) + 1);
+    case 2:
+        return detail ? QStringLiteral("%1-%2").arg(qint64(r.prefixPos) + 1).arg(qint64(r.suffixPos) + 1)
+                      : percentText(r.strains, table.strainTotal());
+    case 3:
+        return detail ? percentText(r.strains, table.strainTotal()) : QString();
+    case 4:
+        return detail ? markedPeptide(table.hits().peptides().text(r.peptide)) : QString();
+    default:
+        return QString();
+    }
+}
+
+QString annotation(const ResultTable &table, int row, qsizetype limit)
+{
+    qsizetype count = table.entryCount(row);
+    if (limit >= 0)
+        count = qMin(count, limit);
+    QString text;
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::string_view entry = table.entryText(row, i);
+        text += fastaText(QByteArrayView(entry.data(), qsizetype(entry.size())));
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QByteArray utf8(const ResultTable &table)
+{
+    QByteArray out;
+    RowWriter writer(table);
+    for (int r = 0; r < table.rowCount(); ++r)
+        writer.appendRow(out, r);
+    return out;
+}
+
+bool write(const ResultTable &table, QIODevice &out)
+{
+    QByteArray block;
+    RowWriter writer(table);
+    for (int r = 0; r < table.rowCount(); ++r) {
+        writer.appendRow(block, r);
+        if (block.size() >= (1 << 16) || r + 1 == table.rowCount()) {
+            if (out.write(block) != block.size())
+                return false;
+            block.truncate(0);
+        }
+    }
+    return true;
+}
+
+QString format(const QVector<QStringList> &cellRows, const QStringList &annotations)
+{
+    QString text;
+    for (int r = 0; r < cellRows.size(); ++r) {
+        if (r > 0)
+            text += QLatin1Char('\n');
+        text += cellRows.at(r).join(QLatin1Char('\t'));
+        appendAnnotationBlock(text, r < annotations.size() ? annotations.at(r) : QString());
+    }
+    return text;
+}
+
+QString combine(const QString &detailText, const QString &summaryText)
+{
+    return detailText + QLatin1Char('\n') + summaryText;
+}
+
+} // namespace TableText

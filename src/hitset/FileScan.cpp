@@ -1,0 +1,67 @@
+#include "FileScan.h"
+
+#include "FastaReader.h"
+#include "FastaText.h"
+#include "WorkControl.h"
+
+void addRecord(HitSet &set, const SequonScanner &scanner, QByteArrayView name, QByteArrayView sequence,
+               bool asciiSequence, SequonScan *scan)
+{
+    set.addStrain(name);
+    if (asciiSequence) {
+        scanner.scan(sequence, scan);
+        for (const ScanHit &hit : scan->hits)
+            set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
+                       sequence.sliced(hit.prefixPos, SequonScanner::peptideLength(hit, sequence.size())));
+        return;
+    }
+    // Positions count UTF-16 units of the decoded text.
+    const QString text = fastaText(sequence);
+    scanner.scan(QStringView(text), scan);
+    for (const ScanHit &hit : scan->hits)
+        set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
+                   QStringView(text).sliced(hit.prefixPos, SequonScanner::peptideLength(hit, text.size())).toUtf8());
+}
+
+FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkControl *control, bool keepOffsets)
+{
+    NoWorkControl none;
+    if (!control)
+        control = &none;
+    FileScan result;
+    result.hits = std::make_shared<HitSet>();
+    if (keepOffsets)
+        result.offsets = std::make_shared<ChunkedVector<qint64>>();
+
+    FastaReader reader(fileName);
+    const SequonScanner scanner(rules);
+    SequonScan scan;
+    FastaRecord record;
+    control->progress(0, reader.fileSize());
+    qint64 nextReport = 0;
+    for (;;) {
+        const FastaReader::Status status = reader.next(&record);
+        if (status == FastaReader::Status::End)
+            break;
+        if (status == FastaReader::Status::Failed) {
+            result.status = Status::Failed;
+            result.error = reader.errorText();
+            result.hits = std::make_shared<HitSet>();
+            result.offsets.reset();
+            return result;
+        }
+        if (keepOffsets)
+            result.offsets->push_back(record.offset);
+        addRecord(*result.hits, scanner, record.name, record.sequence, record.asciiSequence, &scan);
+        if (reader.position() >= nextReport) {
+            nextReport = reader.position() + (1 << 20);
+            control->progress(reader.position(), reader.fileSize());
+            if (control->stopRequested()) {
+                result.status = Status::Stopped;
+                return result;
+            }
+        }
+    }
+    control->progress(reader.fileSize(), reader.fileSize());
+    return result;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ChunkedVector.h"
+#include "HitSet.h"
+#include "SequonScanner.h"
+
+#include <QString>
+
+#include <memory>
+
+class WorkControl;
+
+// One run of reading and scanning a FASTA file: each record is read once and
+// scanned once, and its hits go into the hit set.
+struct FileScan
+{
+    enum class Status { Done, Stopped, Failed };
+
+    Status status = Status::Done;
+    // Why the file could not be read (Failed); the set is then empty.
+    QString error;
+    std::shared_ptr<HitSet> hits;
+    // Where each record begins in the file, for reading it again (FastaReader's
+    // offset); empty unless asked for.
+    std::shared_ptr<ChunkedVector<qint64>> offsets;
+
+    // Reads and scans the whole file. Progress counts bytes of the file.
+    static FileScan run(const QString &fileName, const ScanRules &rules, WorkControl *control,
+                        bool keepOffsets);
+};
+
+// Scans one record and adds it with its hits to the set.
+void addRecord(HitSet &set, const SequonScanner &scanner, QByteArrayView name, QByteArrayView sequence,
+               bool asciiSequence, SequonScan *scratch);

@@ -1,8 +1,8 @@
 #include "DialogProgress.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QObject>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -27,24 +27,27 @@ void DialogProgress::setStepHook(std::function<void(QProgressDialog *, int)> hoo
 void DialogProgress::begin(const QString &label, int minimum, int maximum, Modality modality)
 {
     delete m_dialog;
-    m_dialog = new QProgressDialog(label, QStringLiteral("Cancel"), minimum, maximum);
+    m_dialog = new QProgressDialog(label, QStringLiteral("Cancel"), minimum, maximum, m_parent);
+    m_bar = new QProgressBar(m_dialog);
+    m_bar->setRange(minimum, maximum);
+    m_dialog->setBar(m_bar);
+    m_dialog->setAutoReset(false);
+    m_dialog->setAutoClose(false);
     m_dialog->setWindowModality(modality == Modality::Application ? Qt::ApplicationModal : Qt::WindowModal);
-    m_sinceEvents.start();
+    QObject::connect(m_dialog, &QProgressDialog::canceled, m_dialog, [this] { cancelRequested(); });
+    m_dialog->setValue(minimum);
 }
 
 bool DialogProgress::step(int value)
 {
     if (!m_dialog)
         return false;
-    // A file of 100,000 strains takes 100,000 steps: the value and the event loop
-    // are brought up to date a few dozen times a second, which keeps the dialog
-    // moving and the Cancel button answering without slowing the work down.
-    const bool last = value >= m_dialog->maximum();
-    if (last || m_sinceEvents.elapsed() >= 30 || value <= m_dialog->minimum() + 2) {
+    // Once shown, a modal dialog runs the event loop in setValue(): the bar is set
+    // directly instead, so that no work is started again from within a step.
+    if (m_dialog->isVisible())
+        m_bar->setValue(value);
+    else
         m_dialog->setValue(value);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        m_sinceEvents.restart();
-    }
     if (stepHook())
         stepHook()(m_dialog, value);
     return m_dialog && m_dialog->wasCanceled();

@@ -2,20 +2,23 @@
 
 #include "ProgressReporter.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <functional>
 
+class QProgressBar;
 class QProgressDialog;
+class QWidget;
 
-// Shows the core's long work in a progress dialog with a Cancel button, asks the
-// "Cancel Comfirm" question after a cancel during storing, and shows database
-// failures in the "Database Error" warning.
+// Shows long work in a progress dialog with a Cancel button, asks the "Cancel
+// Comfirm" question after a cancel during storing, and shows database failures in
+// the "Database Error" warning. The work runs elsewhere: the dialog only follows
+// it, and never runs the event loop itself.
 class DialogProgress : public ProgressReporter
 {
 public:
-    DialogProgress() = default;
+    // A window-modal dialog is modal to parent.
+    explicit DialogProgress(QWidget *parent = nullptr) : m_parent(parent) {}
     ~DialogProgress() override;
 
     void begin(const QString &label, int minimum, int maximum, Modality modality) override;
@@ -28,6 +31,7 @@ public:
     static void setStepHook(std::function<void(QProgressDialog *, int)> hook);
 
 private:
+    QPointer<QWidget> m_parent;
     QPointer<QProgressDialog> m_dialog;
-    QElapsedTimer m_sinceEvents;
+    QProgressBar *m_bar = nullptr; // the dialog's own, owned by it
 };

@@ -6,13 +6,14 @@
 #include "DataProcess.h"
 #include "DetailWindow.h"
 #include "DialogProgress.h"
-#include "SequenceItem.h"
-#include "SequonHit.h"
+#include "SequonScanner.h"
 #include "SplitWindow.h"
+#include "StrainListModel.h"
 #include "SummaryWindow.h"
 #include "TableFillBatch.h"
 
 #include <QFileDialog>
+#include <QListView>
 #include <QMessageBox>
 #include <QTableWidgetItem>
 
@@ -50,30 +51,39 @@ QString leadingLetters(const QString &display, qsizetype letters)
     return display;
 }
 
+QString shortName(const QString &fileName)
+{
+    return fileName.split(QLatin1Char('/')).last();
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow), bepaint(false), storedItems(nullptr),
-      currentHits(nullptr), currentHit(nullptr), dataProcess(nullptr), m_progress(new DialogProgress)
+    : QMainWindow(parent), ui(new Ui::MainWindow), bepaint(false), dataProcess(nullptr),
+      m_progress(new DialogProgress)
 {
     ui->setupUi(this);
     ui->tableWidget_output->setHorizontalHeaderLabels(
         {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"), QStringLiteral("From"), QStringLiteral("To"),
          QStringLiteral("Sequon"), QStringLiteral("Sequon Position"), QStringLiteral("Amino acid\nsequence")});
     ui->tableWidget_output->adjustSize();
+    // The chooser may list a million names: its list takes every row to be as high
+    // as the first, instead of measuring each.
+    if (auto *list = qobject_cast<QListView *>(ui->comboBox_itemTitle->view()))
+        list->setUniformItemSizes(true);
     ui->statusBar->showMessage(QStringLiteral("Ready!"));
 }
 
 MainWindow::~MainWindow()
 {
-    // The hidden result windows die with this window and emit destroyed() then:
-    // this window must not answer that any more.
+    // The result windows die with this window and emit destroyed() then: this
+    // window must not answer that any more.
     const auto windows = findChildren<QMainWindow *>(Qt::FindDirectChildrenOnly);
     for (QMainWindow *window : windows)
         disconnect(window, nullptr, this, nullptr);
+    qDeleteAll(windows);
     delete ui;
-    // The result windows are children of this window and go with it; the file's
-    // data goes with them.
+    delete m_opening;
     delete dataProcess;
 }
 
@@ -133,7 +143,7 @@ void MainWindow::on_clButton_bepaint_toggled(bool checked)
 {
     bepaint = checked;
     const int index = ui->comboBox_itemTitle->currentIndex();
-    if (index < 0)
+    if (index < 0 || !dataProcess)
         return;
     showSequence(index);
 }
@@ -144,7 +154,7 @@ void MainWindow::on_comboBox_itemTitle_currentIndexChanged(int index)
         return;
     showSequence(index);
     showHits(index);
-    ui->statusBar->showMessage(dataProcess->itemNote(index));
+    ui->statusBar->showMessage(shownItem(index).note);
 }
 
 void MainWindow::on_clButton_openfile_clicked()
@@ -165,13 +175,38 @@ void MainWindow::on_clButton_openfile_clicked()
     openFile(fileName);
 }
 
-bool MainWindow::openFile(const QString &fileName)
+void MainWindow::openFile(const QString &fileName)
 {
-    auto *opened = new DataProcess(fileName);
+    if (m_opening || (dataProcess && dataProcess->isBusy()))
+        return;
+    // The file is read and scanned off the GUI thread; the controls stay off until
+    // it is shown.
+    setComponentDisable();
+    m_opening = new DataProcess(fileName);
+    const QString name = shortName(fileName);
+    ui->statusBar->showMessage(tr("Reading %1...").arg(name));
+    connect(m_opening, &DataProcess::readProgressed, this, [this, name](qint64 done, qint64 total) {
+        if (total > 0)
+            ui->statusBar->showMessage(tr("Reading %1... %2%").arg(name).arg(done * 100 / total));
+    });
+    DataProcess *opened = m_opening;
+    connect(m_opening, &DataProcess::readFinished, this, [this, opened] { fileRead(opened); });
+    m_opening->read();
+}
+
+bool MainWindow::isBusy() const
+{
+    return m_opening || (dataProcess && dataProcess->isBusy());
+}
+
+void MainWindow::fileRead(DataProcess *opened)
+{
+    m_opening = nullptr;
     if (opened->itemCount() == 0) {
-        // The previous file stays on display and in use, so that the chooser and
-        // every index handed to the file's data keep matching. The reason, when the
-        // file could not be read at all, is shown below the text.
+        // The previous file stays on display and in use. The reason, when the file
+        // could not be read at all, is shown below the text.
+        setComponentEnable();
+        ui->statusBar->showMessage(dataProcess && m_shown ? m_shown->note : QStringLiteral("Ready!"));
         QMessageBox box(QMessageBox::Warning, QStringLiteral("File Format Error"),
                         QStringLiteral("File Content NULL valid Item!"), QMessageBox::Ok, this);
         if (!opened->readError().isEmpty()) {
@@ -180,46 +215,45 @@ bool MainWindow::openFile(const QString &fileName)
         }
         delete opened;
         box.exec();
-        return false;
+        emit openFinished(false);
+        return;
     }
 
-    // Nothing refers to the previous file any more: the hidden result windows
-    // only read it while they were built.
-    m_listedItem = nullptr;
-    currentHits = nullptr;
-    currentHit = nullptr;
-    storedItems = nullptr;
+    // Nothing refers to the previous file any more: the result windows hold their
+    // own tables.
+    m_shown.reset();
+    m_shownIndex = -1;
     delete dataProcess;
     dataProcess = opened;
     dataProcess->setProgressReporter(m_progress.get());
 
-    QStringList names;
-    names.reserve(dataProcess->itemCount());
-    for (int i = 0; i < dataProcess->itemCount(); ++i)
-        names << dataProcess->itemName(i);
-
     // Filling the chooser selects entry 0, which shows the first item once.
-    ui->comboBox_itemTitle->clear();
-    ui->comboBox_itemTitle->insertItems(ui->comboBox_itemTitle->count(), names);
-    ui->comboBox_itemTitle->setCurrentIndex(0);
+    ui->comboBox_itemTitle->setModel(new StrainListModel(dataProcess->hits(), ui->comboBox_itemTitle));
+    if (ui->comboBox_itemTitle->currentIndex() != 0)
+        ui->comboBox_itemTitle->setCurrentIndex(0);
 
-    const QString shortName = fileName.split(QLatin1Char('/')).last();
-    ui->groupBox_fileDisplay->setTitle(shortName);
-    setWindowTitle(QStringLiteral("%1 - Quenmark").arg(shortName));
-    ui->statusBar->showMessage(dataProcess->itemNote(0));
+    const QString name = shortName(dataProcess->filePath());
+    ui->groupBox_fileDisplay->setTitle(name);
+    setWindowTitle(QStringLiteral("%1 - Quenmark").arg(name));
+    ui->statusBar->showMessage(shownItem(0).note);
 
     connect(dataProcess, &DataProcess::processing, this, &MainWindow::setComponentDisable);
     connect(dataProcess, &DataProcess::processed, this, &MainWindow::setComponentEnable);
     connect(dataProcess, &DataProcess::processCancel, this, &MainWindow::setFunctionDisable);
     connect(dataProcess, &DataProcess::processed, this, &MainWindow::setFunctionEnable);
 
-    storedItems = dataProcess->insertData();
-    if (!storedItems)
-        disableResultButtons();
+    disableResultButtons();
+    emit openFinished(true);
+    dataProcess->insertData();
+}
 
-    showHits(0);
-    showSequence(0);
-    return true;
+const SequenceRecord &MainWindow::shownItem(int index)
+{
+    if (!m_shown || m_shownIndex != index) {
+        m_shown = std::make_unique<SequenceRecord>(dataProcess->item(index));
+        m_shownIndex = index;
+    }
+    return *m_shown;
 }
 
 void MainWindow::showSequence(int index)
@@ -228,7 +262,7 @@ void MainWindow::showSequence(int index)
     // highlighted one is rich text with the sequence's own letters escaped. The
     // text edit lays out a line in time that grows with the square of its length,
     // so a sequence far longer than any protein is shown only in part.
-    const QString sequence = dataProcess->itemSequence(index);
+    const QString &sequence = shownItem(index).sequence;
     const qsizetype hidden = sequence.size() - displayedLetters;
     const QString rest =
         hidden > 0 ? tr("... %L1 more letters not shown; the analysis covers the whole sequence.").arg(hidden)
@@ -240,46 +274,43 @@ void MainWindow::showSequence(int index)
             ui->textEdit_fileContent->setPlainText(sequence);
         return;
     }
+    SequonScan scan;
+    SequonScanner().scan(QStringView(sequence), &scan);
+    const QString display = highlightedSequence(sequence, scan.sequons);
     // Blanks and tabs of the sequence are kept, as in the plain view.
-    SequenceItem *item = dataProcess->createItem(index);
     QString html = QStringLiteral("<div style=\"white-space:pre-wrap\">");
     if (hidden > 0)
-        html += leadingLetters(item->highlightedSequence(), displayedLetters) +
-                QStringLiteral("<br><i>%1</i>").arg(rest.toHtmlEscaped());
+        html += leadingLetters(display, displayedLetters) + QStringLiteral("<br><i>%1</i>").arg(rest.toHtmlEscaped());
     else
-        html += item->highlightedSequence();
+        html += display;
     ui->textEdit_fileContent->setHtml(html + QStringLiteral("</div>"));
-    dataProcess->releaseItem(item);
 }
 
 void MainWindow::showHits(int index)
 {
     if (index < 0 || !dataProcess)
         return;
-    SequenceItem *previous = m_listedItem;
-    m_listedItem = dataProcess->createItem(index);
-    currentHits = &m_listedItem->hits();
+    const QString &sequence = shownItem(index).sequence;
+    SequonScan scan;
+    SequonScanner().scan(QStringView(sequence), &scan);
 
     QTableWidget *table = ui->tableWidget_output;
-    table->setRowCount(currentHits->size());
+    table->setRowCount(int(scan.hits.size()));
     TableFillBatch batch(table);
-    for (int i = 0; i < currentHits->size(); ++i) {
-        currentHit = currentHits->at(i);
-        const QStringList cells = {QString::number(currentHit->indexNo()),
-                                   QString::number(currentHit->prefixPos() + 1),
-                                   QString::number(currentHit->suffixPos() + 1),
-                                   currentHit->tag(),
-                                   QString::number(currentHit->tagPos() + 1),
-                                   currentHit->truncation()};
+    for (int i = 0; i < int(scan.hits.size()); ++i) {
+        const ScanHit &hit = scan.hits[size_t(i)];
+        const QStringList cells = {QString::number(i + 1),
+                                   QString::number(hit.prefixPos + 1),
+                                   QString::number(hit.suffixPos + 1),
+                                   sequence.mid(hit.tagPos, 3),
+                                   QString::number(hit.tagPos + 1),
+                                   sequence.mid(hit.prefixPos, SequonScanner::peptideLength(hit, sequence.size()))};
         for (int c = 0; c < cells.size(); ++c) {
             auto *cell = new QTableWidgetItem(cells.at(c));
             cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
             table->setItem(i, c, cell);
         }
     }
-    currentHit = nullptr;
-    if (previous)
-        dataProcess->releaseItem(previous);
 }
 
 template <class Window> void MainWindow::openResultWindow()
@@ -289,20 +320,12 @@ template <class Window> void MainWindow::openResultWindow()
                                  QMessageBox::Ok);
         return;
     }
-    // The window's constructor aggregates and lets events through while it does:
-    // the controls are off from here on, so that no second window can start meanwhile.
+    // The controls stay off while a result window is open; its destroyed() (it is
+    // deleted on close) brings them back.
     setComponentDisable();
     auto *window = new Window(dataProcess, this);
-    if (!dataProcess->aggregateError().isEmpty()) {
-        // The database failed while the window was filled, and the user has been
-        // told: its tables would look complete but are not, so it is not shown.
-        delete window;
-        setComponentEnable();
-        return;
-    }
     connect(window, &QObject::destroyed, this, &MainWindow::setComponentEnable);
     window->show();
-    setComponentDisable();
 }
 
 void MainWindow::setComponentEnable()

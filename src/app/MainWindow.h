@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QMainWindow>
 
 #include <memory>
@@ -10,8 +9,7 @@ class MainWindow;
 }
 class DataProcess;
 class DialogProgress;
-class SequenceItem;
-class SequonHit;
+struct SequenceRecord;
 
 // The program's one lasting window: opens a FASTA file, lists its items, shows the
 // chosen item's sequence and hits, and opens the result windows.
@@ -22,6 +20,17 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // Opens a file as the Open action does once a name is chosen: reads it off the
+    // GUI thread, then shows it and stores its hits. openFinished() follows.
+    void openFile(const QString &fileName);
+    // Whether a file is being read or its hits stored.
+    bool isBusy() const;
+
+signals:
+    // A file opened by openFile() has been read and shown (its storing has begun),
+    // or was refused with the "File Format Error" box.
+    void openFinished(bool opened);
 
 private slots:
     void on_actionAbout_Qt_triggered();
@@ -43,19 +52,19 @@ private slots:
     void setFunctionDisable();
 
 private:
+    void fileRead(DataProcess *opened);
+    const SequenceRecord &shownItem(int index);
     void showHits(int index);
     void showSequence(int index);
-    bool openFile(const QString &fileName);
     void disableResultButtons();
     template <class Window> void openResultWindow();
 
     Ui::MainWindow *ui;
     bool bepaint;
-    QList<SequenceItem *> *storedItems;
-    const QList<SequonHit *> *currentHits;
-    SequonHit *currentHit;
     DataProcess *dataProcess;
 
-    SequenceItem *m_listedItem = nullptr;  // the item whose hits the output table lists
+    DataProcess *m_opening = nullptr; // a file being read, not yet shown
+    std::unique_ptr<SequenceRecord> m_shown; // the item on display, as read from the file
+    int m_shownIndex = -1;
     std::unique_ptr<DialogProgress> m_progress;
 };

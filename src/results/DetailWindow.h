@@ -2,7 +2,6 @@
 
 #include "ResultWindow.h"
 
-class DataProcess;
 class Ui_DetailWindow;
 
 // The detail table of the open file: one row per peptide stretch at a site, with
@@ -12,8 +11,8 @@ class DetailWindow : public ResultWindow
     Q_OBJECT
 
 public:
-    // Runs the detail aggregation of dataProcess (with its progress display) and
-    // fills the table; a cancelled aggregation leaves the table empty.
+    // Starts the detail aggregation of dataProcess (with its progress display); the
+    // table fills when it is done. A cancelled aggregation leaves the table empty.
     DetailWindow(DataProcess *dataProcess, QWidget *parent = nullptr);
     ~DetailWindow() override;
 
@@ -23,10 +22,6 @@ private slots:
 
 private:
     void retranslate() override;
-    void fillTable();
 
     Ui_DetailWindow *ui;
-    DataProcess *dataProcess;
-    QStringList annotations;
-    QVector<QStringList> *rows = nullptr;
 };

@@ -1,126 +1,97 @@
 #include "EnTableWidget.h"
 
+#include "ResultTableModel.h"
 #include "TableText.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFont>
+#include <QHeaderView>
 #include <QMouseEvent>
-#include <QTextDocument>
 #include <QToolTip>
 
-#include <utility>
-
-namespace {
-
-// Entries beyond this many lines continue in a further column of the tooltip.
-constexpr int tooltipLines = 27;
-// A tooltip shows at most this many columns: a site that thousands of strains
-// share would otherwise give a tooltip far wider than any screen, whose layout
-// alone freezes the window for seconds.
-constexpr int tooltipColumns = 6;
-
-QString cellText(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *cell = table->item(row, column);
-    return cell ? cell->data(Qt::DisplayRole).toString() : QString();
-}
-
-} // namespace
-
-EnTableWidget::EnTableWidget(QWidget *parent) : QTableWidget(parent)
+EnTableWidget::EnTableWidget(QWidget *parent) : QTableView(parent)
 {
     setSelectionMode(QAbstractItemView::ContiguousSelection);
-    connect(this, &QTableWidget::cellClicked, this, &EnTableWidget::printToolTip);
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &index) { printToolTip(index.row(), index.column()); });
     // Moves without a pressed button must be reported too: the tooltip appears
     // where the mouse last was.
     setAttribute(Qt::WA_MouseTracking, true);
+    setTableKind(TableKind::Detail);
 }
 
 EnTableWidget::~EnTableWidget() = default;
 
-void EnTableWidget::setAnnotations(QStringList *annotations)
+void EnTableWidget::setTableKind(TableKind kind)
 {
-    this->annotations = annotations;
+    if (m_model && m_model->kind() == kind)
+        return;
+    ResultTableModel *old = m_model;
+    m_model = new ResultTableModel(kind, this);
+    setModel(m_model);
+    delete old;
 }
 
-QString EnTableWidget::tooltipText(const QString &annotation)
+void EnTableWidget::setTable(std::shared_ptr<const ResultTable> table)
 {
-    const QStringList parts = annotation.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    const int shown = qMin(int(parts.size()), tooltipLines * tooltipColumns);
-    QStringList lines(qMin(shown, tooltipLines));
-    for (int i = 0; i < shown; ++i)
-        lines[i % tooltipLines] += parts.at(i);
-
-    QString text;
-    for (const QString &line : std::as_const(lines))
-        text += line + QLatin1Char('\n');
-    const qsizetype hidden = parts.size() - 1 - shown;
-    if (hidden > 0)
-        text += tr("... %L1 more; the saved table lists them all").arg(hidden) + QLatin1Char('\n');
-    // Sequence names keep the ">" of their header: two blanks set them apart
-    // where they share a line, and every line ends in two blanks.
-    text.replace(QLatin1Char('>'), QStringLiteral("  >"));
-    text.replace(QLatin1Char('\n'), QStringLiteral("  \n"));
-    text += QStringLiteral("  SUM = %1").arg(parts.size() - 1);
-    return text;
-}
-
-QString EnTableWidget::tooltipDisplayText(const QString &text)
-{
-    // A tooltip that looks like markup would be shown as rich text: a name such as
-    // "<b>strain" must show as written, so such a text is handed over escaped, in a
-    // paragraph that keeps its blanks and lines.
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+    if (table)
+        setTableKind(table->kind());
+    m_model->setTable(std::move(table));
 }
 
 void EnTableWidget::printToolTip(int row, int column)
 {
-    Q_UNUSED(column);
-    if (!annotations || row < 0 || row >= annotations->size())
+    if (row < 0 || row >= m_model->rowCount())
         return;
     QToolTip::setFont(QFont(QStringLiteral("Courier New"), 10, QFont::Normal, false));
-    QToolTip::showText(lastMousePos, tooltipDisplayText(tooltipText(annotations->at(row))), this);
+    QToolTip::showText(lastMousePos, m_model->data(m_model->index(row, qMax(column, 0)), Qt::ToolTipRole).toString(),
+                       this);
 }
 
 void EnTableWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    QTableWidget::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
     lastMousePos = event->globalPosition().toPoint();
+}
+
+bool EnTableWidget::writeText(QIODevice &out) const
+{
+    const std::shared_ptr<const ResultTable> table = m_model->table();
+    return !table || TableText::write(*table, out);
 }
 
 QString EnTableWidget::toText() const
 {
-    QVector<QStringList> cells;
-    cells.reserve(rowCount());
-    QStringList rowAnnotations;
-    for (int r = 0; r < rowCount(); ++r) {
-        QStringList row;
-        row.reserve(columnCount());
-        for (int c = 0; c < columnCount(); ++c)
-            row.append(cellText(this, r, c));
-        cells.append(row);
-        rowAnnotations.append(annotations ? annotations->value(r) : QString());
-    }
-    return TableText::format(cells, rowAnnotations);
+    const std::shared_ptr<const ResultTable> table = m_model->table();
+    return table ? QString::fromUtf8(TableText::utf8(*table)) : QString();
 }
 
 void EnTableWidget::copySelection()
 {
-    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
-    const QTableWidgetSelectionRange range =
-        ranges.isEmpty() ? QTableWidgetSelectionRange() : ranges.constFirst();
-
+    const QItemSelection selection = selectionModel() ? selectionModel()->selection() : QItemSelection();
     QString text;
-    for (int r = range.topRow(); r <= range.bottomRow(); ++r) {
-        if (r > range.topRow())
-            text += QLatin1Char('\n');
-        for (int c = range.leftColumn(); c <= range.rightColumn(); ++c) {
-            if (c > range.leftColumn())
-                text += QLatin1Char('\t');
-            text += cellText(this, r, c);
+    if (!selection.isEmpty()) {
+        // The selection is one block; the model may keep it as several ranges.
+        int top = selection.constFirst().top();
+        int bottom = selection.constFirst().bottom();
+        int left = selection.constFirst().left();
+        int right = selection.constFirst().right();
+        for (const QItemSelectionRange &range : selection) {
+            top = qMin(top, range.top());
+            bottom = qMax(bottom, range.bottom());
+            left = qMin(left, range.left());
+            right = qMax(right, range.right());
+        }
+        for (int r = top; r <= bottom; ++r) {
+            if (r > top)
+                text += QLatin1Char('\n');
+            for (int c = left; c <= right; ++c) {
+                if (c > left)
+                    text += QLatin1Char('\t');
+                text += m_model->data(m_model->index(r, c)).toString();
+            }
         }
     }
     QApplication::clipboard()->setText(text, QClipboard::Clipboard);

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "ResultTable.h"
+
 #include <QPoint>
-#include <QString>
-#include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 
+#include <memory>
+
+class QIODevice;
 class QMouseEvent;
+class ResultTableModel;
 
-// The table of every result window. Beside its cells it carries one annotation per
-// row (entries each ended by a line break: the sequence names or the peptide
-// stretches behind the row); a click on a row shows that annotation as a tooltip.
-class EnTableWidget : public QTableWidget
+// The table of every result window: a view of one detail or summary table. A click
+// on a row shows the row's strains or peptides as a tooltip where the mouse is;
+// the table saves as text and copies its selection.
+class EnTableWidget : public QTableView
 {
     Q_OBJECT
 
@@ -18,23 +22,20 @@ public:
     explicit EnTableWidget(QWidget *parent = nullptr);
     ~EnTableWidget() override;
 
-    // Attaches the annotation list of the window (entry i belongs to row i). The
-    // table neither copies, changes nor deletes it.
-    void setAnnotations(QStringList *annotations);
+    // Which table the view shows: sets its columns; the rows come with setTable().
+    void setTableKind(TableKind kind);
+    void setTable(std::shared_ptr<const ResultTable> table);
+    ResultTableModel *resultModel() const { return m_model; }
 
-    // The whole table with its annotation blocks, in the saved-text format.
+    // Writes the whole table with its annotation blocks in the saved-text format;
+    // a table without rows writes nothing.
+    bool writeText(QIODevice &out) const;
+    // The same text.
     QString toText() const;
     // Puts the selected block of cells on the clipboard: tabs between cells, line
     // feeds between rows, no annotations. With nothing selected the clipboard ends
     // up empty.
     void copySelection();
-
-    // The tooltip text for one annotation: its entries in columns of 27 lines,
-    // followed by the number of entries.
-    static QString tooltipText(const QString &annotation);
-    // What the tooltip is given for a tooltip text: the text itself, or, when the
-    // toolkit would take it for markup, the text escaped so that it shows as written.
-    static QString tooltipDisplayText(const QString &text);
 
     // The global position of the last mouse move the table received.
     QPoint lastMousePosition() const { return lastMousePos; }
@@ -46,6 +47,6 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    QStringList *annotations = nullptr;
+    ResultTableModel *m_model = nullptr;
     QPoint lastMousePos;
 };

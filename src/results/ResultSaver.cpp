@@ -30,26 +30,37 @@ void warnCannotWrite(QWidget *window, const QString &title, const QString &fileN
     box.exec();
 }
 
-// Writes every byte or fails with the device's error. The file is unbuffered: a
-// buffered file device reports a short write (a full disk, a size limit) as
-// success and drops the rest. A short write is retried, so the second attempt
-// runs into the error and the device records its reason.
-bool writeAll(QFileDevice &file, const QByteArray &bytes)
+// A file device that writes every byte or fails with the device's error. The
+// file is unbuffered: a buffered file device reports a short write (a full disk, a
+// size limit) as success and drops the rest. A short write is retried, so the
+// second attempt runs into the error and the device records its reason.
+class WholeWrites : public QIODevice
 {
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-        if (count <= 0)
-            return false;
-        written += count;
+public:
+    explicit WholeWrites(QFileDevice &file) : m_file(file) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        qint64 written = 0;
+        while (written < size) {
+            const qint64 count = m_file.write(data + written, size - written);
+            if (count <= 0)
+                return -1;
+            written += count;
+        }
+        return written;
     }
-    return true;
-}
+
+private:
+    QFileDevice &m_file;
+};
 
 } // namespace
 
 bool ResultSaver::save(QWidget *window, const QString &caption, const QString &warningTitle,
-                       const std::function<QString()> &text)
+                       const std::function<bool(QIODevice &)> &write)
 {
     const QString fileName = askFileName(window, caption);
     if (fileName.isEmpty())
@@ -60,10 +71,10 @@ bool ResultSaver::save(QWidget *window, const QString &caption, const QString &w
         warnCannotWrite(window, warningTitle, fileName, file.errorString());
         return false;
     }
-    const QByteArray bytes = text().toUtf8();
     // The chosen file is replaced only by commit(); when the write or the commit
     // fails the temporary file is discarded and the old file stays as it was.
-    if (!writeAll(file, bytes) || !file.commit()) {
+    WholeWrites out(file);
+    if (!write(out) || !file.commit()) {
         warnCannotWrite(window, warningTitle, fileName, file.errorString());
         return false;
     }

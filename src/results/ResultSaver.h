@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QIODevice;
 class QWidget;
 
 // Saves the text of a result window into a file the user chooses. The file is
@@ -14,11 +15,11 @@ class ResultSaver
 {
 public:
     // Asks for a file name (dialog caption `caption`, filter "text Files (*.txt)",
-    // starting in the working directory) and writes text() into it; text is built
-    // only once the file is open. A cancelled dialog writes nothing and says
+    // starting in the working directory) and lets write() fill it; write() returns
+    // false when the device failed. A cancelled dialog writes nothing and says
     // nothing. Returns true when the file was written.
     static bool save(QWidget *window, const QString &caption, const QString &warningTitle,
-                     const std::function<QString()> &text);
+                     const std::function<bool(QIODevice &)> &write);
 
     // Test hook: the next save takes this name instead of asking; an empty name
     // stands for a cancelled dialog. Used once.

@@ -1,20 +1,50 @@
 #include "ResultWindow.h"
 
-#include "TableFillBatch.h"
-
+#include "AnalysisJobs.h"
+#include "DataProcess.h"
+#include "DialogProgress.h"
 #include "EnTableWidget.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QKeyEvent>
-#include <QTableWidgetItem>
 
-ResultWindow::ResultWindow(QWidget *parent) : QMainWindow(parent) {}
+ResultWindow::ResultWindow(DataProcess *dataProcess, QWidget *parent)
+    : QMainWindow(parent), dataProcess(dataProcess), m_progress(new DialogProgress(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+ResultWindow::~ResultWindow()
+{
+    // A window closed while it aggregates leaves the job to stop on its own.
+    if (m_job)
+        m_job->requestStop();
+}
 
 void ResultWindow::setKeyActions(QAction *copyAction, QAction *saveAction)
 {
     this->copyAction = copyAction;
     this->saveAction = saveAction;
+}
+
+void ResultWindow::fillTable(EnTableWidget *table, TableKind kind, std::function<void(bool)> next)
+{
+    table->setTableKind(kind);
+    AggregateJob *job = dataProcess ? dataProcess->aggregate(kind, m_progress.get(), this) : nullptr;
+    if (!job) {
+        next(false);
+        return;
+    }
+    m_job = job;
+    connect(job, &Job::succeeded, this, [this, job, table, next] {
+        m_job = nullptr;
+        table->setTable(job->table());
+        next(true);
+    });
+    connect(job, &Job::stopped, this, [this, next] {
+        m_job = nullptr;
+        next(false);
+    });
 }
 
 void ResultWindow::keyPressEvent(QKeyEvent *event)
@@ -35,54 +65,9 @@ void ResultWindow::keyPressEvent(QKeyEvent *event)
         action->trigger();
 }
 
-void ResultWindow::closeEvent(QCloseEvent *event)
-{
-    QMainWindow::closeEvent(event);
-    // The window is only hidden; the opener listens to destroyed() to enable its
-    // controls again, on every close.
-    emit destroyed(nullptr);
-}
-
 void ResultWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
-}
-
-void ResultWindow::fillTable(EnTableWidget *table, QVector<QStringList> *rows, int columns,
-                             QStringList *annotations)
-{
-    if (!rows || rows->isEmpty())
-        return;
-    // One row count change, then the cells in one batch.
-    table->setRowCount(int(rows->size()));
-    annotations->reserve(annotations->size() + rows->size());
-    {
-        TableFillBatch batch(table);
-        for (int i = 0; i < rows->size(); ++i) {
-            const QStringList &row = rows->at(i);
-            for (int c = 0; c < columns; ++c)
-                table->setItem(i, c, new QTableWidgetItem(row.value(c)));
-            annotations->append(row.value(columns));
-        }
-    }
-    table->setAnnotations(annotations);
-    // The process holds no result rows any more, so its next aggregation starts empty.
-    *rows = QVector<QStringList>();
-}
-
-QStringList ResultWindow::detailHeaderLabels()
-{
-    return {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"),
-            QStringLiteral("glycosy-lation\nsites"), QStringLiteral("residue"),
-            QStringLiteral("percent(number)\nstrains with \nsequence conserved"),
-            QStringLiteral("amino acid\nsequence")};
-}
-
-QStringList ResultWindow::summaryHeaderLabels()
-{
-    return {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"),
-            QStringLiteral("glycosy-lation\nsites"),
-            QStringLiteral("percent(number)\nstrains with \nsequence conserved")};
 }

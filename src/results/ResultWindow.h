@@ -1,43 +1,57 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QStringList>
-#include <QVector>
+#include "ResultTable.h"
 
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class AggregateJob;
+class DataProcess;
+class DialogProgress;
 class EnTableWidget;
 class QAction;
 
-// What the detail, summary and split windows share: the Copy, Save and Close keys,
-// the close that tells the opener (through destroyed()) that its controls may come
-// back, the language change, and the filling of a table from aggregation rows.
+// What the detail, summary and split windows share: the aggregation that fills
+// their tables, the Copy, Save and Close keys, and the language change. A result
+// window is deleted when it is closed; its opener listens to destroyed().
 class ResultWindow : public QMainWindow
 {
     Q_OBJECT
 
+public:
+    ~ResultWindow() override;
+
+    // Whether an aggregation is still filling a table.
+    bool isAggregating() const { return !m_job.isNull(); }
+
+signals:
+    // Every table of the window has been filled, or left empty by a cancel.
+    void tablesReady();
+
 protected:
-    explicit ResultWindow(QWidget *parent);
+    ResultWindow(DataProcess *dataProcess, QWidget *parent);
 
     // The actions whose slots the Copy and the Save key run.
     void setKeyActions(QAction *copyAction, QAction *saveAction);
     // The form's retranslateUi().
     virtual void retranslate() = 0;
 
+    // Aggregates the file's hits into a table of that kind behind a window-modal
+    // progress dialog, fills the table and then calls next with true; a cancel
+    // leaves the table without rows and calls next with false.
+    void fillTable(EnTableWidget *table, TableKind kind, std::function<void(bool)> next);
+
     void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
-    // Puts strings 0 to columns - 1 of every row into the table and string
-    // `columns` (the annotation) into annotations, attaches annotations and
-    // empties rows. Null (a cancelled aggregation) or empty rows leave the table
-    // without rows.
-    static void fillTable(EnTableWidget *table, QVector<QStringList> *rows, int columns,
-                          QStringList *annotations);
-
-    // Column titles of the detail and the summary table.
-    static QStringList detailHeaderLabels();
-    static QStringList summaryHeaderLabels();
+    DataProcess *dataProcess;
 
 private:
     QAction *copyAction = nullptr;
     QAction *saveAction = nullptr;
+    std::unique_ptr<DialogProgress> m_progress;
+    QPointer<AggregateJob> m_job;
 };

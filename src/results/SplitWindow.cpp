@@ -1,24 +1,14 @@
 #include "SplitWindow.h"
 
-#include "DataProcess.h"
 #include "EnTableWidget.h"
 #include "ResultSaver.h"
-#include "TableText.h"
 #include "ui_SplitWindow.h"
 
+#include <QIODevice>
 #include <QSplitter>
 
-namespace {
-
-constexpr int detailAggregation = 1;
-constexpr int summaryAggregation = 2;
-constexpr int detailColumns = 5;
-constexpr int summaryColumns = 3;
-
-} // namespace
-
 SplitWindow::SplitWindow(DataProcess *dataProcess, QWidget *parent)
-    : ResultWindow(parent), ui(new Ui_SplitWindow), dataProcess(dataProcess)
+    : ResultWindow(dataProcess, parent), ui(new Ui_SplitWindow)
 {
     ui->setupUi(this);
     setKeyActions(ui->actionCopy_Selection, ui->actionSave_All);
@@ -31,33 +21,23 @@ SplitWindow::SplitWindow(DataProcess *dataProcess, QWidget *parent)
     splitter->addWidget(ui->groupBox_summary);
     ui->gridLayout_3->addWidget(splitter);
 
-    ui->tableWidget_detail->setHorizontalHeaderLabels(detailHeaderLabels());
+    ui->tableWidget_detail->setTableKind(TableKind::Detail);
     ui->tableWidget_detail->adjustSize();
-    // Both aggregations append to the one row vector of the process: the detail
-    // rows are taken out before the summary is aggregated.
-    detailRows = dataProcess ? dataProcess->aggregate(detailAggregation) : nullptr;
-    fillDetailTable();
-
-    ui->tableWidget_summary->setHorizontalHeaderLabels(summaryHeaderLabels());
+    ui->tableWidget_summary->setTableKind(TableKind::Summary);
     ui->tableWidget_summary->adjustSize();
-    // A cancelled detail aggregation means the user wants neither table.
-    summaryRows = detailRows ? dataProcess->aggregate(summaryAggregation) : nullptr;
-    fillSummaryTable();
+    fillTable(ui->tableWidget_detail, TableKind::Detail, [this](bool filled) {
+        // A cancelled detail aggregation means the user wants neither table.
+        if (!filled) {
+            emit tablesReady();
+            return;
+        }
+        fillTable(ui->tableWidget_summary, TableKind::Summary, [this](bool) { emit tablesReady(); });
+    });
 }
 
 SplitWindow::~SplitWindow()
 {
     delete ui;
-}
-
-void SplitWindow::fillDetailTable()
-{
-    fillTable(ui->tableWidget_detail, detailRows, detailColumns, &detailAnnotations);
-}
-
-void SplitWindow::fillSummaryTable()
-{
-    fillTable(ui->tableWidget_summary, summaryRows, summaryColumns, &summaryAnnotations);
 }
 
 void SplitWindow::on_actionCopy_Selection_triggered()
@@ -71,8 +51,10 @@ void SplitWindow::on_actionCopy_Selection_triggered()
 
 void SplitWindow::on_actionSave_All_triggered()
 {
-    ResultSaver::save(this, QStringLiteral("Save All"), QStringLiteral("Split Window"), [this] {
-        return TableText::combine(ui->tableWidget_detail->toText(), ui->tableWidget_summary->toText());
+    // The detail text, one line break, the summary text.
+    ResultSaver::save(this, QStringLiteral("Save All"), QStringLiteral("Split Window"), [this](QIODevice &out) {
+        return ui->tableWidget_detail->writeText(out) && out.write("\n", 1) == 1 &&
+               ui->tableWidget_summary->writeText(out);
     });
 }
 

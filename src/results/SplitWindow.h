@@ -2,7 +2,6 @@
 
 #include "ResultWindow.h"
 
-class DataProcess;
 class QSplitter;
 class Ui_SplitWindow;
 
@@ -14,7 +13,7 @@ class SplitWindow : public ResultWindow
     Q_OBJECT
 
 public:
-    // Runs the detail aggregation, then the summary aggregation, and fills both
+    // Starts the detail aggregation, then the summary aggregation, and fills both
     // tables. When the detail aggregation is cancelled the summary one is not run:
     // both tables stay empty.
     SplitWindow(DataProcess *dataProcess, QWidget *parent = nullptr);
@@ -26,14 +25,7 @@ private slots:
 
 private:
     void retranslate() override;
-    void fillDetailTable();
-    void fillSummaryTable();
 
     Ui_SplitWindow *ui;
-    DataProcess *dataProcess;
     QSplitter *splitter;
-    QStringList detailAnnotations;
-    QStringList summaryAnnotations;
-    QVector<QStringList> *detailRows = nullptr;
-    QVector<QStringList> *summaryRows = nullptr;
 };

@@ -1,36 +1,22 @@
 #include "SummaryWindow.h"
 
-#include "DataProcess.h"
 #include "EnTableWidget.h"
 #include "ResultSaver.h"
 #include "ui_SummaryWindow.h"
 
-namespace {
-
-constexpr int summaryAggregation = 2;
-constexpr int summaryColumns = 3;
-
-} // namespace
-
 SummaryWindow::SummaryWindow(DataProcess *dataProcess, QWidget *parent)
-    : ResultWindow(parent), ui(new Ui_SummaryWindow), dataProcess(dataProcess)
+    : ResultWindow(dataProcess, parent), ui(new Ui_SummaryWindow)
 {
     ui->setupUi(this);
     setKeyActions(ui->actionCopy_Select, ui->actionSave_Summary);
-    ui->tableWidget_summary->setHorizontalHeaderLabels(summaryHeaderLabels());
+    ui->tableWidget_summary->setTableKind(TableKind::Summary);
     ui->tableWidget_summary->adjustSize();
-    rows = dataProcess ? dataProcess->aggregate(summaryAggregation) : nullptr;
-    fillTable();
+    fillTable(ui->tableWidget_summary, TableKind::Summary, [this](bool) { emit tablesReady(); });
 }
 
 SummaryWindow::~SummaryWindow()
 {
     delete ui;
-}
-
-void SummaryWindow::fillTable()
-{
-    ResultWindow::fillTable(ui->tableWidget_summary, rows, summaryColumns, &annotations);
 }
 
 void SummaryWindow::on_actionCopy_Select_triggered()
@@ -42,7 +28,7 @@ void SummaryWindow::on_actionSave_Summary_triggered()
 {
     // The summary's save dialog and warning carry the detail window's texts.
     ResultSaver::save(this, QStringLiteral("Save Detail"), QStringLiteral("Detail Window"),
-                      [this] { return ui->tableWidget_summary->toText(); });
+                      [this](QIODevice &out) { return ui->tableWidget_summary->writeText(out); });
 }
 
 void SummaryWindow::retranslate()

@@ -2,7 +2,6 @@
 
 #include "ResultWindow.h"
 
-class DataProcess;
 class Ui_SummaryWindow;
 
 // The summary table of the open file: one row per sequon site, with the share of
@@ -13,8 +12,8 @@ class SummaryWindow : public ResultWindow
     Q_OBJECT
 
 public:
-    // Runs the summary aggregation of dataProcess (with its progress display) and
-    // fills the table; a cancelled aggregation leaves the table empty.
+    // Starts the summary aggregation of dataProcess (with its progress display);
+    // the table fills when it is done. A cancelled aggregation leaves it empty.
     SummaryWindow(DataProcess *dataProcess, QWidget *parent = nullptr);
     ~SummaryWindow() override;
 
@@ -24,10 +23,6 @@ private slots:
 
 private:
     void retranslate() override;
-    void fillTable();
 
     Ui_SummaryWindow *ui;
-    DataProcess *dataProcess;
-    QVector<QStringList> *rows = nullptr;
-    QStringList annotations;
 };

@@ -2,10 +2,12 @@
 
 #include <QString>
 
-// How long work (storing the hits, aggregating them) reports progress and learns of
-// a cancel. The window program fills it with a progress dialog and message boxes,
-// the batch command with a terminal line, tests with a script. The core never
-// shows anything itself.
+#include <functional>
+
+// How the long work of a file (storing the hits, aggregating them) shows its
+// progress and learns of a cancel. The window fills it with a progress dialog and
+// message boxes, tests with a script. The work itself runs on a worker thread; the
+// reporter is only ever called on the thread that shows it.
 class ProgressReporter
 {
 public:
@@ -14,10 +16,9 @@ public:
 
     virtual ~ProgressReporter() = default;
 
-    // Starts a progress display with a label and a range (maximum < minimum or
-    // both 0 means an unknown amount of work).
+    // Starts a progress display with a label and a range.
     virtual void begin(const QString &label, int minimum, int maximum, Modality modality) = 0;
-    // Moves to value and lets the user act; returns true once the user asked to cancel.
+    // The work has come to value; returns true once the user asked to cancel.
     virtual bool step(int value) = 0;
     // Ends the progress display begun last.
     virtual void end() = 0;
@@ -26,6 +27,19 @@ public:
     virtual CancelAnswer confirmCancel(const QString &fileName) = 0;
     // A failure the user must hear of (the database's own text).
     virtual void failed(const QString &message) = 0;
+
+    // Who hears of a cancel that the display takes between two steps (a button).
+    void setCancelHandler(std::function<void()> handler) { m_cancelHandler = std::move(handler); }
+
+protected:
+    void cancelRequested()
+    {
+        if (m_cancelHandler)
+            m_cancelHandler();
+    }
+
+private:
+    std::function<void()> m_cancelHandler;
 };
 
 // Reports nothing and never cancels; failures are kept for the caller to read.

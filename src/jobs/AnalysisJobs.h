@@ -1,0 +1,80 @@
+#pragma once
+
+#include "FileScan.h"
+#include "Job.h"
+#include "ResultTable.h"
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+// Reads and scans a FASTA file into a hit set, keeping where each record begins.
+class ReadJob : public Job
+{
+    Q_OBJECT
+
+public:
+    explicit ReadJob(const QString &fileName, QObject *parent = nullptr);
+    // What the reading gave; complete once succeeded() or failed() came.
+    const FileScan &result() const { return m_result; }
+
+protected:
+    Outcome run(QString *message) override;
+
+private:
+    QString m_fileName;
+    FileScan m_result;
+};
+
+// Writes a hit set into tempTable in one transaction: a stop or a failure rolls back
+// the whole storing. Progress counts strains.
+class StoreJob : public Job
+{
+    Q_OBJECT
+
+public:
+    // db is an open connection that nothing else uses while the job runs.
+    StoreJob(std::shared_ptr<const HitSet> hits, sqlite3 *db, QObject *parent = nullptr);
+
+protected:
+    Outcome run(QString *message) override;
+
+private:
+    std::shared_ptr<const HitSet> m_hits;
+    sqlite3 *m_db;
+};
+
+// Drops tempTable: what an abandoned storing leaves behind.
+class DropJob : public Job
+{
+    Q_OBJECT
+
+public:
+    explicit DropJob(sqlite3 *db, QObject *parent = nullptr) : Job(parent), m_db(db) {}
+
+protected:
+    Outcome run(QString *message) override;
+
+private:
+    sqlite3 *m_db;
+};
+
+// Aggregates a hit set into a detail or summary table. Progress counts hits.
+class AggregateJob : public Job
+{
+    Q_OBJECT
+
+public:
+    AggregateJob(std::shared_ptr<const HitSet> hits, TableKind kind, QObject *parent = nullptr);
+    // The table, once succeeded() came.
+    std::shared_ptr<const ResultTable> table() const { return m_table; }
+
+protected:
+    Outcome run(QString *message) override;
+
+private:
+    std::shared_ptr<const HitSet> m_hits;
+    TableKind m_kind;
+    std::shared_ptr<const ResultTable> m_table;
+};

@@ -1,0 +1,233 @@
+#include "DataProcess.h"
+
+#include "AnalysisJobs.h"
+#include "FastaReader.h"
+#include "FastaText.h"
+#include "ProgressReporter.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+namespace {
+
+// The file's own name, without its folders.
+QString shortName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The SQLite handle of the default connection. The storing runs on a worker
+// thread through this handle; nothing else uses the connection meanwhile.
+sqlite3 *defaultConnectionHandle(QString *error)
+{
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!db.isOpen() || !db.driver()) {
+        *error = QStringLiteral("The database \"temp.dat\" is not open.");
+        return nullptr;
+    }
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        *error = QStringLiteral("The database driver is not SQLite's.");
+        return nullptr;
+    }
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+} // namespace
+
+DataProcess::DataProcess(const QString &fileName, QObject *parent) : QObject(parent), fileName(fileName) {}
+
+DataProcess::~DataProcess()
+{
+    if (m_running) {
+        m_running->disconnect(this);
+        m_running->requestStop();
+        m_running->wait();
+    }
+}
+
+void DataProcess::setProgressReporter(ProgressReporter *reporter)
+{
+    m_reporter = reporter;
+}
+
+ProgressReporter *DataProcess::progress()
+{
+    if (m_reporter)
+        return m_reporter;
+    if (!m_silent)
+        m_silent = std::make_unique<SilentProgress>();
+    return m_silent.get();
+}
+
+bool DataProcess::isBusy() const
+{
+    return !m_running.isNull();
+}
+
+void DataProcess::read()
+{
+    auto *job = new ReadJob(fileName);
+    m_running = job;
+    connect(job, &Job::progressed, this, &DataProcess::readProgressed);
+    const auto finish = [this, job] {
+        const FileScan &result = job->result();
+        m_readError = result.status == FileScan::Status::Failed ? result.error : QString();
+        if (result.status == FileScan::Status::Done) {
+            m_hits = result.hits;
+            m_offsets = result.offsets;
+        }
+        emit readFinished();
+    };
+    connect(job, &Job::succeeded, this, finish);
+    connect(job, &Job::failed, this, finish);
+    connect(job, &Job::stopped, this, finish);
+    job->start();
+}
+
+int DataProcess::itemCount() const
+{
+    return m_hits ? m_hits->strainCount() : 0;
+}
+
+QString DataProcess::itemName(int index) const
+{
+    const std::string_view name = m_hits->name(index);
+    return fastaText(QByteArrayView(name.data(), qsizetype(name.size())));
+}
+
+SequenceRecord DataProcess::item(int index) const
+{
+    SequenceRecord item;
+    if (!m_offsets || index < 0 || index >= m_offsets->size())
+        return item;
+    FastaReader reader(fileName, (*m_offsets)[index]);
+    FastaRecord record;
+    if (reader.next(&record) != FastaReader::Status::Record)
+        return item;
+    item.name = fastaText(record.name);
+    item.note = fastaText(record.note);
+    item.sequence = fastaText(record.sequence);
+    item.read = true;
+    return item;
+}
+
+void DataProcess::insertData()
+{
+    if (!m_hits || m_running)
+        return;
+    m_stored = false;
+    ProgressReporter *reporter = progress();
+    reporter->begin(QStringLiteral("Insert Data..."), 0, itemCount() + 2, ProgressReporter::Modality::Application);
+    emit processing();
+    startStoring();
+}
+
+void DataProcess::startStoring()
+{
+    ProgressReporter *reporter = progress();
+    QString error;
+    sqlite3 *db = defaultConnectionHandle(&error);
+    if (!db) {
+        storingFailed(error);
+        return;
+    }
+    auto *job = new StoreJob(m_hits, db);
+    m_running = job;
+    // A cancel asked for before the first item is noticed at the first item.
+    bool cancelled = reporter->step(1);
+    cancelled = reporter->step(2) || cancelled;
+    if (cancelled)
+        job->requestStop();
+    const QPointer<Job> guarded(job);
+    reporter->setCancelHandler([guarded] {
+        if (guarded)
+            guarded->requestStop();
+    });
+    connect(job, &Job::progressed, this, [this, guarded](qint64 done, qint64) {
+        if (progress()->step(int(done) + 3) && guarded)
+            guarded->requestStop();
+    });
+    connect(job, &Job::succeeded, this, [this] {
+        m_running = nullptr;
+        progress()->setCancelHandler(nullptr);
+        m_stored = true;
+        emit processed();
+        progress()->end();
+    });
+    connect(job, &Job::stopped, this, &DataProcess::storingStopped);
+    connect(job, &Job::failed, this, &DataProcess::storingFailed);
+    job->start();
+}
+
+void DataProcess::storingStopped()
+{
+    m_running = nullptr;
+    ProgressReporter *reporter = progress();
+    reporter->setCancelHandler(nullptr);
+    if (reporter->confirmCancel(shortName(fileName)) == ProgressReporter::CancelAnswer::Reload) {
+        reporter->end();
+        insertData();
+        return;
+    }
+    QString error;
+    sqlite3 *db = defaultConnectionHandle(&error);
+    if (!db) {
+        storingFailed(error);
+        return;
+    }
+    auto *job = new DropJob(db);
+    m_running = job;
+    connect(job, &Job::succeeded, this, [this] {
+        m_running = nullptr;
+        emit processCancel();
+        progress()->end();
+    });
+    connect(job, &Job::failed, this, &DataProcess::storingFailed);
+    job->start();
+}
+
+void DataProcess::storingFailed(const QString &message)
+{
+    m_running = nullptr;
+    m_stored = false;
+    ProgressReporter *reporter = progress();
+    reporter->setCancelHandler(nullptr);
+    reporter->failed(message);
+    emit processCancel();
+    reporter->end();
+}
+
+AggregateJob *DataProcess::aggregate(TableKind kind, ProgressReporter *reporter, QObject *context)
+{
+    if (!m_hits)
+        return nullptr;
+    auto *job = new AggregateJob(m_hits, kind);
+    reporter->begin(QStringLiteral("Process Data..."), 0, 100, ProgressReporter::Modality::Window);
+    const QPointer<Job> guarded(job);
+    reporter->setCancelHandler([guarded] {
+        if (guarded)
+            guarded->requestStop();
+    });
+    if (reporter->step(0))
+        job->requestStop();
+    // The reporter belongs to the context: when it goes, the job is left to end alone.
+    connect(job, &Job::progressed, context, [reporter, guarded](qint64 done, qint64 total) {
+        if (reporter->step(total > 0 ? int(done * 100 / total) : 0) && guarded)
+            guarded->requestStop();
+    });
+    connect(job, &Job::succeeded, context, [reporter] {
+        reporter->setCancelHandler(nullptr);
+        reporter->end();
+    });
+    const QPointer<DataProcess> process(this);
+    connect(job, &Job::stopped, context, [reporter, process] {
+        reporter->setCancelHandler(nullptr);
+        if (process)
+            emit process->processCancel();
+        reporter->end();
+    });
+    job->start();
+    return job;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ChunkedVector.h"
+#include "ResultTable.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class AggregateJob;
+class HitSet;
+class Job;
+class ProgressReporter;
+class SilentProgress;
+
+// One item of the file as read again for display.
+struct SequenceRecord
+{
+    QString name;
+    QString note;
+    QString sequence;
+    bool read = false; // false when the file could not be read there any more
+};
+
+// The per-file object of the window. It reads and scans the file once, on a worker
+// thread, into a hit set and an index of where each item begins; it stores every
+// hit in tempTable of the default database connection; and it starts the
+// aggregations of the result windows. The signals processing(), processed() and
+// processCancel() tell the window's controls what the storing does.
+class DataProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DataProcess(const QString &fileName, QObject *parent = nullptr);
+    // Stops any work still running and waits for it.
+    ~DataProcess() override;
+
+    QString filePath() const { return fileName; }
+
+    // Reading: starts reading and scanning the file; readFinished() follows.
+    void read();
+    // Why the file could not be read (the system's reason); empty when it was read,
+    // even if it held no item.
+    QString readError() const { return m_readError; }
+    // Indexes run from 0 to itemCount() - 1; 0 until the reading has finished.
+    int itemCount() const;
+    QString itemName(int index) const;
+    // The item as it stands in the file, read again from where it begins.
+    SequenceRecord item(int index) const;
+    // Every hit of the file; null until the reading has finished.
+    std::shared_ptr<const HitSet> hits() const { return m_hits; }
+
+    // Where long work reports progress; null means silent. Not owned.
+    void setProgressReporter(ProgressReporter *reporter);
+
+    // Storing: writes every hit into tempTable behind the reporter's display.
+    // processing() comes first, then processed() when the table is complete, or
+    // processCancel() when the user abandoned the storing or the database failed.
+    void insertData();
+    // Whether tempTable holds this file's hits from the last storing.
+    bool isStored() const { return m_stored; }
+    // Whether a reading or storing is still running.
+    bool isBusy() const;
+
+    // Aggregation: starts a job that aggregates the hit set behind the reporter's
+    // display (label "Process Data...", window-modal). The caller listens to the
+    // job; a cancel stops it and emits processCancel(). The reporter is used only
+    // while context lives; the caller stops the job when context goes. Null before
+    // the reading has finished.
+    AggregateJob *aggregate(TableKind kind, ProgressReporter *reporter, QObject *context);
+
+signals:
+    void readProgressed(qint64 done, qint64 total);
+    void readFinished();
+    void processing();
+    void processed();
+    void processCancel();
+
+private:
+    ProgressReporter *progress();
+    void startStoring();
+    void storingStopped();
+    void storingFailed(const QString &message);
+
+    QString fileName;
+    QString m_readError;
+    std::shared_ptr<HitSet> m_hits;
+    std::shared_ptr<const ChunkedVector<qint64>> m_offsets;
+    ProgressReporter *m_reporter = nullptr;
+    std::unique_ptr<SilentProgress> m_silent;
+    bool m_stored = false;
+    QPointer<Job> m_running; // the reading, storing or dropping under way
+};

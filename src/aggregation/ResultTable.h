@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+struct SiteOrder;
 class WorkControl;
 
 enum class TableKind {
@@ -41,33 +42,33 @@ public:
     TableKind kind() const { return m_kind; }
     int rowCount() const { return int(m_rows.size()); }
     int columnCount() const { return m_kind == TableKind::Detail ? 5 : 3; }
-    const Row &row(int index) const { return m_rows[size_t(index)]; }
+    const Row &row(int index) const { return m_rows[index]; }
     // The strains of the file: the base of every share.
     int strainTotal() const { return m_hits->strainCount(); }
     const HitSet &hits() const { return *m_hits; }
 
     qsizetype entryCount(int row) const
     {
-        const size_t list = size_t(m_rows[size_t(row)].list);
-        return qsizetype(m_listStart[list + 1] - m_listStart[list]);
+        const int list = m_rows[row].list;
+        return qsizetype(m_listStart[list + 1]) - qsizetype(m_listStart[list]);
     }
     // Entry i of a row: a strain index (detail) or a peptide number (summary).
     int entryId(int row, qsizetype i) const
     {
-        return m_entries[size_t(m_listStart[size_t(m_rows[size_t(row)].list)]) + size_t(i)];
+        return int(m_entries[size_t(m_listStart[m_rows[row].list]) + size_t(i)]);
     }
     // Its text, UTF-8: the strain's name or the peptide.
     std::string_view entryText(int row, qsizetype i) const;
 
 private:
     ResultTable(std::shared_ptr<const HitSet> hits, TableKind kind) : m_hits(std::move(hits)), m_kind(kind) {}
-    bool formDetailRows(const std::vector<unsigned> &order, WorkControl *control);
-    bool formSummaryRows(const std::vector<unsigned> &order, WorkControl *control);
+    bool formDetailRows(SiteOrder &order, WorkControl *control);
+    bool formSummaryRows(const SiteOrder &order, WorkControl *control);
 
     std::shared_ptr<const HitSet> m_hits;
     TableKind m_kind;
-    std::vector<Row> m_rows;
+    ChunkedVector<Row> m_rows;
     // List l is m_entries[m_listStart[l]] up to m_entries[m_listStart[l + 1]].
-    std::vector<quint64> m_listStart;
-    std::vector<int> m_entries;
+    ChunkedVector<quint32> m_listStart;
+    std::vector<quint32> m_entries;
 };

@@ -4,23 +4,27 @@
 #include "FastaText.h"
 #include "WorkControl.h"
 
-void addRecord(HitSet &set, const SequonScanner &scanner, QByteArrayView name, QByteArrayView sequence,
+bool addRecord(HitSet &set, const SequonScanner &scanner, QByteArrayView name, QByteArrayView sequence,
                bool asciiSequence, SequonScan *scan)
 {
     set.addStrain(name);
+    bool added = true;
     if (asciiSequence) {
         scanner.scan(sequence, scan);
         for (const ScanHit &hit : scan->hits)
-            set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
-                       sequence.sliced(hit.prefixPos, SequonScanner::peptideLength(hit, sequence.size())));
-        return;
+            added = added &&
+                    set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
+                               sequence.sliced(hit.prefixPos, SequonScanner::peptideLength(hit, sequence.size())));
+        return added;
     }
     // Positions count UTF-16 units of the decoded text.
     const QString text = fastaText(sequence);
     scanner.scan(QStringView(text), scan);
     for (const ScanHit &hit : scan->hits)
-        set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
-                   QStringView(text).sliced(hit.prefixPos, SequonScanner::peptideLength(hit, text.size())).toUtf8());
+        added = added &&
+                set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
+                           QStringView(text).sliced(hit.prefixPos, SequonScanner::peptideLength(hit, text.size())).toUtf8());
+    return added;
 }
 
 FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkControl *control, bool keepOffsets)
@@ -52,7 +56,13 @@ FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkCont
         }
         if (keepOffsets)
             result.offsets->push_back(record.offset);
-        addRecord(*result.hits, scanner, record.name, record.sequence, record.asciiSequence, &scan);
+        if (!addRecord(*result.hits, scanner, record.name, record.sequence, record.asciiSequence, &scan)) {
+            result.status = Status::Failed;
+            result.error = QStringLiteral("The file holds more sequons than one run can keep (4,294,967,295).");
+            result.hits = std::make_shared<HitSet>();
+            result.offsets.reset();
+            return result;
+        }
         if (reader.position() >= nextReport) {
             nextReport = reader.position() + (1 << 20);
             control->progress(reader.position(), reader.fileSize());

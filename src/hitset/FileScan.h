@@ -29,6 +29,6 @@ struct FileScan
                         bool keepOffsets);
 };
 
-// Scans one record and adds it with its hits to the set.
-void addRecord(HitSet &set, const SequonScanner &scanner, QByteArrayView name, QByteArrayView sequence,
+// Scans one record and adds it with its hits to the set; false when the set is full.
+bool addRecord(HitSet &set, const SequonScanner &scanner, QByteArrayView name, QByteArrayView sequence,
                bool asciiSequence, SequonScan *scratch);

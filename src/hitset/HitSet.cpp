@@ -4,15 +4,35 @@
 
 #include <QString>
 
+#include <limits>
+
 void HitSet::addStrain(QByteArrayView name)
 {
     m_strainName.push_back(m_names.idOf(name));
-    m_strainFirstHit.push_back(m_hits.size());
+    m_strainFirstHit.push_back(quint32(m_hits.size()));
 }
 
-void HitSet::addHit(int tagPos, int prefixPos, int suffixPos, QByteArrayView peptide)
+bool HitSet::addHit(int tagPos, int prefixPos, int suffixPos, QByteArrayView peptide)
 {
-    m_hits.push_back(Hit{strainCount() - 1, tagPos, prefixPos, suffixPos, m_peptides.idOf(peptide)});
+    if (m_hits.size() >= qsizetype(std::numeric_limits<quint32>::max()))
+        return false;
+    m_hits.push_back(Hit{tagPos, prefixPos, suffixPos, m_peptides.idOf(peptide)});
+    return true;
+}
+
+int HitSet::strainOfHit(qsizetype hit) const
+{
+    int low = 0;
+    int high = strainCount() - 1;
+    // The last strain whose first hit is at or before the hit.
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (firstHit(middle) <= hit)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
 }
 
 QByteArray HitSet::tag(const Hit &hit) const

@@ -14,9 +14,11 @@
 class HitSet
 {
 public:
+    // Sixteen bytes a hit: a million strains carry some six million hits. A hit's
+    // strain is where it lies: the hits of strain s are firstHit(s) up to
+    // firstHit(s + 1).
     struct Hit
     {
-        int strain;    // index of the strain, in file order
         int tagPos;    // the sequon's N
         int prefixPos; // the cleavage residue before it
         int suffixPos; // the cleavage residue after it
@@ -25,8 +27,9 @@ public:
 
     // Starts the next strain; its hits follow. name is UTF-8.
     void addStrain(QByteArrayView name);
-    // A hit of the strain added last; peptide is UTF-8.
-    void addHit(int tagPos, int prefixPos, int suffixPos, QByteArrayView peptide);
+    // A hit of the strain added last; peptide is UTF-8. False when the set is full
+    // (2^32 - 1 hits, far beyond any file of proteins).
+    bool addHit(int tagPos, int prefixPos, int suffixPos, QByteArrayView peptide);
 
     int strainCount() const { return int(m_strainName.size()); }
     qsizetype hitCount() const { return m_hits.size(); }
@@ -36,6 +39,18 @@ public:
     qsizetype firstHit(int strain) const
     {
         return strain < strainCount() ? qsizetype(m_strainFirstHit[strain]) : hitCount();
+    }
+    // The strain a hit belongs to (a search: for occasional use).
+    int strainOfHit(qsizetype hit) const;
+    // The strain's hit at a site, or -1: a strain has at most one sequon at a site.
+    qsizetype hitAt(int strain, int site) const
+    {
+        const qsizetype end = firstHit(strain + 1);
+        for (qsizetype h = firstHit(strain); h < end; ++h) {
+            if (m_hits[h].tagPos == site)
+                return h;
+        }
+        return -1;
     }
 
     // Strains of one name share its number: names() holds each name once.
@@ -50,7 +65,7 @@ public:
 private:
     ChunkedVector<Hit> m_hits;
     ChunkedVector<int> m_strainName;
-    ChunkedVector<qsizetype> m_strainFirstHit;
+    ChunkedVector<quint32> m_strainFirstHit; // hits stay below 2^32
     TextPool m_names;
     TextPool m_peptides;
 };

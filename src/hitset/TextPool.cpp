@@ -4,29 +4,61 @@
 
 #include <QHashFunctions>
 
+#include <cstring>
+
+namespace {
+
+// Texts are packed into blocks of this size; a longer text gets a block of its own.
+constexpr qsizetype blockSize = 1 << 20;
+
+} // namespace
+
+TextPool::Span TextPool::keep(std::string_view text, quint32 hash)
+{
+    bool ascii = true;
+    for (char c : text)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    const qsizetype length = qsizetype(text.size());
+    Span span{0, 0, quint32(length), ascii ? 1u : 0u, hash};
+    if (length > blockSize / 4) {
+        // A long text gets a block of its own; the block being filled stays so.
+        m_blocks.push_back(std::make_unique<char[]>(size_t(length)));
+        span.block = quint32(m_blocks.size() - 1);
+        std::memcpy(m_blocks.back().get(), text.data(), size_t(length));
+        return span;
+    }
+    if (length > m_blockFree) {
+        m_blocks.push_back(std::make_unique<char[]>(size_t(blockSize)));
+        m_fillBlock = m_blocks.size() - 1;
+        m_blockFree = blockSize;
+    }
+    span.block = quint32(m_fillBlock);
+    span.offset = quint32(blockSize - m_blockFree);
+    std::memcpy(m_blocks[m_fillBlock].get() + span.offset, text.data(), size_t(length));
+    m_blockFree -= length;
+    return span;
+}
+
 int TextPool::idOf(QByteArrayView text)
 {
     const std::string_view view(text.data(), size_t(text.size()));
     // Rows of one item follow each other: a name mostly equals the one before.
     if (m_last >= 0 && bytes(m_last) == view)
         return m_last;
-    if (m_spans.size() * 2 >= m_slots.size())
+    // Linear probing stays quick up to three quarters full.
+    if (m_spans.size() * 4 >= qsizetype(m_slots.size()) * 3)
         grow();
     const quint32 hash = quint32(qHash(text));
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const int id = m_slots[slot];
         if (id < 0) {
-            const int added = int(m_spans.size());
-            bool ascii = true;
-            for (char c : view)
-                ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-            m_spans.push_back(Span{m_chars.size(), quint32(view.size()), ascii ? 1u : 0u, hash});
-            m_chars.insert(m_chars.end(), view.begin(), view.end());
+            const int added = size();
+            m_spans.push_back(keep(view, hash));
             m_slots[slot] = added;
             return m_last = added;
         }
-        if (m_spans[size_t(id)].hash == hash && bytes(id) == view)
+        if (m_spans[id].hash == hash && bytes(id) == view)
             return m_last = id;
     }
 }
@@ -35,11 +67,11 @@ void TextPool::grow()
 {
     std::vector<int> table(m_slots.empty() ? 1024 : m_slots.size() * 2, -1);
     const size_t mask = table.size() - 1;
-    for (size_t id = 0; id < m_spans.size(); ++id) {
+    for (int id = 0; id < size(); ++id) {
         size_t slot = m_spans[id].hash & mask;
         while (table[slot] >= 0)
             slot = (slot + 1) & mask;
-        table[slot] = int(id);
+        table[slot] = id;
     }
     m_slots.swap(table);
 }

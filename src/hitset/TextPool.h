@@ -1,15 +1,18 @@
 #pragma once
 
-#include <QByteArrayView>
-#include <QtGlobal>
-#include <QString>
+#include "ChunkedVector.h"
 
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
 #include <string_view>
 #include <vector>
 
 // Numbers distinct texts (UTF-8 bytes) in order of first appearance and keeps each
-// once, in one block of memory: hundreds of thousands of names and peptides cost
-// no allocation each.
+// once, packed into large blocks: a million names or peptides cost no allocation
+// each, and the pool never copies what it holds to grow.
 class TextPool
 {
 public:
@@ -18,29 +21,34 @@ public:
     int size() const { return int(m_spans.size()); }
     std::string_view bytes(int id) const
     {
-        const Span &span = m_spans[size_t(id)];
-        return std::string_view(m_chars.data() + span.offset, span.length);
+        const Span &span = m_spans[id];
+        return std::string_view(m_blocks[span.block].get() + span.offset, span.length);
     }
     // Whether the text is plain ASCII, as names and peptides nearly always are.
-    bool isAscii(int id) const { return m_spans[size_t(id)].ascii; }
+    bool isAscii(int id) const { return m_spans[id].ascii; }
     QString text(int id) const;
     // Appends the text to a QString; ASCII needs no decoding.
     void appendTo(QString &text, int id) const;
 
 private:
-    // Sixteen bytes a text: a million strain names cost 16 MB here.
+    // Sixteen bytes a text.
     struct Span
     {
-        quint64 offset;
+        quint32 block;
+        quint32 offset;
         quint32 length : 31;
         quint32 ascii : 1;
         quint32 hash;
     };
 
     void grow();
+    // Copies the text into a block and says where it lies.
+    Span keep(std::string_view text, quint32 hash);
 
-    std::vector<char> m_chars;
-    std::vector<Span> m_spans;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_fillBlock = 0;    // the block that small texts go into
+    qsizetype m_blockFree = 0; // room left in it
+    ChunkedVector<Span> m_spans;
     std::vector<int> m_slots; // open addressing: ids, -1 for a free slot; size a power of two
     int m_last = -1;
 };

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <future>
 #include <optional>
 
 namespace {
@@ -41,6 +42,61 @@ struct Connection
 
 } // namespace
 
+// One output of the run: a file replaced only once all of it was written, or
+// standard output. Failures are reported on standard error.
+class ReportCommand::Output
+{
+public:
+    explicit Output(const QString &path) : m_path(path), m_file(path) {}
+    ~Output()
+    {
+        if (m_path != u"-")
+            m_file.cancelWriting();
+    }
+
+    bool open()
+    {
+        if (m_path == u"-")
+            return (m_stdout.open(stdout, QIODevice::WriteOnly)) || fail(m_stdout.errorString());
+        return m_file.open(QIODevice::WriteOnly) || fail(m_file.errorString());
+    }
+    QIODevice &device() { return m_path == u"-" ? static_cast<QIODevice &>(m_stdout) : m_file; }
+    bool write(const ResultTable &table) { return TableText::write(table, device()) || fail(device().errorString()); }
+    bool write(const char *text)
+    {
+        const qint64 length = qint64(qstrlen(text));
+        return device().write(text, length) == length || fail(device().errorString());
+    }
+    bool commit()
+    {
+        if (m_path == u"-")
+            return m_stdout.flush() || fail(m_stdout.errorString());
+        return m_file.commit() || fail(m_file.errorString());
+    }
+
+private:
+    bool fail(const QString &reason)
+    {
+        if (m_path == u"-")
+            printTo(stderr, QStringLiteral("quenmark-report: cannot write to standard output: %1\n").arg(reason));
+        else
+            printTo(stderr, QStringLiteral("quenmark-report: cannot write %1: %2\n").arg(m_path, reason));
+        return false;
+    }
+
+    QString m_path;
+    QSaveFile m_file;
+    QFile m_stdout;
+};
+
+bool ReportCommand::writeTable(const QString &path, const ResultTable &table)
+{
+    if (path.isEmpty())
+        return true;
+    Output out(path);
+    return out.open() && out.write(table) && out.commit();
+}
+
 ReportCommand::ReportCommand(const ReportOptions &options) : m_options(options) {}
 
 int ReportCommand::run()
@@ -62,31 +118,56 @@ int ReportCommand::run()
     if (!m_options.hitsPath.isEmpty() &&
         !writeOutput(m_options.hitsPath, [&hits](QIODevice &out) { return writeHits(*hits, out); }))
         return OutputFailed;
-    if (!m_options.dbPath.isEmpty() && !storeHits(*hits))
-        return DatabaseFailed;
+    // The hit table is written on a thread of its own while the tables are
+    // aggregated: both only read the hit set. No table is written unless the
+    // database took every hit.
+    std::future<bool> stored;
+    if (!m_options.dbPath.isEmpty())
+        stored = std::async(std::launch::async, [this, hits] { return storeHits(*hits); });
 
-    // The same tables and the same text as the result windows save.
+    // The same tables and the same text as the result windows save. A table is
+    // written as soon as it is made and then let go, so that no more than one is
+    // held at a time; --all stays open in between. Only when --all goes to
+    // standard output together with another output are both tables held, so that
+    // the outputs follow each other in their usual order.
+    const bool wantDetail = !m_options.detailPath.isEmpty() || !m_options.allPath.isEmpty();
+    const bool wantSummary = !m_options.summaryPath.isEmpty() || !m_options.allPath.isEmpty();
+    const bool allAfterOthers = m_options.allPath == u"-" &&
+                                (m_options.detailPath == u"-" || m_options.summaryPath == u"-");
+    if (!stored.valid())
+        progress.begin("Process Data...");
+    WorkControl *control = stored.valid() ? nullptr : &progress;
     std::optional<ResultTable> detail;
     std::optional<ResultTable> summary;
-    progress.begin("Process Data...");
-    if (!m_options.detailPath.isEmpty() || !m_options.allPath.isEmpty())
-        detail = ResultTable::aggregate(hits, TableKind::Detail, &progress);
-    if (!m_options.summaryPath.isEmpty() || !m_options.allPath.isEmpty())
-        summary = ResultTable::aggregate(hits, TableKind::Summary, &progress);
-    progress.end();
-
-    const auto writeTables = [this](const QString &path, const std::optional<ResultTable> &first,
-                                    const std::optional<ResultTable> &second) {
-        return path.isEmpty() || writeOutput(path, [&first, &second](QIODevice &out) {
-                   // --all is the detail text, a line break and the summary text.
-                   return TableText::write(*first, out) &&
-                          (!second || (out.write("\n", 1) == 1 && TableText::write(*second, out)));
-               });
+    std::unique_ptr<Output> all;
+    const auto openAll = [this, &all] {
+        all = std::make_unique<Output>(m_options.allPath);
+        return all->open();
     };
-    if (!writeTables(m_options.detailPath, detail, std::nullopt) ||
-        !writeTables(m_options.summaryPath, summary, std::nullopt) ||
-        !writeTables(m_options.allPath, detail, summary))
+    if (wantDetail)
+        detail = ResultTable::aggregate(hits, TableKind::Detail, control);
+    if (stored.valid() && !stored.get())
+        return DatabaseFailed;
+    if (detail) {
+        if (!writeTable(m_options.detailPath, *detail))
+            return OutputFailed;
+        if (!m_options.allPath.isEmpty() && !allAfterOthers) {
+            if (!openAll() || !all->write(*detail) || !all->write("\n"))
+                return OutputFailed;
+            detail.reset();
+        }
+    }
+    if (wantSummary)
+        summary = ResultTable::aggregate(hits, TableKind::Summary, control);
+    progress.end();
+    if (summary && !writeTable(m_options.summaryPath, *summary))
         return OutputFailed;
+    if (!m_options.allPath.isEmpty()) {
+        if (allAfterOthers && (!openAll() || !all->write(*detail) || !all->write("\n")))
+            return OutputFailed;
+        if (!all->write(*summary) || !all->commit())
+            return OutputFailed;
+    }
     return Done;
 }
 
@@ -111,6 +192,7 @@ bool ReportCommand::storeHits(const HitSet &hits)
     }
     stored = stored && writer.commit();
     progress.end();
+
     if (!stored) {
         printTo(stderr, QStringLiteral("quenmark-report: database error: %1\n").arg(writer.errorText()));
         writer.rollBack();
@@ -120,22 +202,17 @@ bool ReportCommand::storeHits(const HitSet &hits)
 
 bool ReportCommand::writeOutput(const QString &path, const std::function<bool(QIODevice &)> &writer)
 {
-    if (path == u"-") {
-        QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly) || !writer(out) || !out.flush()) {
-            printTo(stderr, QStringLiteral("quenmark-report: cannot write to standard output: %1\n")
-                                .arg(out.errorString()));
-            return false;
-        }
-        return true;
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || !writer(out) || !out.commit()) {
-        printTo(stderr, QStringLiteral("quenmark-report: cannot write %1: %2\n").arg(path, out.errorString()));
-        out.cancelWriting();
+    Output out(path);
+    if (!out.open())
+        return false;
+    if (!writer(out.device())) {
+        printTo(stderr, path == u"-" ? QStringLiteral("quenmark-report: cannot write to standard output: %1\n")
+                                           .arg(out.device().errorString())
+                                     : QStringLiteral("quenmark-report: cannot write %1: %2\n")
+                                           .arg(path, out.device().errorString()));
         return false;
     }
-    return true;
+    return out.commit();
 }
 
 // One line per hit: the item's name and the six cells of the main window's hit

@@ -5,6 +5,7 @@
 #include <functional>
 
 class HitSet;
+class ResultTable;
 class QIODevice;
 
 // One run of the batch command: reads and scans the FASTA file once and writes every
@@ -26,6 +27,10 @@ private:
     static bool writeHits(const HitSet &hits, QIODevice &out);
     // Writes the hit table into the --db file.
     bool storeHits(const HitSet &hits);
+    // Writes a table's saved text to path, when one is given.
+    bool writeTable(const QString &path, const ResultTable &table);
+
+    class Output;
 
     ReportOptions m_options;
 };

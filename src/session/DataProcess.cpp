@@ -72,6 +72,7 @@ void DataProcess::read()
     m_running = job;
     connect(job, &Job::progressed, this, &DataProcess::readProgressed);
     const auto finish = [this, job] {
+        m_running = nullptr;
         const FileScan &result = job->result();
         m_readError = result.status == FileScan::Status::Failed ? result.error : QString();
         if (result.status == FileScan::Status::Done) {

@@ -1,12 +1,12 @@
 #pragma once
 
-// What the fuzz targets hold the core to. A failed check prints what differed and
-// aborts, so that libFuzzer keeps the input as a crash reproducer.
+// What the fuzz targets hold the analysis to. A failed check prints what differed
+// and aborts, so that libFuzzer keeps the input as a crash reproducer.
 
-#include "SequenceItem.h"
-#include "SequonHit.h"
 #include "SequonReference.h"
+#include "SequonScanner.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace FuzzChecks {
 
@@ -42,6 +43,11 @@ inline QByteArray shown(QStringView text)
     return out;
 }
 
+inline QByteArray shown(QByteArrayView bytes)
+{
+    return shown(QString::fromLatin1(bytes));
+}
+
 [[noreturn]] inline void fail(const char *what, const QByteArray &detail = QByteArray())
 {
     std::fprintf(stderr, "\n*** check failed: %s\n", what);
@@ -52,6 +58,12 @@ inline QByteArray shown(QStringView text)
 }
 
 inline void expectEqual(const char *what, QStringView expected, QStringView actual)
+{
+    if (expected != actual)
+        fail(what, "expected: \"" + shown(expected) + "\"\nactual:   \"" + shown(actual) + '"');
+}
+
+inline void expectEqual(const char *what, QByteArrayView expected, QByteArrayView actual)
 {
     if (expected != actual)
         fail(what, "expected: \"" + shown(expected) + "\"\nactual:   \"" + shown(actual) + '"');
@@ -76,7 +88,7 @@ template <typename Detail> void expect(const char *what, bool condition, Detail 
         fail(what, detail());
 }
 
-inline QByteArray listed(const QList<int> &numbers)
+inline QByteArray listed(const std::vector<int> &numbers)
 {
     QByteArray out;
     for (int n : numbers)
@@ -96,13 +108,13 @@ inline QString utf16Units(QByteArrayView bytes)
 
 // Sequon starts by the plain rule, one UTF-16 unit at a time: an N, a letter that
 // is not P, an S or a T, and one more letter that is not P. Upper case only.
-inline QList<int> plainSequonPositions(QStringView sequence)
+inline std::vector<int> plainSequonPositions(QStringView sequence)
 {
-    QList<int> positions;
+    std::vector<int> positions;
     for (qsizetype p = 0; p + 3 < sequence.size(); ++p) {
         if (sequence[p] == u'N' && sequence[p + 1] != u'P' &&
             (sequence[p + 2] == u'S' || sequence[p + 2] == u'T') && sequence[p + 3] != u'P')
-            positions.append(int(p));
+            positions.push_back(int(p));
     }
     return positions;
 }
@@ -112,46 +124,58 @@ inline bool hasSurrogate(QStringView text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
 }
 
-// The matches and hits of an item just built from name and sequence.
-inline void checkHits(const SequenceItem &item, const QString &name, const QString &sequence)
+inline bool isAscii(QStringView text)
 {
-    const QList<int> &positions = item.sequonPositions();
-    const QList<int> expectedPositions = plainSequonPositions(sequence);
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+inline QByteArray hitText(const ScanHit &hit)
+{
+    return "tagPos " + QByteArray::number(hit.tagPos) + ", prefixPos " + QByteArray::number(hit.prefixPos) +
+           ", suffixPos " + QByteArray::number(hit.suffixPos);
+}
+
+inline bool sameScan(const SequonScan &a, const SequonScan &b)
+{
+    return a.sequons == b.sequons && std::equal(a.hits.cbegin(), a.hits.cend(), b.hits.cbegin(),
+                                                b.hits.cend(), [](const ScanHit &x, const ScanHit &y) {
+                                                    return x.tagPos == y.tagPos &&
+                                                           x.prefixPos == y.prefixPos &&
+                                                           x.suffixPos == y.suffixPos;
+                                                });
+}
+
+// The sequons and hits of a scan of sequence with the given cleavage residues.
+inline void checkHits(const SequonScan &scan, QStringView sequence, const QByteArray &cleavage)
+{
+    const std::vector<int> &positions = scan.sequons;
+    const std::vector<int> expectedPositions = plainSequonPositions(sequence);
     if (positions != expectedPositions)
         fail("sequon positions differ from the plain rule", "sequence: \"" + shown(sequence) +
                                                                 "\"\nexpected: " + listed(expectedPositions) +
                                                                 "\nactual:   " + listed(positions));
-    expectEqual("one sequon text per position", positions.size(), item.sequons().size());
-    for (qsizetype k = 0; k < positions.size(); ++k)
-        expectEqual("sequon text is the three letters at its position", sequence.mid(positions.at(k), 3),
-                    item.sequons().at(k));
+    const auto cleaves = [&cleavage](QChar c) {
+        return c.unicode() < 0x80 && cleavage.contains(char(c.unicode()));
+    };
 
-    const QList<SequonHit *> &hits = item.hits();
     int lastTagPos = -1;
-    for (qsizetype k = 0; k < hits.size(); ++k) {
-        const SequonHit &hit = *hits.at(k);
-        expectEqual("hits are numbered 1, 2, 3 ...", k + 1, hit.indexNo());
-        expectEqual("a hit carries its item's name", name, hit.upperItemName());
-        expect("hits follow each other along the sequence", hit.tagPos() > lastTagPos);
-        lastTagPos = hit.tagPos();
-        expect("a hit's sequon is one of the item's matches",
-               std::binary_search(positions.cbegin(), positions.cend(), hit.tagPos()),
-               [&] { return "tagPos " + QByteArray::number(hit.tagPos()); });
-        expectEqual("a hit's tag is the text at its position", sequence.mid(hit.tagPos(), 3), hit.tag());
+    for (const ScanHit &hit : scan.hits) {
+        expect("hits follow each other along the sequence", hit.tagPos > lastTagPos);
+        lastTagPos = hit.tagPos;
+        expect("a hit's sequon is one of the matches",
+               std::binary_search(positions.cbegin(), positions.cend(), hit.tagPos),
+               [&] { return hitText(hit); });
         expect("the window reaches around the sequon",
-               hit.prefixPos() >= 0 && hit.prefixPos() <= hit.tagPos() &&
-                   hit.suffixPos() >= hit.tagPos() + 2 && hit.suffixPos() < sequence.size(),
-               [&] {
-                   return "prefixPos " + QByteArray::number(hit.prefixPos()) + ", tagPos " +
-                          QByteArray::number(hit.tagPos()) + ", suffixPos " +
-                          QByteArray::number(hit.suffixPos());
-               });
-        const QChar before = sequence.at(hit.prefixPos());
-        const QChar after = sequence.at(hit.suffixPos());
-        expect("the window ends are K or R",
-               (before == u'K' || before == u'R') && (after == u'K' || after == u'R'));
-        expectEqual("a hit's truncation is the text between its ends and one letter more",
-                    sequence.mid(hit.prefixPos(), hit.suffixPos() - hit.prefixPos() + 2), hit.truncation());
+               hit.prefixPos >= 0 && hit.prefixPos <= hit.tagPos && hit.suffixPos >= hit.tagPos + 2 &&
+                   hit.suffixPos < sequence.size(),
+               [&] { return hitText(hit); });
+        expect("the window ends are cleavage residues",
+               cleaves(sequence[hit.prefixPos]) && cleaves(sequence[hit.suffixPos]),
+               [&] { return hitText(hit) + "\nsequence: \"" + shown(sequence) + '"'; });
+        const int length = SequonScanner::peptideLength(hit, sequence.size());
+        expectEqual("the peptide reaches one letter past the window, or to the end",
+                    qMin<qsizetype>(hit.suffixPos - hit.prefixPos + 2, sequence.size() - hit.prefixPos),
+                    length);
     }
 
     // The tests' slow restatement, where it applies: its regular expression takes a
@@ -159,17 +183,40 @@ inline void checkHits(const SequenceItem &item, const QString &name, const QStri
     // matches for every match.
     if (hasSurrogate(sequence) || positions.size() > 300)
         return;
-    const QList<SequonReference::Hit> expected = SequonReference::hits(sequence);
-    expectEqual("hit count of the reference", expected.size(), hits.size());
-    for (qsizetype k = 0; k < hits.size(); ++k) {
-        const SequonHit &hit = *hits.at(k);
-        const SequonReference::Hit actual{hit.indexNo(), hit.prefixPos(), hit.suffixPos(),
-                                          hit.tag(),     hit.tagPos(),    hit.truncation()};
+    const QString text = sequence.toString();
+    const QList<SequonReference::Hit> expected = SequonReference::hits(text, QString::fromLatin1(cleavage));
+    expectEqual("hit count of the reference", expected.size(), qsizetype(scan.hits.size()));
+    for (qsizetype k = 0; k < expected.size(); ++k) {
+        const ScanHit &hit = scan.hits[size_t(k)];
+        const SequonReference::Hit actual{
+            int(k) + 1,    hit.prefixPos,
+            hit.suffixPos, text.mid(hit.tagPos, 3),
+            hit.tagPos,    text.mid(hit.prefixPos, SequonScanner::peptideLength(hit, text.size()))};
         if (!(actual == expected.at(k)))
             fail("hit differs from the reference", "sequence: \"" + shown(sequence) +
                                                        "\"\nexpected: " + expected.at(k).toString().toUtf8() +
                                                        "\nactual:   " + actual.toString().toUtf8());
     }
+}
+
+// Scans decoded text; text that is ASCII is scanned as bytes too, which must find
+// the same. Returns the scan after checking it.
+inline SequonScan checkedScan(QStringView sequence, const QByteArray &cleavage = QByteArrayLiteral("KR"))
+{
+    ScanRules rules;
+    rules.cleavageResidues = cleavage;
+    const SequonScanner scanner(rules);
+    SequonScan scan;
+    scanner.scan(sequence, &scan);
+    checkHits(scan, sequence, cleavage);
+    if (isAscii(sequence)) {
+        const QByteArray bytes = sequence.toLatin1();
+        SequonScan byBytes;
+        scanner.scan(QByteArrayView(bytes), &byBytes);
+        expect("the scan of the bytes finds what the scan of the text finds", sameScan(scan, byBytes),
+               [&] { return "sequence: \"" + shown(sequence) + '"'; });
+    }
+    return scan;
 }
 
 const QString spanOpen = QStringLiteral("<span style=\"color:#ff0000;\">");
@@ -238,12 +285,10 @@ inline std::optional<QList<bool>> readDisplay(QStringView display, QStringView p
     return marked;
 }
 
-// Checks highlightedSequence() of an item whose sequence is still plain. Rewrites
-// the item's sequence into its display form, so it goes last.
-inline void checkHighlight(SequenceItem &item, const QString &sequence)
+// Checks highlightedSequence() of a sequence with the sequons of its scan.
+inline void checkHighlight(QStringView sequence, const std::vector<int> &positions)
 {
-    const QString display = item.highlightedSequence();
-    expectEqual("a second highlighting returns the same display text", display, item.highlightedSequence());
+    const QString display = highlightedSequence(sequence, positions);
 
     // A sequence that itself holds span markup cannot be told apart from the spans
     // when its letters stand as they are.
@@ -263,7 +308,6 @@ inline void checkHighlight(SequenceItem &item, const QString &sequence)
 
     // Each sequon shows its middle and last letter in red; red letters belong to a
     // sequon or to the pair window starting at one (NNST, NNSS).
-    const QList<int> &positions = item.sequonPositions();
     QList<bool> covered(sequence.size(), false);
     for (int p : positions) {
         expect("a sequon's letters are red", marked.at(p + 1) && marked.at(p + 2), [&] {
@@ -279,8 +323,8 @@ inline void checkHighlight(SequenceItem &item, const QString &sequence)
                    shown(display) + '"';
         });
     }
-    expect("no more spans than sequons", spans <= positions.size());
-    expect("a sequence with sequons has a span", positions.isEmpty() || spans > 0);
+    expect("no more spans than sequons", spans <= qsizetype(positions.size()));
+    expect("a sequence with sequons has a span", positions.empty() || spans > 0);
 }
 
 } // namespace FuzzChecks

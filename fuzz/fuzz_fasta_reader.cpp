@@ -1,12 +1,16 @@
-// Reads the input as a FASTA file, then scans and highlights its first items.
+// Reads the input as a FASTA file, reads each record again at its offset, runs the
+// file scan over it, then scans and highlights its first records.
 //
 // The input goes to one scratch file, in memory-backed storage where there is
 // some, which every run rewrites. Line ends: LF, CR LF and a lone CR end a line; a
 // file with a NUL byte is refused (see Behaviour).
 
-#include "DataProcess.h"
+#include "FastaReader.h"
+#include "FastaText.h"
+#include "FileScan.h"
 #include "FuzzChecks.h"
-#include "SequenceItem.h"
+#include "HitSet.h"
+#include "SequonScanner.h"
 
 #include <QByteArrayView>
 #include <QDir>
@@ -32,9 +36,11 @@ namespace {
 const QString noTag = QStringLiteral("Item with no tag");
 const QString noNote = QStringLiteral("Item with no Note");
 
-// Items scanned and highlighted per input, and the longest sequence that is.
-constexpr int scannedItems = 3;
+// Records scanned and highlighted per input, and the longest sequence that is.
+constexpr int scannedRecords = 3;
 constexpr qsizetype longestScanned = 16 * 1024;
+// Records read again at their offset per input.
+constexpr int reread = 4;
 
 QString scratchTemplate()
 {
@@ -59,38 +65,67 @@ void writeScratch(QByteArrayView bytes)
         fail("cannot write the scratch file", file.errorString().toUtf8());
 }
 
+// A record copied out of the reader's buffers.
+struct Record
+{
+    QByteArray name;
+    QByteArray note;
+    QByteArray sequence;
+    bool ascii = true;
+    qint64 offset = 0;
+
+    bool operator==(const Record &other) const
+    {
+        return name == other.name && note == other.note && sequence == other.sequence &&
+               ascii == other.ascii && offset == other.offset;
+    }
+};
+
+Record copied(const FastaRecord &record)
+{
+    return Record{record.name.toByteArray(), record.note.toByteArray(), record.sequence.toByteArray(),
+                  record.asciiSequence, record.offset};
+}
+
 struct ReadResult
 {
     QString error;
+    QList<Record> records;
     QStringList names;
     QStringList notes;
     QStringList sequences;
 
     bool operator==(const ReadResult &other) const
     {
-        return error == other.error && names == other.names && notes == other.notes &&
-               sequences == other.sequences;
+        return error == other.error && records == other.records;
     }
 };
 
-ReadResult resultOf(const DataProcess &data)
+ReadResult readScratch()
 {
     ReadResult result;
-    result.error = data.readError();
-    for (int i = 0; i < data.itemCount(); ++i) {
-        result.names.append(data.itemName(i));
-        result.notes.append(data.itemNote(i));
-        result.sequences.append(data.itemSequence(i));
+    FastaReader reader(scratchFile().fileName());
+    FastaRecord record;
+    FastaReader::Status status;
+    while ((status = reader.next(&record)) == FastaReader::Status::Record) {
+        result.records.append(copied(record));
+        result.names.append(fastaText(record.name));
+        result.notes.append(fastaText(record.note));
+        result.sequences.append(fastaText(record.sequence));
     }
+    if (status == FastaReader::Status::Failed) {
+        result.error = reader.errorText();
+        expect("a failed reading says why", !result.error.isEmpty());
+        // What was handed out before must not be used.
+        result.records.clear();
+        result.names.clear();
+        result.notes.clear();
+        result.sequences.clear();
+    }
+    expect("the end is final", reader.next(&record) == status);
     return result;
 }
 
-ReadResult readScratch()
-{
-    return resultOf(DataProcess(scratchFile().fileName()));
-}
-
-// How the reader under test treats what its older and newer forms treat apart.
 // How the reader treats the bytes that are not plain text: a lone CR ends a line,
 // a file with a NUL byte is refused, and a byte order mark inside a header is kept.
 // The start-up checks that the reader does so, then every input is held to it.
@@ -102,9 +137,9 @@ struct Behaviour
 
 const Behaviour behaviour;
 
-// One item as the line structure of the file gives it: its header line (none for
+// One record as the line structure of the file gives it: its header line (none for
 // the text before the first header) and its sequence lines.
-struct ExpectedItem
+struct ExpectedRecord
 {
     std::optional<QByteArrayView> header;
     QList<QByteArrayView> lines;
@@ -147,30 +182,30 @@ bool isBlank(QByteArrayView line)
     return true;
 }
 
-// Every line that begins with ">" starts an item; text before the first header that
-// is more than blanks is an item of its own; empty lines add nothing.
-QList<ExpectedItem> expectedItems(QByteArrayView input)
+// Every line that begins with ">" starts a record; text before the first header
+// that is more than blanks is a record of its own; empty lines add nothing.
+QList<ExpectedRecord> expectedRecords(QByteArrayView input)
 {
-    QList<ExpectedItem> items;
-    ExpectedItem leading;
+    QList<ExpectedRecord> records;
+    ExpectedRecord leading;
     bool leadingText = false;
     for (QByteArrayView line : splitLines(input)) {
         if (line.startsWith('>')) {
-            if (items.isEmpty() && leadingText)
-                items.append(leading);
-            items.append({line, {}});
+            if (records.isEmpty() && leadingText)
+                records.append(leading);
+            records.append({line, {}});
         } else if (!line.isEmpty()) {
-            if (!items.isEmpty()) {
-                items.last().lines.append(line);
+            if (!records.isEmpty()) {
+                records.last().lines.append(line);
             } else {
                 leading.lines.append(line);
                 leadingText = leadingText || !isBlank(line);
             }
         }
     }
-    if (items.isEmpty() && leadingText)
-        items.append(leading);
-    return items;
+    if (records.isEmpty() && leadingText)
+        records.append(leading);
+    return records;
 }
 
 // The text of valid UTF-8 bytes, a byte order mark at the start kept; nothing for
@@ -185,7 +220,7 @@ std::optional<QString> utf8Text(QByteArrayView bytes)
     return text;
 }
 
-// The item's name and note are its header, split at the first " /", else at the
+// The record's name and note are its header, split at the first " /", else at the
 // first blank; a header without a blank is all name. Checked where the header is
 // valid UTF-8, where no decoding choice can tell the two apart.
 void checkHeader(QByteArrayView headerBytes, const QString &name, const QString &note)
@@ -209,26 +244,23 @@ void checkHeader(QByteArrayView headerBytes, const QString &name, const QString 
                note == noNote && name == (header.size() > 1 ? header : noTag), detail);
         return;
     }
-    QString expectedNote = header.sliced(cut + separator);
     expect("a header is cut at its first \" /\", else at its first blank",
-           name == header.first(cut) && note == expectedNote, detail);
+           name == header.first(cut) && note == header.sliced(cut + separator), detail);
 }
 
 void checkRead(QByteArrayView input, const ReadResult &read)
 {
-    const qsizetype count = read.names.size();
+    const qsizetype count = read.records.size();
     const bool refused = behaviour.nulRefused && input.contains('\0');
     if (refused)
         expect("a file with a NUL byte is refused", !read.error.isEmpty());
     else
         expectEqual("no read error", QString(), read.error);
-    if (!read.error.isEmpty()) {
-        expectEqual("a read error leaves no items", 0, count);
+    if (!read.error.isEmpty())
         return;
-    }
 
-    const QList<ExpectedItem> expected = expectedItems(input);
-    expectEqual("one item per header, and one for text before the first", expected.size(), count);
+    const QList<ExpectedRecord> expected = expectedRecords(input);
+    expectEqual("one record per header, and one for text before the first", expected.size(), count);
 
     // A lone CR stays inside a line only for a reader that does not end lines there.
     bool loneCr = false;
@@ -236,24 +268,41 @@ void checkRead(QByteArrayView input, const ReadResult &read)
         loneCr = input[i] == '\r' && (i + 1 == input.size() || input[i + 1] != '\n');
     const bool crFree = behaviour.loneCrEndsLines || !loneCr;
 
+    qint64 lastOffset = -1;
     for (qsizetype i = 0; i < count; ++i) {
+        const Record &record = read.records.at(i);
         const QString &name = read.names.at(i);
         const QString &note = read.notes.at(i);
         const QString &sequence = read.sequences.at(i);
-        const auto detail = [&] { return "item " + QByteArray::number(i) + ", name \"" + shown(name) + '"'; };
+        const auto detail = [&] {
+            return "record " + QByteArray::number(i) + ", name \"" + shown(name) + '"';
+        };
+        expect("the texts are UTF-8",
+               utf8Text(record.name) && utf8Text(record.note) && utf8Text(record.sequence), detail);
+        bool ascii = true;
+        for (char c : record.sequence)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        expect("the ASCII flag tells whether the sequence is ASCII", record.ascii == ascii, detail);
         expect("no line feed in a name, note or sequence",
                !name.contains(u'\n') && !note.contains(u'\n') && !sequence.contains(u'\n'), detail);
         if (crFree)
             expect("no carriage return in a name, note or sequence",
                    !name.contains(u'\r') && !note.contains(u'\r') && !sequence.contains(u'\r'), detail);
 
-        const ExpectedItem &item = expected.at(i);
+        expect("records follow each other in the file", record.offset > lastOffset, detail);
+        lastOffset = record.offset;
+        const ExpectedRecord &item = expected.at(i);
         if (item.header) {
             expect("a name keeps the \">\" of its header", name.startsWith(u'>') || name == noTag, detail);
+            expect("a record begins at its header",
+                   record.offset >= 0 && record.offset < input.size() &&
+                       input.sliced(record.offset).startsWith(*item.header),
+                   [&] { return detail() + ", offset " + QByteArray::number(record.offset); });
             checkHeader(*item.header, name, note);
         } else {
             expect("text before the first header has no name or note", name == noTag && note == noNote,
                    detail);
+            expect("text before the first header begins at 0", record.offset == 0, detail);
         }
 
         // Sequence lines are joined unchanged; a UTF-8 byte gives at most one UTF-16 unit.
@@ -274,6 +323,76 @@ void checkRead(QByteArrayView input, const ReadResult &read)
     }
 }
 
+// Reading again at a record's offset gives the very same record and then the next.
+void checkRandomAccess(const ReadResult &read)
+{
+    const QString path = scratchFile().fileName();
+    for (qsizetype i = 0; i < qMin<qsizetype>(read.records.size(), reread); ++i) {
+        FastaReader reader(path, read.records.at(i).offset);
+        FastaRecord record;
+        for (qsizetype k = i; k < qMin(read.records.size(), i + 2); ++k) {
+            expect("a record is read again at its offset",
+                   reader.next(&record) == FastaReader::Status::Record,
+                   [&] { return "record " + QByteArray::number(k) + ": " + reader.errorText().toUtf8(); });
+            expect("reading at a record's offset gives the same records",
+                   copied(record) == read.records.at(k), [&] {
+                       return "record " + QByteArray::number(k) + " read from the offset of record " +
+                              QByteArray::number(i) + "\nname \"" + shown(record.name) + "\"\nsequence \"" +
+                              shown(record.sequence) + '"';
+                   });
+        }
+        if (i + 2 > read.records.size())
+            expect("reading at the last record's offset ends after it",
+                   reader.next(&record) == FastaReader::Status::End);
+    }
+}
+
+// The file scan reads the same records: one strain each, with the same names and
+// offsets, and the scanner's hits of each sequence.
+void checkFileScan(const ReadResult &read)
+{
+    const FileScan scan = FileScan::run(scratchFile().fileName(), ScanRules(), nullptr, true);
+    if (!read.error.isEmpty()) {
+        expect("the file scan fails where the reader does", scan.status == FileScan::Status::Failed);
+        expectEqual("the file scan says why, as the reader does", read.error, scan.error);
+        expect("a failed file scan keeps nothing", scan.hits->strainCount() == 0 && !scan.offsets);
+        return;
+    }
+    expect("the file scan reads the file", scan.status == FileScan::Status::Done && scan.offsets);
+    const HitSet &hits = *scan.hits;
+    expectEqual("one strain per record", read.records.size(), hits.strainCount());
+    expectEqual("one offset per record", read.records.size(), scan.offsets->size());
+    const SequonScanner scanner;
+    SequonScan expected;
+    for (int s = 0; s < hits.strainCount(); ++s) {
+        const Record &record = read.records.at(s);
+        const std::string_view name = hits.name(s);
+        expectEqual("a strain's name is its record's", record.name,
+                    QByteArrayView(name.data(), qsizetype(name.size())));
+        expectEqual("a strain's offset is its record's", record.offset, (*scan.offsets)[s]);
+        const QString &sequence = read.sequences.at(s);
+        if (sequence.size() > longestScanned)
+            continue;
+        scanner.scan(QStringView(sequence), &expected);
+        expectEqual("a strain's hits are its sequence's", qsizetype(expected.hits.size()),
+                    hits.firstHit(s + 1) - hits.firstHit(s));
+        for (size_t k = 0; k < expected.hits.size(); ++k) {
+            const ScanHit &want = expected.hits[k];
+            const HitSet::Hit &hit = hits.hit(hits.firstHit(s) + qsizetype(k));
+            expect("a strain's hit is the scanner's",
+                   hit.tagPos == want.tagPos && hit.prefixPos == want.prefixPos &&
+                       hit.suffixPos == want.suffixPos,
+                   [&] { return FuzzChecks::hitText(want); });
+            const std::string_view peptide = hits.peptides().bytes(hit.peptide);
+            expectEqual(
+                "a hit's peptide is the text of its window",
+                sequence.mid(want.prefixPos, SequonScanner::peptideLength(want, sequence.size())).toUtf8(),
+                QByteArrayView(peptide.data(), qsizetype(peptide.size())));
+            expectEqual("a hit's tag is its sequon", sequence.mid(want.tagPos, 3).toUtf8(), hits.tag(hit));
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -287,7 +406,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (crFile.sequences != QStringList{QStringLiteral("AC")})
         fail("a lone CR ends a line", "sequences: " + shown(crFile.sequences.join(u'|')));
     if (nulFile.error.isEmpty() || !nulFile.names.isEmpty())
-        fail("a file with a NUL byte is refused", "items: " + QByteArray::number(nulFile.names.size()));
+        fail("a file with a NUL byte is refused", "records: " + QByteArray::number(nulFile.names.size()));
     if (bomFile.notes != QStringList{QStringLiteral("\uFEFFx")})
         fail("a byte order mark at the start of a note is kept", "notes: " + shown(bomFile.notes.join(u'|')));
     return 0;
@@ -297,20 +416,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView input(data, qsizetype(size));
     writeScratch(input);
-    DataProcess process(scratchFile().fileName());
-    const ReadResult read = resultOf(process);
+    const ReadResult read = readScratch();
     checkRead(input, read);
     if (!(readScratch() == read))
         fail("reading the same bytes twice gives another result");
+    if (read.error.isEmpty())
+        checkRandomAccess(read);
+    checkFileScan(read);
 
-    for (int i = 0; i < qMin(process.itemCount(), scannedItems); ++i) {
-        const QString sequence = process.itemSequence(i);
+    for (qsizetype i = 0; i < qMin<qsizetype>(read.records.size(), scannedRecords); ++i) {
+        const QString &sequence = read.sequences.at(i);
         if (sequence.size() > longestScanned)
             continue;
-        SequenceItem *item = process.createItem(i);
-        FuzzChecks::checkHits(*item, process.itemName(i), sequence);
-        FuzzChecks::checkHighlight(*item, sequence);
-        process.releaseItem(item);
+        const SequonScan scan = FuzzChecks::checkedScan(sequence);
+        FuzzChecks::checkHighlight(sequence, scan.sequons);
     }
     return 0;
 }

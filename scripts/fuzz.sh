@@ -4,9 +4,10 @@
 #
 #   scripts/fuzz.sh [TARGET...]      default: every target
 #   QUENMARK_FUZZ_SECONDS=N          seconds per target (default 60)
+#   QUENMARK_FUZZ_BUILD_DIR=DIR      build folder (default build-fuzz)
 #
 # Exits non-zero when a target finds a crash, a leak, a timeout or a failed check;
-# the input that shows it is kept under build-fuzz/fuzz-run/TARGET/.
+# the input that shows it is kept under BUILD_DIR/fuzz-run/TARGET/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +21,7 @@ for target in "${TARGETS[@]}"; do
     [ -d "fuzz/corpus/$target" ] || { echo "No fuzz target $target (have: ${ALL_TARGETS[*]})" >&2; exit 2; }
 done
 
-BUILD_DIR=build-fuzz
+BUILD_DIR=${QUENMARK_FUZZ_BUILD_DIR:-build-fuzz}
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQUENMARK_FUZZ=ON -DBUILD_TESTING=OFF

@@ -15,8 +15,10 @@ public:
 
     void push_back(const T &value)
     {
+        // A new block is left uninitialised: each element is written before it is
+        // read, and the pages of its spare room cost nothing until then.
         if (m_size == qsizetype(m_blocks.size()) * blockSize)
-            m_blocks.push_back(std::make_unique<T[]>(size_t(blockSize)));
+            m_blocks.push_back(std::unique_ptr<T[]>(new T[size_t(blockSize)]));
         (*this)[m_size++] = value;
     }
     qsizetype size() const { return m_size; }

@@ -22,19 +22,23 @@ TextPool::Span TextPool::keep(std::string_view text, quint32 hash)
     Span span{0, 0, quint32(length), ascii ? 1u : 0u, hash};
     if (length > blockSize / 4) {
         // A long text gets a block of its own; the block being filled stays so.
-        m_blocks.push_back(std::make_unique<char[]>(size_t(length)));
+        m_blocks.push_back(std::unique_ptr<char[]>(new char[size_t(length)]));
         span.block = quint32(m_blocks.size() - 1);
         std::memcpy(m_blocks.back().get(), text.data(), size_t(length));
         return span;
     }
-    if (length > m_blockFree) {
-        m_blocks.push_back(std::make_unique<char[]>(size_t(blockSize)));
+    // Blocks are left uninitialised, as every byte is written before it is read. An
+    // empty text, too, needs a block to point into.
+    if (m_blockFree == 0 || length > m_blockFree) {
+        m_blocks.push_back(std::unique_ptr<char[]>(new char[size_t(blockSize)]));
         m_fillBlock = m_blocks.size() - 1;
         m_blockFree = blockSize;
     }
     span.block = quint32(m_fillBlock);
     span.offset = quint32(blockSize - m_blockFree);
-    std::memcpy(m_blocks[m_fillBlock].get() + span.offset, text.data(), size_t(length));
+    // An empty text may have no data at all, which memcpy must not be given.
+    if (length > 0)
+        std::memcpy(m_blocks[m_fillBlock].get() + span.offset, text.data(), size_t(length));
     m_blockFree -= length;
     return span;
 }

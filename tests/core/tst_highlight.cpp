@@ -1,7 +1,10 @@
-#include "SequenceItem.h"
+#include "SequonReference.h"
+#include "SequonScanner.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,19 +17,27 @@ QString marked(QString text)
     return text.replace(QLatin1Char('['), spanOpen).replace(QLatin1Char(']'), spanClose);
 }
 
-// The highlighting rule spelled out on the text itself: spans are inserted from
-// left to right, and the place of sequon k in the growing text is its position plus
-// 36 characters for every span inserted before it.
-QString highlightByOffsets(const SequenceItem &item)
+std::vector<int> sequonsOf(const QString &sequence)
 {
-    QString text = item.sequence();
-    const QList<QString> &sequons = item.sequons();
-    const QList<int> &positions = item.sequonPositions();
+    SequonScan scan;
+    SequonScanner().scan(QStringView(sequence), &scan);
+    return scan.sequons;
+}
+
+// The highlighting rule spelled out on the text itself, with the sequons of the
+// slow restatement: spans are inserted from left to right, and the place of sequon
+// k in the growing text is its position plus 36 characters for every span inserted
+// before it.
+QString highlightByOffsets(const QString &sequence)
+{
+    const QList<SequonReference::Match> sequons = SequonReference::matches(sequence);
+    QString text = sequence;
     int spans = 0;
     for (qsizetype k = 0; k < sequons.size();) {
-        const qsizetype place = positions.at(k) + 36 * spans;
-        const bool partnerFollows = k + 1 < sequons.size() && positions.at(k + 1) == positions.at(k) + 1;
-        if (sequons.at(k).startsWith(QLatin1String("NN"))) {
+        const int position = sequons.at(k).position;
+        const qsizetype place = position + 36 * spans;
+        const bool partnerFollows = k + 1 < sequons.size() && sequons.at(k + 1).position == position + 1;
+        if (sequons.at(k).letters.startsWith(QLatin1String("NN"))) {
             const QString window = text.mid(place, 4);
             if (window == QLatin1String("NNST") || window == QLatin1String("NNSS")) {
                 text.replace(place, 4, spanOpen + window + spanClose);
@@ -39,7 +50,7 @@ QString highlightByOffsets(const SequenceItem &item)
                 continue;
             }
         }
-        text.replace(place, 3, spanOpen + sequons.at(k) + spanClose);
+        text.replace(place, 3, spanOpen + sequons.at(k).letters + spanClose);
         ++spans;
         ++k;
     }
@@ -56,7 +67,6 @@ private slots:
     void highlight_data();
     void highlight();
     void spansFollowTheOffsetRule();
-    void secondCallKeepsTheDisplayText();
 };
 
 void TestHighlight::highlight_data()
@@ -95,6 +105,10 @@ void TestHighlight::highlight_data()
                                                        << "A[NNT]TPK[NAS]K";
     QTest::newRow("NNS without a pair") << "KNNSAK"
                                         << "K[NNS]AK";
+    QTest::newRow("NNNST") << "KNNNSTAR"
+                           << "KN[NNST]AR";
+    QTest::newRow("sequon at the very end") << "KRNAST"
+                                            << "KR[NAS]T";
     QTest::newRow("lower case") << "mknatsk"
                                 << "mknatsk";
     // The display is rich text: the sequence's own markup characters are escaped,
@@ -102,9 +116,12 @@ void TestHighlight::highlight_data()
     QTest::newRow("markup characters are escaped") << "<NAT>&\""
                                                    << "&lt;[NAT]&gt;&amp;&quot;";
     QTest::newRow("markup character inside a sequon") << "KN<SA"
-                                                       << "K[N&lt;S]A";
+                                                      << "K[N&lt;S]A";
     QTest::newRow("markup without a sequon") << "<b>A&B"
                                              << "&lt;b&gt;A&amp;B";
+    // Positions count UTF-16 units: letters beyond ASCII shift nothing.
+    QTest::newRow("letters beyond ASCII") << QStringLiteral("\U0001D400K\u00e9NATSK\u00e9N\u00e9SA")
+                                          << QStringLiteral("\U0001D400K\u00e9[NAT]SK\u00e9[N\u00e9S]A");
     QTest::newRow("empty") << ""
                            << "";
 }
@@ -114,40 +131,37 @@ void TestHighlight::highlight()
     QFETCH(QString, sequence);
     QFETCH(QString, display);
 
-    SequenceItem item(QStringLiteral(">x"), QString(), sequence);
-    const int sequonCount = int(item.sequons().size());
-    const QString expected = marked(display);
-    QCOMPARE(item.highlightedSequence(), expected);
-    QCOMPARE(item.sequence(), expected);
-    // Highlighting changes the text only.
-    QCOMPARE(item.sequons().size(), sequonCount);
+    const std::vector<int> sequons = sequonsOf(sequence);
+    QCOMPARE(highlightedSequence(sequence, sequons), marked(display));
+    // The bytes of ASCII text give the same positions.
+    if (std::all_of(sequence.cbegin(), sequence.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        SequonScan bytes;
+        const QByteArray ascii = sequence.toLatin1();
+        SequonScanner().scan(QByteArrayView(ascii), &bytes);
+        QCOMPARE(highlightedSequence(sequence, bytes.sequons), marked(display));
+    }
 }
 
 void TestHighlight::spansFollowTheOffsetRule()
 {
     static const QString alphabet = QStringLiteral("NNNNNSSSTTTPPKRAG");
     QRandomGenerator random(42);
+    int pairs = 0;
     for (int round = 0; round < 3000; ++round) {
         QString sequence;
         const int length = int(random.bounded(50));
         for (int i = 0; i < length; ++i)
             sequence += alphabet.at(random.bounded(int(alphabet.size())));
-        SequenceItem item(QStringLiteral(">r"), QString(), sequence);
-        const QString expected = highlightByOffsets(item);
-        const QString display = item.highlightedSequence();
+        const QString expected = highlightByOffsets(sequence);
+        const QString display = highlightedSequence(sequence, sequonsOf(sequence));
         QVERIFY2(display == expected, qPrintable(sequence));
         // Every span adds 36 characters, and removing the markup gives back the plain text.
         QCOMPARE((display.size() - sequence.size()) % 36, 0);
         QCOMPARE(QString(display).remove(spanOpen).remove(spanClose), sequence);
+        pairs += display.count(QLatin1String("NNS")) + display.count(QLatin1String("NNT"));
     }
-}
-
-void TestHighlight::secondCallKeepsTheDisplayText()
-{
-    SequenceItem item(QStringLiteral(">x"), QString(), QStringLiteral("KNNSTAKNATR"));
-    const QString first = item.highlightedSequence();
-    QCOMPARE(first, marked(QStringLiteral("K[NNST]AK[NAT]R")));
-    QCOMPARE(item.highlightedSequence(), first);
+    // The alphabet is meant to make the pair windows common.
+    QVERIFY(pairs > 300);
 }
 
 QTEST_GUILESS_MAIN(TestHighlight)

@@ -56,10 +56,11 @@ inline QList<Match> matches(const QString &sequence)
     }
 }
 
-inline QList<Hit> hits(const QString &sequence)
+// cleavage: the residues after which the protease cuts.
+inline QList<Hit> hits(const QString &sequence, const QString &cleavage = QStringLiteral("KR"))
 {
     const QList<Match> found = matches(sequence);
-    const auto isBoundary = [](QChar c) { return c == u'K' || c == u'R'; };
+    const auto isBoundary = [&cleavage](QChar c) { return cleavage.contains(c); };
     QList<Hit> result;
     int count = 0;
     for (const Match &match : found) {

@@ -1,79 +1,127 @@
-// Reading plus scanning: builds the DataProcess of a FASTA file and one scanned
-// SequenceItem per entry, and reports the time and throughput of each step.
+// Reading and scanning throughput, step by step: the reader alone, the reader with
+// the scanner, and a whole FileScan run that also builds the hit set (as the batch
+// command does, and with the record offsets as the window does).
 //
-//     python3 bench/gen_fasta.py bench/data/strains-100k.fa
-//     build/bench/bench_scan bench/data/strains-100k.fa [runs]
+//     python3 bench/gen_fasta.py /tmp/qm-bench/strains-100k.fa
+//     build/bench/bench_scan /tmp/qm-bench/strains-100k.fa [runs]
 
-#include "DataProcess.h"
-#include "SequenceItem.h"
+#include "FastaReader.h"
+#include "FileScan.h"
+#include "HitSet.h"
+#include "SequonScanner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
+
+namespace {
+
+struct Counts
+{
+    qint64 records = 0;
+    qint64 sequons = 0;
+    qint64 hits = 0;
+};
+
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+// Seconds of each run of step.
+std::vector<double> timeRuns(int runs, const std::function<bool()> &step)
+{
+    std::vector<double> seconds;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!step())
+            return {};
+        seconds.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    return seconds;
+}
+
+void report(const char *label, std::vector<double> seconds, double megabytes)
+{
+    const double first = seconds.front();
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
+    std::printf("%-34s median %7.3f s  %6.0f MB/s   (best %.3f s, first run %.3f s)\n", label, median,
+                megabytes / median, seconds.front(), first);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 2) {
+    if (argc < 2) {
         std::fprintf(stderr, "usage: bench_scan FASTA-FILE [runs]\n");
         return 2;
     }
-    const QString path = arguments.at(1);
-    const int runs = arguments.size() > 2 ? std::max(1, arguments.at(2).toInt()) : 5;
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const double megabytes = double(QFileInfo(path).size()) / 1e6;
 
-    std::vector<double> readTimes;
-    std::vector<double> scanTimes;
-    qsizetype sequons = 0;
-    qsizetype hits = 0;
-    int items = 0;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        auto *data = new DataProcess(path);
-        const qint64 read = timer.nsecsElapsed();
-        if (!data->readError().isEmpty() || data->itemCount() == 0) {
-            std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-            return 1;
+    Counts counts;
+    const auto readOnly = [&] {
+        FastaReader reader(path);
+        FastaRecord record;
+        FastaReader::Status status;
+        while ((status = reader.next(&record)) == FastaReader::Status::Record) {
         }
-        sequons = 0;
-        hits = 0;
-        items = data->itemCount();
-        for (int index = 0; index < items; ++index) {
-            const SequenceItem *item = data->createItem(index);
-            sequons += item->sequons().size();
-            hits += item->hits().size();
+        return status == FastaReader::Status::End;
+    };
+    const auto readAndScan = [&] {
+        FastaReader reader(path);
+        const SequonScanner scanner;
+        SequonScan scan;
+        FastaRecord record;
+        Counts c;
+        FastaReader::Status status;
+        while ((status = reader.next(&record)) == FastaReader::Status::Record) {
+            ++c.records;
+            scanner.scan(record.sequence, &scan);
+            c.sequons += qint64(scan.sequons.size());
+            c.hits += qint64(scan.hits.size());
         }
-        const qint64 total = timer.nsecsElapsed();
-        readTimes.push_back(double(read) / 1e9);
-        scanTimes.push_back(double(total - read) / 1e9);
-        delete data;
+        counts = c;
+        return status == FastaReader::Status::End;
+    };
+    const auto fileScan = [&](bool keepOffsets) {
+        return [&path, keepOffsets] {
+            const FileScan scan = FileScan::run(path, ScanRules(), nullptr, keepOffsets);
+            return scan.status == FileScan::Status::Done && scan.hits->strainCount() > 0;
+        };
+    };
+
+    const std::vector<double> reading = timeRuns(runs, readOnly);
+    const std::vector<double> scanning = timeRuns(runs, readAndScan);
+    const std::vector<double> batch = timeRuns(runs, fileScan(false));
+    const std::vector<double> window = timeRuns(runs, fileScan(true));
+    if (reading.empty() || scanning.empty() || batch.empty() || window.empty()) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
     }
 
-    // The first run takes its memory fresh from the system; the later ones reuse
-    // what the earlier ones gave back, so they show the cost of the code itself.
-    const auto report = [megabytes](const char *label, double read, double scan) {
-        std::printf("%-18s read %.3f s + scan %.3f s = %.3f s  (%.0f MB/s)\n", label, read, scan, read + scan,
-                    megabytes / (read + scan));
-    };
-    std::printf("file     %s (%.1f MB)\n", qPrintable(path), megabytes);
-    std::printf("items    %d\nsequons  %lld\nhits     %lld\n", items, static_cast<long long>(sequons),
-                static_cast<long long>(hits));
-    report("first run", readTimes.front(), scanTimes.front());
-    if (runs > 1) {
-        std::vector<int> order;
-        for (int run = 1; run < runs; ++run)
-            order.push_back(run);
-        std::sort(order.begin(), order.end(),
-                  [&](int a, int b) { return readTimes[a] + scanTimes[a] < readTimes[b] + scanTimes[b]; });
-        report("later runs, best", readTimes[order.front()], scanTimes[order.front()]);
-        const int median = order[order.size() / 2];
-        report("later runs, median", readTimes[median], scanTimes[median]);
-    }
+    std::printf("file      %s (%.1f MB)\n", qPrintable(path), megabytes);
+    std::printf("records   %lld\nsequons   %lld\nhits      %lld\nruns      %d\n",
+                static_cast<long long>(counts.records), static_cast<long long>(counts.sequons),
+                static_cast<long long>(counts.hits), runs);
+    report("read (FastaReader)", reading, megabytes);
+    report("read + scan (SequonScanner)", scanning, megabytes);
+    report("FileScan::run, hit set", batch, megabytes);
+    report("FileScan::run, hit set + offsets", window, megabytes);
+    std::printf("peak memory                        %.0f MiB\n", peakMiB());
     return 0;
 }

@@ -1,11 +1,12 @@
-// Reading plus scanning of hostile file shapes at growing sizes: each shape is
-// written at 1, 2 and 4 times a base size, and the time per megabyte must stay
-// flat. A ratio well above 1 at the larger sizes means more than linear time.
+// Reading and scanning of hostile file shapes at growing sizes: each shape is
+// written at 1, 2 and 4 times a base size and read into a hit set with its record
+// offsets (a FileScan run, as the window reads). The time per megabyte must stay
+// flat: a ratio well above 1 at the larger sizes means more than linear time.
 //
 //     build/bench/bench_shapes [base-megabytes]
 
-#include "DataProcess.h"
-#include "SequenceItem.h"
+#include "FileScan.h"
+#include "HitSet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,18 +35,17 @@ struct Shape
     std::function<QByteArray(qsizetype bytes)> make;
 };
 
-// Seconds to read the file and scan every item, best of three.
-double readAndScan(const QString &path, int *items)
+// Seconds to read and scan the file, best of five.
+double readAndScan(const QString &path, int *records, bool *failed)
 {
     double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
-        DataProcess data(path);
-        for (int i = 0; i < data.itemCount(); ++i)
-            data.releaseItem(data.createItem(i));
+        const FileScan scan = FileScan::run(path, ScanRules(), nullptr, true);
         best = std::min(best, timer.nsecsElapsed() / 1e9);
-        *items = data.itemCount();
+        *records = scan.hits->strainCount();
+        *failed = scan.status == FileScan::Status::Failed;
     }
     return best;
 }
@@ -58,6 +58,8 @@ int main(int argc, char *argv[])
     const double baseMegabytes = argc > 1 ? std::atof(argv[1]) : 8.0;
     const qsizetype base = qsizetype(baseMegabytes * 1e6);
     QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
 
     const Shape shapes[] = {
         {"one line", [](qsizetype bytes) {
@@ -98,23 +100,27 @@ int main(int argc, char *argv[])
          }},
     };
 
-    std::printf("%-16s %10s %10s %12s %8s\n", "shape", "MB", "items", "s", "s/MB ratio");
+    std::printf("%-16s %8s %10s %9s %9s %10s\n", "shape", "MB", "records", "s", "s/MB", "vs base");
     for (const Shape &shape : shapes) {
-        double firstPerMegabyte = 0;
+        double basePerMegabyte = 0;
         for (int factor : {1, 2, 4}) {
-            const QByteArray content = shape.make(base * factor);
             const QString path = dir.filePath(QStringLiteral("shape.fa"));
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-                return 1;
-            file.close();
-            int items = 0;
-            const double seconds = readAndScan(path, &items);
-            const double megabytes = content.size() / 1e6;
+            qsizetype size = 0;
+            {
+                const QByteArray content = shape.make(base * factor);
+                size = content.size();
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != size)
+                    return 1;
+            }
+            int records = 0;
+            bool failed = false;
+            const double seconds = readAndScan(path, &records, &failed);
+            const double megabytes = size / 1e6;
             if (factor == 1)
-                firstPerMegabyte = seconds / megabytes;
-            std::printf("%-16s %10.1f %10d %12.3f %8.2f\n", shape.name, megabytes, items, seconds,
-                        seconds / megabytes / firstPerMegabyte);
+                basePerMegabyte = seconds / megabytes;
+            std::printf("%-16s %8.1f %10d %9.3f %9.4f %10.2f%s\n", shape.name, megabytes, records, seconds,
+                        seconds / megabytes, seconds / megabytes / basePerMegabyte, failed ? "  (refused)" : "");
         }
     }
     return 0;

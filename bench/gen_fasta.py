@@ -8,7 +8,8 @@ envelope protein, and every strain is an ancestor with a few point mutations.
 Sequences are wrapped at 60 columns. The defaults give 100,000 sequences of about
 566 residues (60 MB, 877,272 sequons: about 9 per sequence).
 
-    python3 bench/gen_fasta.py bench/data/strains-100k.fa
+    python3 bench/gen_fasta.py /tmp/qm-bench/strains-100k.fa
+    python3 bench/gen_fasta.py /tmp/qm-bench/strains-1m.fa --count 1000000
 """
 
 import argparse

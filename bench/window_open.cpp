@@ -1,100 +1,253 @@
-// Opens a FASTA file in the real main window (offscreen) and measures what a user
-// feels: the time from choosing the file to a usable window, the longest stretch
-// in which the event loop did not run (a frozen window), the time to show an
-// item chosen in the chooser, and the memory after clicking through many items.
+// Drives the real main window (offscreen) through what a user does with a large
+// file and measures what the user feels:
+//  - opening: from openFile() to the read file on display (openFinished) and to a
+//    ready window (hits stored, not busy, the result buttons on);
+//  - choosing items in the chooser: average and slowest;
+//  - the detail, summary and split windows: from the click to tablesReady (every
+//    table filled), and to the first paint after that;
+//  - in each of these phases the longest stretch in which the event loop did not
+//    run: the longest gap between ticks of a 5 ms timer;
+//  - the peak resident memory (getrusage) after each phase.
+// temp.dat lives in a temporary folder. Any message box (a refused file, a
+// database error) ends the run with its text.
 //
-//   QT_QPA_PLATFORM=offscreen bench_window_open FILE [items-to-click]
+//     build/bench/bench_window_open FILE [items-to-choose] [timeout-seconds]
 
+#include "EnTableWidget.h"
 #include "MainWindow.h"
+#include "ResultDatabase.h"
+#include "ResultTableModel.h"
+#include "ResultWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLinkButton>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QLineEdit>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QTimer>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 
-static double peakMiB()
+namespace {
+
+double peakMiB()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
+
+// The longest time the event loop went without serving a 5 ms timer.
+class FreezeMeter
+{
+public:
+    FreezeMeter()
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        m_ticker.setInterval(5);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_since.start();
+        m_ticker.start();
+    }
+    // The longest gap since start(), the one still open included.
+    qint64 stop()
+    {
+        m_ticker.stop();
+        return std::max(m_longest, m_since.elapsed());
+    }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+// Runs an event loop, as the program's own, until done() holds; false after
+// timeoutSeconds. The condition is tested every 2 ms.
+bool waitUntil(const std::function<bool()> &done, int timeoutSeconds)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    bool met = false;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) {
+            met = true;
+            loop.quit();
+        }
+    });
+    poll.start(2);
+    QTimer::singleShot(timeoutSeconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return met;
+}
+
+[[noreturn]] void giveUp(const char *what)
+{
+    std::fprintf(stderr, "bench_window_open: %s\n", what);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+// How long any one step may take before the run gives up.
+int timeoutSeconds = 900;
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [items-to-click]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FILE [items-to-choose] [timeout-seconds]\n", argv[0]);
         return 2;
     }
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    const int clicks = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const int choices = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1000;
+    if (argc > 3)
+        timeoutSeconds = std::max(1, std::atoi(argv[3]));
 
-    QTemporaryDir dir;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(dir.filePath(QStringLiteral("temp.dat")));
-    if (!db.open())
-        return 1;
+    // The window program keeps temp.dat in its working folder.
+    QTemporaryDir folder;
+    if (!folder.isValid() || !QDir::setCurrent(folder.path()) || !openResultDatabase())
+        giveUp("cannot open temp.dat");
+
+    // A message box means the run went wrong: a refused file or a database error.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+                std::fprintf(stderr, "message box \"%s\": %s %s\n", qPrintable(box->windowTitle()),
+                             qPrintable(box->text()), qPrintable(box->informativeText()));
+                giveUp("stopped at a message box");
+            }
+        }
+    });
+    watchdog.start(200);
 
     MainWindow window;
     window.show();
     app.processEvents();
-
-    // The longest gap between ticks of a 5 ms timer is the longest freeze.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
-
-    QElapsedTimer total;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        edit->setText(path);
-        sinceTick.start();
-        ticker.start(5);
-        total.start();
-        QMetaObject::invokeMethod(edit, "returnPressed");
-    });
-    window.findChild<QCommandLinkButton *>(QStringLiteral("clButton_openfile"))->click();
-    const double openSeconds = total.elapsed() / 1000.0;
-    ticker.stop();
-    const double afterOpen = peakMiB();
-
+    auto *details = window.findChild<QCommandLinkButton *>(QStringLiteral("clButton_details"));
+    auto *summary = window.findChild<QCommandLinkButton *>(QStringLiteral("clButton_summary"));
+    auto *split = window.findChild<QCommandLinkButton *>(QStringLiteral("clButton_Splitter"));
     auto *chooser = window.findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle"));
+    if (!details || !summary || !split || !chooser)
+        giveUp("the main window's controls are missing");
+
+    // Opening: reading, then storing.
+    FreezeMeter freeze;
+    QElapsedTimer clock;
+    qint64 readMs = -1;
+    bool opened = false;
+    QObject::connect(&window, &MainWindow::openFinished, [&](bool ok) {
+        readMs = clock.elapsed();
+        opened = ok;
+    });
+    freeze.start();
+    clock.start();
+    window.openFile(path);
+    if (!waitUntil([&] { return readMs >= 0 && !window.isBusy() && details->isEnabled(); }, timeoutSeconds)) {
+        std::fprintf(stderr, "read %s, busy %d, result buttons %s\n", readMs >= 0 ? "done" : "not done",
+                     int(window.isBusy()), details->isEnabled() ? "on" : "off");
+        giveUp("the window did not get ready");
+    }
+    const qint64 readyMs = clock.elapsed();
+    const qint64 openFreeze = freeze.stop();
+    if (!opened)
+        giveUp("the file was refused");
+    const double openPeak = peakMiB();
+
+    std::printf("file                %s\n", qPrintable(path));
+    std::printf("items               %d\n", chooser->count());
+    std::printf("open: read          %.3f s (file read and shown)\n", readMs / 1000.0);
+    std::printf("open: ready         %.3f s (hits stored, result buttons on)\n", readyMs / 1000.0);
+    std::printf("open: longest freeze %lld ms\n", static_cast<long long>(openFreeze));
+    std::printf("peak memory, opened %.0f MiB\n", openPeak);
+    std::fflush(stdout);
+
+    // Choosing items: each choice reads the item again from the file and shows it.
     QRandomGenerator random(7);
-    QElapsedTimer choosing;
-    choosing.start();
     qint64 slowest = 0;
-    for (int i = 0; i < clicks; ++i) {
+    clock.restart();
+    for (int i = 0; i < choices; ++i) {
         QElapsedTimer one;
         one.start();
         chooser->setCurrentIndex(random.bounded(chooser->count()));
         app.processEvents();
         slowest = std::max(slowest, one.elapsed());
     }
-    const double perItem = clicks ? choosing.elapsed() / double(clicks) : 0;
+    if (choices > 0) {
+        std::printf("choose an item      %.2f ms average, %lld ms slowest (%d items)\n",
+                    clock.elapsed() / double(choices), static_cast<long long>(slowest), choices);
+    }
 
-    std::printf("items            %d\n", chooser->count());
-    std::printf("open to ready    %.2f s\n", openSeconds);
-    std::printf("longest freeze   %lld ms\n", static_cast<long long>(longestGap));
-    std::printf("choose an item   %.2f ms average, %lld ms slowest (%d items)\n", perItem,
-                static_cast<long long>(slowest), clicks);
-    std::printf("peak memory      %.0f MiB after opening, %.0f MiB after choosing\n", afterOpen, peakMiB());
+    // The result windows, one at a time, each closed before the next.
+    const struct
+    {
+        const char *name;
+        QCommandLinkButton *button;
+    } results[] = {{"detail window ", details}, {"summary window", summary}, {"split window  ", split}};
+    for (const auto &result : results) {
+        if (!result.button->isEnabled())
+            giveUp("a result button is off");
+        freeze.start();
+        clock.restart();
+        result.button->click();
+        const QList<ResultWindow *> windows = window.findChildren<ResultWindow *>(Qt::FindDirectChildrenOnly);
+        if (windows.size() != 1)
+            giveUp("no result window opened");
+        QPointer<ResultWindow> shown = windows.front();
+        qint64 filledMs = -1;
+        QObject::connect(shown, &ResultWindow::tablesReady, [&] { filledMs = clock.elapsed(); });
+        // Only a window without a job reports ready inside its constructor.
+        if (!shown->isAggregating())
+            filledMs = clock.elapsed();
+        if (!waitUntil([&] { return filledMs >= 0; }, timeoutSeconds))
+            giveUp("the result tables were not filled");
+        // The first paint of the filled tables, which the next update would bring.
+        shown->repaint();
+        app.processEvents();
+        const qint64 paintedMs = clock.elapsed();
+        const qint64 longest = freeze.stop();
+
+        QStringList rows;
+        for (TableKind kind : {TableKind::Detail, TableKind::Summary}) {
+            for (EnTableWidget *table : shown->findChildren<EnTableWidget *>()) {
+                if (table->resultModel()->kind() == kind)
+                    rows << QString::number(table->resultModel()->rowCount());
+            }
+        }
+        std::printf("%s      %.3f s table filled (%s rows), %.3f s painted, longest freeze %lld ms, "
+                    "peak memory %.0f MiB\n",
+                    result.name, filledMs / 1000.0, qPrintable(rows.join(QStringLiteral(" + "))),
+                    paintedMs / 1000.0, static_cast<long long>(longest), peakMiB());
+        std::fflush(stdout);
+
+        // Closed from inside the loop that waits: a window deletes itself later, in
+        // the event loop it was closed from.
+        QTimer::singleShot(0, shown, &QWidget::close);
+        if (!waitUntil([&] { return shown.isNull() && result.button->isEnabled(); }, timeoutSeconds))
+            giveUp("the result window did not close");
+    }
+    std::printf("peak memory         %.0f MiB\n", peakMiB());
     return 0;
 }

@@ -1,0 +1,117 @@
+#!/bin/sh
+# Every figure the benchmarks stand for, in one run, ended by a table of figure,
+# measured value, target and verdict.
+#
+#     bench/run_all.sh BUILD-DIRECTORY [DATA-DIRECTORY]
+#
+# Builds the benchmark targets in BUILD-DIRECTORY (configuring it first, as
+# RelWithDebInfo, when it is not yet), writes the generated files into
+# DATA-DIRECTORY (default /tmp/qm-bench; 60 MB and 600 MB) unless they are there,
+# then runs:
+#   1. compare_seqkit.sh on the 100,000-strain file (ROUNDS rounds, default 20)
+#   2. compare_seqkit.sh on the 1,000,000-strain file (ROUNDS_1M rounds, default 5)
+#   3. bench_window_open on the 100,000-strain file
+#   4. bench_window_open on the 1,000,000-strain file
+#   5. bench_scan, bench_store and bench_shapes on the 100,000-strain file
+#      (PARTS=0 skips them)
+# SKIP_1M=1 leaves out the 1,000,000-strain file. Each step's whole output is
+# kept in DATA-DIRECTORY/logs and shown as it comes.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+[ $# -ge 1 ] || { echo "usage: $0 BUILD-DIRECTORY [DATA-DIRECTORY]" >&2; exit 2; }
+build=$(cd "$1" 2>/dev/null && pwd || echo "$1")
+data=${2:-/tmp/qm-bench}
+rounds=${ROUNDS:-20}
+rounds_1m=${ROUNDS_1M:-5}
+skip_1m=${SKIP_1M:-0}
+parts=${PARTS:-1}
+small=$data/strains-100k.fa
+large=$data/strains-1m.fa
+logs=$data/logs
+
+mkdir -p "$data" "$logs" || exit 1
+rm -f "$logs"/*.log
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+fi
+cmake --build "$build" --target quenmark-report bench_scan bench_store bench_shapes bench_window_open -j2 ||
+    exit 1
+
+[ -f "$small" ] || python3 "$here/gen_fasta.py" "$small" || exit 1
+if [ "$skip_1m" != 1 ] && [ ! -f "$large" ]; then
+    python3 "$here/gen_fasta.py" "$large" --count 1000000 || exit 1
+fi
+
+# Runs one step, showing its output and keeping it in logs/NAME.log.
+step() {
+    name=$1
+    shift
+    echo
+    echo "=== $name: $*"
+    "$@" 2>&1 | tee "$logs/$name.log"
+}
+
+step seqkit-100k "$here/compare_seqkit.sh" "$small" "$build" "$rounds"
+[ "$skip_1m" = 1 ] || step seqkit-1m "$here/compare_seqkit.sh" "$large" "$build" "$rounds_1m"
+export QT_QPA_PLATFORM=offscreen
+step window-100k "$build/bench/bench_window_open" "$small"
+[ "$skip_1m" = 1 ] || step window-1m "$build/bench/bench_window_open" "$large"
+if [ "$parts" != 0 ]; then
+    step scan-100k "$build/bench/bench_scan" "$small"
+    step store-100k "$build/bench/bench_store" "$small"
+    step shapes "$build/bench/bench_shapes" 8
+fi
+
+# --- The summary: values read back from the logs. -----------------------------
+
+# The value after a label in a compare_seqkit.sh summary line: ratio or peak.
+batch() { # LOG COMMAND-NAME ratio|peak
+    [ -f "$logs/$1.log" ] || return 0
+    grep "^$2  " "$logs/$1.log" | tail -n 1 |
+        sed -n "s/.* $3 *\([0-9.]*\).*/\1/p"
+}
+# From a bench_window_open log: open-ready seconds, a window's filled seconds,
+# the peak memory, or the longest freeze of all phases.
+window() { # LOG open|detail|summary|split|peak|freeze
+    [ -f "$logs/$1.log" ] || return 0
+    case $2 in
+    open) awk '$1 == "open:" && $2 == "ready" { print $3 }' "$logs/$1.log" ;;
+    peak) awk '$1 == "peak" && $2 == "memory" && $4 == "MiB" { print $3 }' "$logs/$1.log" ;;
+    freeze) sed -n 's/.*longest freeze \([0-9]*\) ms.*/\1/p' "$logs/$1.log" | sort -n | tail -n 1 ;;
+    *) awk -v w="$2" '$1 == w && $2 == "window" { print $3 }' "$logs/$1.log" ;;
+    esac
+}
+larger() { # the larger of two values, either of which may be missing
+    if [ -z "$1" ]; then echo "$2"; elif [ -z "$2" ]; then echo "$1"; else
+        awk -v a="$1" -v b="$2" 'BEGIN { print (a + 0 >= b + 0) ? a : b }'; fi
+}
+row() { # FIGURE VALUE UNIT TARGET (empty: no target)
+    if [ -z "$2" ]; then
+        verdict="n/a"
+    elif [ -z "$4" ]; then
+        verdict=""
+    else
+        verdict=$(awk -v v="$2" -v t="$4" 'BEGIN { print (v + 0 <= t + 0) ? "met" : "MISSED" }')
+    fi
+    printf '%-52s %10s %-4s %-8s %s\n' "$1" "${2:-?}" "$3" "${4:+<= $4}" "$verdict"
+}
+
+echo
+echo "=== Summary (medians of paired rounds; logs in $logs)"
+printf '%-52s %10s %-4s %-8s %s\n' "figure" "measured" "" "target" ""
+row "batch --all / seqkit, 100k (median ratio)" "$(batch seqkit-100k 'quenmark-report --all' ratio)" "" 0.6
+row "batch --all / seqkit, 1M (median ratio)" "$(batch seqkit-1m 'quenmark-report --all' ratio)" "" 0.6
+row "batch --all --db / seqkit, 100k (median ratio)" "$(batch seqkit-100k 'quenmark-report --all --db' ratio)" "" 1.0
+row "batch --all --db / seqkit, 1M (median ratio)" "$(batch seqkit-1m 'quenmark-report --all --db' ratio)" "" ""
+row "batch peak memory, 100k (--all, --db)" "$(larger "$(batch seqkit-100k 'quenmark-report --all' peak)" \
+    "$(batch seqkit-100k 'quenmark-report --all --db' peak)")" MiB 128
+row "batch peak memory, 1M (--all, --db)" "$(larger "$(batch seqkit-1m 'quenmark-report --all' peak)" \
+    "$(batch seqkit-1m 'quenmark-report --all --db' peak)")" MiB 256
+row "window open to ready, 100k" "$(window window-100k open)" s 1
+row "window open to ready, 1M" "$(window window-1m open)" s 10
+row "window peak memory, 1M" "$(window window-1m peak)" MiB 768
+row "detail window filled, 1M" "$(window window-1m detail)" s 3
+row "summary window filled, 1M" "$(window window-1m summary)" s 3
+row "split window filled, 1M" "$(window window-1m split)" s ""
+row "window longest freeze, 100k (open, store, aggregate)" "$(window window-100k freeze)" ms 100
+row "window longest freeze, 1M (open, store, aggregate)" "$(window window-1m freeze)" ms 100

@@ -28,7 +28,8 @@ private:
 };
 
 // Writes a hit set into tempTable in one transaction: a stop or a failure rolls back
-// the whole storing. Progress counts strains.
+// the whole storing. Progress counts the strains written; the last report, all of
+// them, comes once the table is committed.
 class StoreJob : public Job
 {
     Q_OBJECT

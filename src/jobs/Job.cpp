@@ -4,14 +4,19 @@
 
 Job::Job(QObject *parent) : QObject(parent) {}
 
-Job::~Job() = default;
+Job::~Job()
+{
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
 
 void Job::start()
 {
-    m_thread = QThread::create([this] { work(); });
-    // The job goes once the thread has ended: its last signals are queued before.
-    connect(m_thread, &QThread::finished, this, &QObject::deleteLater);
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    m_thread = QThread::create([this] { m_outcome = run(&m_message); });
+    // Queued to the job's own thread, behind the progress reports sent before.
+    connect(m_thread, &QThread::finished, this, &Job::finish);
     m_thread->start();
 }
 
@@ -31,10 +36,9 @@ void Job::progress(qint64 done, qint64 total)
     emit progressed(done, total);
 }
 
-void Job::work()
+void Job::finish()
 {
-    QString message;
-    switch (run(&message)) {
+    switch (m_outcome) {
     case Outcome::Succeeded:
         emit succeeded();
         break;
@@ -42,7 +46,8 @@ void Job::work()
         emit stopped();
         break;
     case Outcome::Failed:
-        emit failed(message);
+        emit failed(m_message);
         break;
     }
+    deleteLater();
 }

@@ -13,14 +13,17 @@ class QThread;
 // Long work on a worker thread: a job runs once, reports its progress a few dozen
 // times a second, and ends with exactly one of succeeded(), stopped() or failed().
 // Its loops check the stop flag that requestStop() sets. The job lives in the
-// thread that made it and deletes itself once its worker thread has ended, after
-// every signal it sent has been delivered there.
+// thread that made it. Its end is told there, from the event loop, once the worker
+// thread has ended and after every progress report: whoever started the job can
+// still connect to it before returning to the event loop, however short the work.
+// Then the job deletes itself.
 class Job : public QObject, public WorkControl
 {
     Q_OBJECT
 
 public:
     explicit Job(QObject *parent = nullptr);
+    // Waits for a worker thread that is still running.
     ~Job() override;
 
     // Starts the work on a thread of its own.
@@ -44,9 +47,12 @@ protected:
     virtual Outcome run(QString *message) = 0;
 
 private:
-    void work();
+    void finish();
 
     std::atomic<bool> m_stop{false};
     QElapsedTimer m_sinceReport;
-    QThread *m_thread = nullptr;
+    QThread *m_thread = nullptr; // owned
+    // Set by the worker thread; read once it has ended.
+    Outcome m_outcome = Outcome::Failed;
+    QString m_message;
 };

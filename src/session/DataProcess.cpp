@@ -136,18 +136,21 @@ void DataProcess::startStoring()
     }
     auto *job = new StoreJob(m_hits, db);
     m_running = job;
-    // A cancel asked for before the first item is noticed at the first item.
-    bool cancelled = reporter->step(1);
-    cancelled = reporter->step(2) || cancelled;
-    if (cancelled)
-        job->requestStop();
+    // The display is up: a press of its button is heard from here on.
     const QPointer<Job> guarded(job);
     reporter->setCancelHandler([guarded] {
         if (guarded)
             guarded->requestStop();
     });
+    // A cancel asked for before the first item is noticed at the first item.
+    bool cancelled = reporter->step(1);
+    cancelled = reporter->step(2) || cancelled;
+    if (cancelled)
+        job->requestStop();
+    // Then a step for each strain written; the last comes once the table is committed
+    // and is the display's maximum.
     connect(job, &Job::progressed, this, [this, guarded](qint64 done, qint64) {
-        if (progress()->step(int(done) + 3) && guarded)
+        if (done > 0 && progress()->step(int(done) + 2) && guarded)
             guarded->requestStop();
     });
     connect(job, &Job::succeeded, this, [this] {

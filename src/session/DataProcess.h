@@ -66,8 +66,9 @@ public:
     bool isBusy() const;
 
     // Aggregation: starts a job that aggregates the hit set behind the reporter's
-    // display (label "Process Data...", window-modal). The caller listens to the
-    // job; a cancel stops it and emits processCancel(). The reporter is used only
+    // display (label "Process Data...", window-modal). The caller connects to the
+    // job before it returns to the event loop, which is soon enough however short
+    // the work; a cancel stops it and emits processCancel(). The reporter is used only
     // while context lives; the caller stops the job when context goes. Null before
     // the reading has finished.
     AggregateJob *aggregate(TableKind kind, ProgressReporter *reporter, QObject *context);

@@ -1,20 +1,30 @@
 #include "DataProcess.h"
-#include "HitTable.h"
+#include "FileScan.h"
+#include "HitSet.h"
+#include "HitTableWriter.h"
 #include "ScriptedProgress.h"
-#include "SequenceItem.h"
-#include "SequonHit.h"
+#include "SequonReference.h"
 #include "TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <memory>
 
 using Answer = ProgressReporter::CancelAnswer;
+using CancelBy = ScriptedProgress::CancelBy;
 
 namespace {
+
+constexpr int waitLimit = 30000;
 
 QString fixture(const char *name)
 {
@@ -28,31 +38,93 @@ const QStringList workedExampleRows = {
     QStringLiteral("4|>s3|1|2|11|NGS|6|RQAANGSTARL"),
 };
 
-QList<int> range(int from, int to)
+// One strain of a file a test writes: its name as stored, and its sequence.
+struct Strain
 {
-    QList<int> values;
-    for (int v = from; v <= to; ++v)
-        values << v;
-    return values;
+    QString name;
+    QString sequence;
+};
+
+QByteArray fastaOf(const QList<Strain> &strains)
+{
+    QString text;
+    for (const Strain &strain : strains)
+        text += strain.name + QStringLiteral(" /note\n") + strain.sequence + QLatin1Char('\n');
+    return text.toUtf8();
 }
 
-// The rows the hits of the returned items ask for, ids from 1.
-QStringList rowsOfItems(const QList<SequenceItem *> &items)
+// The rows that the reference search finds in the strains: ids count all rows from 1.
+QStringList referenceRows(const QList<Strain> &strains)
 {
     QStringList rows;
-    for (const SequenceItem *item : items) {
-        for (const SequonHit *hit : item->hits()) {
-            rows << QStringList{QString::number(rows.size() + 1),  hit->upperItemName(),
-                                QString::number(hit->indexNo()),   QString::number(hit->prefixPos()),
-                                QString::number(hit->suffixPos()), hit->tag(),
-                                QString::number(hit->tagPos()),    hit->truncation()}
+    for (const Strain &strain : strains) {
+        for (const SequonReference::Hit &hit : SequonReference::hits(strain.sequence)) {
+            rows << QStringList{QString::number(rows.size() + 1), strain.name,
+                                QString::number(hit.indexNo),     QString::number(hit.prefixPos),
+                                QString::number(hit.suffixPos),   hit.tag,
+                                QString::number(hit.tagPos),      hit.truncation}
                         .join(QLatin1Char('|'));
         }
     }
     return rows;
 }
 
-// Counts the three signals of a DataProcess.
+// Strains built from a few residues, so that sequons overlap and share windows often;
+// names and residues hold quotes, percent signs and letters beyond ASCII.
+QList<Strain> randomStrains(quint32 seed, int count)
+{
+    QRandomGenerator random(seed);
+    const QStringList residues = {"N", "N", "N", "S", "T", "T",  "K", "R",
+                                  "A", "G", "P", "a", "é", "Ａ", "'", "中"};
+    const QStringList names = {">alpha", ">it's", ">%1strain", ">Ｘ", ">gamma", ">alpha"};
+    QList<Strain> strains;
+    for (int s = 0; s < count; ++s) {
+        Strain strain{names.at(random.bounded(int(names.size()))), QString()};
+        const int length = 10 + random.bounded(40);
+        for (int i = 0; i < length; ++i)
+            strain.sequence += residues.at(random.bounded(int(residues.size())));
+        strains << strain;
+    }
+    return strains;
+}
+
+// Enough hits to fill many statements' worth of rows, with some left over; texts
+// beyond ASCII among them.
+QList<Strain> manyHitStrains()
+{
+    QList<Strain> strains;
+    for (int s = 0; s < 333; ++s) {
+        Strain strain{
+            QStringLiteral(">strain-%1%2").arg(s).arg(s % 7 == 0 ? QStringLiteral("-é") : QString()),
+            QString()};
+        for (int k = 0; k <= s % 5; ++k)
+            strain.sequence += s % 3 == 0 ? QStringLiteral("MKRNATSLKV") : QStringLiteral("QRNGSAÅKE");
+        strains << strain;
+    }
+    return strains;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot be read)");
+}
+
+// Reads the file into the session and waits for the reading to end.
+bool readInto(DataProcess &data)
+{
+    QSignalSpy finished(&data, &DataProcess::readFinished);
+    data.read();
+    return finished.wait(waitLimit) && data.readError().isEmpty();
+}
+
+// The three signals of the storing.
 struct Signals
 {
     explicit Signals(DataProcess *data)
@@ -60,10 +132,155 @@ struct Signals
           cancelled(data, &DataProcess::processCancel)
     {
     }
+    // Waits until the storing ended count times, either way.
+    bool waitForEnd(int count = 1)
+    {
+        return QTest::qWaitFor([this, count] { return processed.count() + cancelled.count() >= count; },
+                               waitLimit);
+    }
+
     QSignalSpy processing;
     QSignalSpy processed;
     QSignalSpy cancelled;
 };
+
+// Reads and stores a file with no reporter, as another program in the folder would;
+// true when the table was completed.
+bool storeQuietly(const QString &path)
+{
+    DataProcess data(path);
+    if (!readInto(data))
+        return false;
+    Signals spies(&data);
+    data.insertData();
+    return spies.waitForEnd() && spies.processed.count() == 1;
+}
+
+QString joined(const QList<int> &values)
+{
+    QStringList texts;
+    for (int value : values)
+        texts << QString::number(value);
+    return texts.join(QLatin1Char(','));
+}
+
+// What is wrong with the steps of a storing display, if anything: steps 1 and 2 come
+// before the first strain, then the steps rise with the strains written, and a
+// complete storing ends at the display's maximum.
+QString storingStepsFault(const QList<int> &values, int maximum, bool complete)
+{
+    if (values.size() < 2 || values.at(0) != 1 || values.at(1) != 2)
+        return QStringLiteral("does not begin with 1,2: ") + joined(values);
+    for (qsizetype i = 1; i < values.size(); ++i) {
+        if (values.at(i) <= values.at(i - 1) || values.at(i) > maximum)
+            return QStringLiteral("not rising up to %1: %2").arg(maximum).arg(joined(values));
+    }
+    if (complete && values.last() != maximum)
+        return QStringLiteral("does not end at %1: %2").arg(maximum).arg(joined(values));
+    return QString();
+}
+
+// Presses Cancel once the storing has written the row with the given id, and never
+// again: a trigger on the storing's own connection calls back into the test on the
+// worker thread, which hands the press to the test's thread and waits until it is
+// done there. The storing is then certain to hear of the cancel midway, before it
+// commits. The trigger is TEMP: it lives in the connection, not in the file. Needs
+// tempTable; made before the session, so that it goes after the session's job.
+class CancelMidway
+{
+public:
+    CancelMidway(ScriptedProgress *progress, int rowId) : m_progress(progress), m_rowId(rowId) {}
+    ~CancelMidway()
+    {
+        if (sqlite3 *db = defaultConnectionHandle()) {
+            sqlite3_exec(db, "DROP TRIGGER IF EXISTS temp.pressCancel;", nullptr, nullptr, nullptr);
+            sqlite3_create_function_v2(db, "pressCancel", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
+        }
+    }
+
+    bool install()
+    {
+        sqlite3 *db = defaultConnectionHandle();
+        if (!db || sqlite3_create_function_v2(db, "pressCancel", 0, SQLITE_UTF8, this, &press, nullptr,
+                                              nullptr, nullptr) != SQLITE_OK)
+            return false;
+        const QByteArray sql =
+            "CREATE TEMP TRIGGER pressCancel AFTER INSERT ON main.tempTable WHEN NEW.id = " +
+            QByteArray::number(m_rowId) + " BEGIN SELECT pressCancel(); END;";
+        return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    static void press(sqlite3_context *context, int, sqlite3_value **)
+    {
+        auto *self = static_cast<CancelMidway *>(sqlite3_user_data(context));
+        if (!self->m_pressed.exchange(true)) {
+            QMetaObject::invokeMethod(
+                &self->m_context,
+                [self] {
+                    self->m_progress->pressCancel();
+                    self->m_done = true;
+                },
+                Qt::QueuedConnection);
+            // Bounded, so that a test failing elsewhere cannot hold the worker for ever.
+            const QDeadlineTimer deadline(waitLimit);
+            while (!self->m_done && !deadline.hasExpired())
+                QThread::usleep(100);
+        }
+        sqlite3_result_null(context);
+    }
+
+    ScriptedProgress *m_progress;
+    int m_rowId;
+    QObject m_context; // of the test's thread: the press is made there
+    std::atomic<bool> m_pressed{false};
+    std::atomic<bool> m_done{false};
+};
+
+// A connection of its own on a database file, for the writer's tests.
+struct RawConnection
+{
+    explicit RawConnection(const QString &path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+    }
+    ~RawConnection() { sqlite3_close(db); }
+    bool exec(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    sqlite3 *db = nullptr;
+};
+
+// Builds a hit set by hand: every peptide holds its sequon where tagPos says.
+struct HitSetBuilder
+{
+    HitSetBuilder &strain(const char *name)
+    {
+        set->addStrain(QByteArrayView(name));
+        return *this;
+    }
+    HitSetBuilder &hit(int tagPos, int prefixPos, int suffixPos, const char *peptide)
+    {
+        set->addHit(tagPos, prefixPos, suffixPos, QByteArrayView(peptide));
+        return *this;
+    }
+    std::shared_ptr<HitSet> set = std::make_shared<HitSet>();
+};
+
+bool writeAll(HitTableWriter &writer, const HitSet &hits)
+{
+    if (!writer.begin())
+        return false;
+    for (int strain = 0; strain < hits.strainCount(); ++strain) {
+        if (!writer.writeStrain(hits, strain))
+            return false;
+    }
+    return writer.commit();
+}
 
 } // namespace
 
@@ -77,23 +294,32 @@ private slots:
 
     void storesEveryHit_data();
     void storesEveryHit();
-    void storesManyHits_data();
-    void storesManyHits();
+    void storesWhatTheRulesGive_data();
+    void storesWhatTheRulesGive();
     void keepsTheTableSchema();
     void secondFileReplacesFirst();
+    void startsOnlyWhenReadAndIdle();
     void reloadAfterCancel_data();
     void reloadAfterCancel();
+    void confirmationHoldsNoLock_data();
     void confirmationHoldsNoLock();
     void abandonDropsTable_data();
     void abandonDropsTable();
+    void abandonWhenTheTableCannotBeDropped();
     void fileWithoutHits_data();
     void fileWithoutHits();
     void databaseFailure_data();
     void databaseFailure();
-    void failedInsertRollsBack();
+
+    void writerRows();
+    void writerBatches_data();
+    void writerBatches();
+    void writerRollBackKeepsOldRows();
+    void writerDrop();
+    void writerHoldsTheWriteLock();
 
 private:
-    void storeQuietly(const char *file);
+    QString writeStrains(const QList<Strain> &strains, const QString &name = QStringLiteral("made.fa"));
 
     std::unique_ptr<TemporaryDatabase> m_db;
     QString m_dbPath;
@@ -104,53 +330,45 @@ void TestHitTable::init()
     m_db = std::make_unique<TemporaryDatabase>();
     QVERIFY(m_db->isOpen());
     m_dbPath = m_db->path();
-    HitTable::setNativeAllowed(true);
 }
 
 void TestHitTable::cleanup()
 {
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
     m_db.reset();
-    HitTable::setNativeAllowed(true);
 }
 
-void TestHitTable::storeQuietly(const char *file)
+QString TestHitTable::writeStrains(const QList<Strain> &strains, const QString &name)
 {
-    DataProcess data(fixture(file));
-    QVERIFY(data.insertData());
+    const QString path = m_db->filePath(name);
+    return writeFile(path, fastaOf(strains)) ? path : QString();
 }
 
 void TestHitTable::storesEveryHit_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("native");
     QTest::addColumn<QStringList>("rows");
 
-    const QStringList quoteRows = {QStringLiteral("1|>it's %1 strain|1|1|10|NAT|5|K'%1NATSLK'"),
-                                   QStringLiteral("2|>O'Neil %2|1|2|8|NAT|3|RNATSLKV")};
-    const QStringList sharedRows = {
-        QStringLiteral("1|>A|1|0|5|NNS|1|KNNSTKA"), QStringLiteral("2|>A|2|0|5|NST|2|KNNSTKA"),
-        QStringLiteral("3|>B|1|1|6|NNS|2|KNNSTKA"), QStringLiteral("4|>B|2|1|6|NST|3|KNNSTKA"),
-        QStringLiteral("5|>A|1|0|5|NNS|1|KNNSTKA"), QStringLiteral("6|>A|2|0|5|NST|2|KNNSTKA")};
-    for (bool native : {true, false}) {
-        const char *way = native ? "sqlite handle" : "QSqlQuery";
-        QTest::addRow("three strains, %s", way)
-            << fixture("worked-example-three-strains.fa") << native << workedExampleRows;
-        QTest::addRow("quote and %%1 in texts, %s", way)
-            << fixture("quote-and-placeholder-names.fa") << native << quoteRows;
-        QTest::addRow("adjacent pairs, repeated name, %s", way)
-            << fixture("shared-peptide-two-windows.fa") << native << sharedRows;
-    }
+    QTest::newRow("three strains") << fixture("worked-example-three-strains.fa") << workedExampleRows;
+    QTest::newRow("quote and %1 in texts")
+        << fixture("quote-and-placeholder-names.fa")
+        << QStringList{QStringLiteral("1|>it's %1 strain|1|1|10|NAT|5|K'%1NATSLK'"),
+                       QStringLiteral("2|>O'Neil %2|1|2|8|NAT|3|RNATSLKV")};
+    QTest::newRow("adjacent pairs, repeated name")
+        << fixture("shared-peptide-two-windows.fa")
+        << QStringList{
+               QStringLiteral("1|>A|1|0|5|NNS|1|KNNSTKA"), QStringLiteral("2|>A|2|0|5|NST|2|KNNSTKA"),
+               QStringLiteral("3|>B|1|1|6|NNS|2|KNNSTKA"), QStringLiteral("4|>B|2|1|6|NST|3|KNNSTKA"),
+               QStringLiteral("5|>A|1|0|5|NNS|1|KNNSTKA"), QStringLiteral("6|>A|2|0|5|NST|2|KNNSTKA")};
 }
 
 void TestHitTable::storesEveryHit()
 {
     QFETCH(QString, file);
-    QFETCH(bool, native);
     QFETCH(QStringList, rows);
-    HitTable::setNativeAllowed(native);
-    QCOMPARE(HitTable().isNative(), native);
 
     DataProcess data(file);
+    QVERIFY(readInto(data));
     const int n = data.itemCount();
     ScriptedProgress progress;
     data.setProgressReporter(&progress);
@@ -163,77 +381,69 @@ void TestHitTable::storesEveryHit()
                         .arg(progress.values.size());
     });
     connect(&data, &DataProcess::processed, this, [&] {
-        timeline
-            << QStringLiteral("processed steps=%1 ends=%2").arg(progress.values.size()).arg(progress.ends);
+        timeline << QStringLiteral("processed ends=%1 last=%2")
+                        .arg(progress.ends)
+                        .arg(progress.values.value(progress.values.size() - 1));
     });
 
-    QList<SequenceItem *> *items = data.insertData();
-    QVERIFY(items);
-    QCOMPARE(items->size(), n);
+    QVERIFY(!data.isStored());
+    data.insertData();
+    QVERIFY(data.isBusy());
+    QVERIFY(spies.waitForEnd());
     QCOMPARE(storedRows(), rows);
-    QCOMPARE(rowsOfItems(*items), rows);
+    QVERIFY(data.isStored());
+    QVERIFY(!data.isBusy());
 
     QCOMPARE(progress.labels, QStringList{QStringLiteral("Insert Data...")});
     QCOMPARE(progress.maximums, QList<int>{n + 2});
     QCOMPARE(progress.modalities, QList<ProgressReporter::Modality>{ProgressReporter::Modality::Application});
-    QCOMPARE(progress.values, range(1, n + 2));
+    const QString fault = storingStepsFault(progress.values, n + 2, true);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(progress.ends, 1);
     QVERIFY(progress.failures.isEmpty());
+    QVERIFY(progress.confirmedFiles.isEmpty());
     QCOMPARE(timeline, (QStringList{QStringLiteral("processing begins=1 steps=0"),
-                                    QStringLiteral("processed steps=%1 ends=0").arg(n + 2)}));
+                                    QStringLiteral("processed ends=0 last=%1").arg(n + 2)}));
     QCOMPARE(spies.processing.count(), 1);
     QCOMPARE(spies.processed.count(), 1);
     QCOMPARE(spies.cancelled.count(), 0);
 }
 
-void TestHitTable::storesManyHits_data()
+void TestHitTable::storesWhatTheRulesGive_data()
 {
-    QTest::addColumn<bool>("native");
-    QTest::addColumn<int>("cancelAtStep");
+    QTest::addColumn<QList<Strain>>("strains");
 
-    QTest::newRow("sqlite handle") << true << -1;
-    QTest::newRow("sqlite handle, reload at item 100") << true << 102;
-    QTest::newRow("QSqlQuery") << false << -1;
+    for (quint32 seed : {1u, 2u, 3u})
+        QTest::addRow("random strains, seed %u", seed) << randomStrains(seed, 1000);
+    QTest::newRow("many hits a strain") << manyHitStrains();
 }
 
-void TestHitTable::storesManyHits()
+void TestHitTable::storesWhatTheRulesGive()
 {
-    // Enough hits to fill many statements' worth of rows, with some left over;
-    // texts beyond ASCII among them.
-    QFETCH(bool, native);
-    QFETCH(int, cancelAtStep);
-    HitTable::setNativeAllowed(native);
-    QString fasta;
-    for (int s = 0; s < 333; ++s) {
-        fasta +=
-            QStringLiteral(">strain-%1%2 /x\n").arg(s).arg(s % 7 == 0 ? QStringLiteral("-é") : QString());
-        for (int k = 0; k <= s % 5; ++k)
-            fasta += s % 3 == 0 ? QStringLiteral("MKRNATSLKV") : QStringLiteral("QRNGSAÅKE");
-        fasta += QLatin1Char('\n');
-    }
-    const QString path = m_db->filePath(QStringLiteral("many.fa"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(fasta.toUtf8());
-    file.close();
+    QFETCH(QList<Strain>, strains);
+    const QStringList rows = referenceRows(strains);
+    // Enough rows that several statements' worth are written.
+    QVERIFY2(rows.size() > 200, qPrintable(QString::number(rows.size())));
 
+    const QString path = writeStrains(strains);
+    QVERIFY(!path.isEmpty());
     DataProcess data(path);
+    QVERIFY(readInto(data));
+    QCOMPARE(data.itemCount(), int(strains.size()));
     ScriptedProgress progress;
-    progress.cancelAtStep = cancelAtStep;
-    progress.cancelInBegin = 1;
-    progress.answers = {Answer::Reload};
     data.setProgressReporter(&progress);
-    QList<SequenceItem *> *items = data.insertData();
-    QVERIFY(items);
-    const QStringList rows = rowsOfItems(*items);
-    QVERIFY2(rows.size() > 900, qPrintable(QString::number(rows.size())));
+    Signals spies(&data);
+    data.insertData();
+    QVERIFY(spies.waitForEnd());
+    QCOMPARE(spies.processed.count(), 1);
     QCOMPARE(storedRows(), rows);
-    QCOMPARE(progress.begins, cancelAtStep < 0 ? 1 : 2);
+    const QString fault = storingStepsFault(progress.values, int(strains.size()) + 2, true);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestHitTable::keepsTheTableSchema()
 {
-    storeQuietly("worked-example-three-strains.fa");
+    QVERIFY(storeQuietly(fixture("worked-example-three-strains.fa")));
     QSqlQuery query(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE tbl_name = 'tempTable'"));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), QStringLiteral("table"));
@@ -243,62 +453,120 @@ void TestHitTable::keepsTheTableSchema()
                             "NOT NULL, prefixPos         INTEGER        NOT NULL, suffixPos         INTEGER"
                             "        NOT NULL, tag               VARCHAR(4)     NOT NULL, tagPos           "
                             " INTEGER        NOT NULL, truncation        VARCHAR(64)    NOT NULL)"));
-    // No index besides the primary key.
+    // No index besides the primary key, and no other table.
     QVERIFY(!query.next());
+    QCOMPARE(QSqlDatabase::database().tables(), QStringList{QStringLiteral("tempTable")});
 }
 
 void TestHitTable::secondFileReplacesFirst()
 {
-    storeQuietly("shared-peptide-two-windows.fa");
+    QVERIFY(storeQuietly(fixture("shared-peptide-two-windows.fa")));
     QCOMPARE(storedRows().size(), 6);
+    QVERIFY(storeQuietly(fixture("worked-example-three-strains.fa")));
+    QCOMPARE(storedRows(), workedExampleRows);
+}
 
-    DataProcess second(fixture("worked-example-three-strains.fa"));
-    QVERIFY(second.insertData());
+void TestHitTable::startsOnlyWhenReadAndIdle()
+{
+    DataProcess data(fixture("worked-example-three-strains.fa"));
+    Signals spies(&data);
+    // Nothing to store before the file was read.
+    data.insertData();
+    QCOMPARE(spies.processing.count(), 0);
+    QVERIFY(!data.isBusy());
+
+    // The window starts the storing from its handler of readFinished().
+    QSignalSpy read(&data, &DataProcess::readFinished);
+    connect(&data, &DataProcess::readFinished, &data, [&data] {
+        QVERIFY(!data.isBusy());
+        data.insertData();
+    });
+    data.read();
+    QVERIFY(read.wait(waitLimit));
+    QCOMPARE(spies.processing.count(), 1);
+    QVERIFY(data.isBusy());
+
+    // A second start while the storing runs is ignored.
+    data.insertData();
+    QCOMPARE(spies.processing.count(), 1);
+    QVERIFY(spies.waitForEnd());
+    QCOMPARE(spies.processed.count(), 1);
+    QCOMPARE(spies.cancelled.count(), 0);
     QCOMPARE(storedRows(), workedExampleRows);
 }
 
 void TestHitTable::reloadAfterCancel_data()
 {
-    QTest::addColumn<int>("cancelAtStep");
-    QTest::addColumn<QList<int>>("firstPassValues");
+    QTest::addColumn<int>("cancelAtStep"); // 0: once 64 rows are written
+    QTest::addColumn<CancelBy>("cancelBy");
+    QTest::addColumn<bool>("certain"); // whether the cancel is sure to come before the end
 
-    // The worked example has three items: steps 1 and 2, then 3 to 5 for the items.
-    QTest::newRow("cancel before the first item") << 1 << QList<int>{1, 2, 3};
-    QTest::newRow("cancel at the first item") << 3 << QList<int>{1, 2, 3};
-    QTest::newRow("cancel at the second item") << 4 << QList<int>{1, 2, 3, 4};
-    QTest::newRow("cancel at the last item") << 5 << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("step 1") << 1 << CancelBy::StepAnswer << true;
+    QTest::newRow("step 2") << 2 << CancelBy::StepAnswer << true;
+    QTest::newRow("button at step 1") << 1 << CancelBy::Button << true;
+    QTest::newRow("button at step 2") << 2 << CancelBy::Button << true;
+    QTest::newRow("button after 64 rows") << 0 << CancelBy::Button << true;
+    QTest::newRow("step 3, may come after the end") << 3 << CancelBy::StepAnswer << false;
 }
 
 void TestHitTable::reloadAfterCancel()
 {
     QFETCH(int, cancelAtStep);
-    QFETCH(QList<int>, firstPassValues);
+    QFETCH(CancelBy, cancelBy);
+    QFETCH(bool, certain);
     // An earlier file's rows must not survive the reloaded pass.
-    storeQuietly("shared-peptide-two-windows.fa");
+    QVERIFY(storeQuietly(fixture("shared-peptide-two-windows.fa")));
+    const QList<Strain> strains = manyHitStrains();
+    const QString path = writeStrains(strains, QStringLiteral("many.fa"));
 
-    DataProcess data(fixture("worked-example-three-strains.fa"));
     ScriptedProgress progress;
-    progress.cancelAtStep = cancelAtStep;
+    progress.cancelAtStep = cancelAtStep > 0 ? cancelAtStep : -1;
+    progress.cancelBy = cancelBy;
     progress.cancelInBegin = 1;
     progress.answers = {Answer::Reload};
+    CancelMidway midway(&progress, 64);
+    if (cancelAtStep == 0)
+        QVERIFY(midway.install());
+    DataProcess data(path);
+    QVERIFY(readInto(data));
     data.setProgressReporter(&progress);
     Signals spies(&data);
 
-    QList<SequenceItem *> *items = data.insertData();
-    QVERIFY(items);
-    QCOMPARE(items->size(), 3);
-    QCOMPARE(storedRows(), workedExampleRows);
-    QCOMPARE(progress.confirmedFiles, QStringList{QStringLiteral("worked-example-three-strains.fa")});
-    QCOMPARE(progress.begins, 2);
-    QCOMPARE(progress.ends, 2);
-    QCOMPARE(progress.values, firstPassValues + range(1, 5));
-    QCOMPARE(spies.processing.count(), 2);
+    data.insertData();
+    QVERIFY(spies.waitForEnd());
     QCOMPARE(spies.processed.count(), 1);
     QCOMPARE(spies.cancelled.count(), 0);
+    QCOMPARE(storedRows(), referenceRows(strains));
+    QVERIFY(data.isStored());
+    QVERIFY(progress.failures.isEmpty());
+
+    const int passes = 1 + int(progress.confirmedFiles.size());
+    QCOMPARE(progress.begins, passes);
+    QCOMPARE(progress.ends, passes);
+    QCOMPARE(spies.processing.count(), passes);
+    QCOMPARE(progress.labels, QStringList(passes, QStringLiteral("Insert Data...")));
+    const QString lastFault = storingStepsFault(progress.valuesOf(passes - 1), int(strains.size()) + 2, true);
+    QVERIFY2(lastFault.isEmpty(), qPrintable(lastFault));
+    if (!certain)
+        return;
+    QCOMPARE(progress.confirmedFiles, QStringList{QStringLiteral("many.fa")});
+    QCOMPARE(progress.buttonPresses.load(), cancelBy == CancelBy::Button ? 1 : 0);
+    const QString firstFault = storingStepsFault(progress.valuesOf(0), int(strains.size()) + 2, false);
+    QVERIFY2(firstFault.isEmpty(), qPrintable(firstFault));
+    if (cancelAtStep > 0)
+        QCOMPARE(progress.valuesOf(0), (QList<int>{1, 2}));
+}
+
+void TestHitTable::confirmationHoldsNoLock_data()
+{
+    QTest::addColumn<bool>("midway");
+    QTest::newRow("cancel before the first strain") << false;
+    QTest::newRow("cancel after 64 rows") << true;
 }
 
 void TestHitTable::confirmationHoldsNoLock()
 {
+    QFETCH(bool, midway);
     // While the cancel confirmation waits for the user, another program in the
     // folder can store its file.
     struct WritingWhileAsked : ScriptedProgress
@@ -321,57 +589,133 @@ void TestHitTable::confirmationHoldsNoLock()
             return ScriptedProgress::confirmCancel(fileName);
         }
     };
+    QVERIFY(storeQuietly(fixture("shared-peptide-two-windows.fa")));
+    const QList<Strain> strains = manyHitStrains();
     WritingWhileAsked progress;
     progress.path = m_dbPath;
-    progress.cancelAtStep = 4;
+    progress.cancelAtStep = midway ? -1 : 2;
     progress.answers = {Answer::Reload};
     progress.cancelInBegin = 1;
-
-    DataProcess data(fixture("worked-example-three-strains.fa"));
+    CancelMidway cancel(&progress, 64);
+    if (midway)
+        QVERIFY(cancel.install());
+    DataProcess data(writeStrains(strains));
+    QVERIFY(readInto(data));
     data.setProgressReporter(&progress);
-    QVERIFY(data.insertData());
+    Signals spies(&data);
+
+    data.insertData();
+    QVERIFY(spies.waitForEnd());
+    QCOMPARE(progress.confirmedFiles.size(), 1);
     QVERIFY(progress.written);
-    QCOMPARE(storedRows(), workedExampleRows);
+    QCOMPARE(spies.processed.count(), 1);
+    QCOMPARE(storedRows(), referenceRows(strains));
+    QVERIFY(tableExists(QStringLiteral("otherProgram")));
 }
 
 void TestHitTable::abandonDropsTable_data()
 {
-    QTest::addColumn<int>("cancelAtStep");
+    QTest::addColumn<int>("cancelAtStep"); // 0: once 64 rows are written
+    QTest::addColumn<CancelBy>("cancelBy");
     QTest::addColumn<bool>("earlierFile");
 
-    QTest::newRow("first item, no table before") << 3 << false;
-    QTest::newRow("first item, earlier file stored") << 3 << true;
-    QTest::newRow("last item, earlier file stored") << 5 << true;
-    QTest::newRow("before the items, earlier file stored") << 2 << true;
+    QTest::newRow("step 1, no table before") << 1 << CancelBy::StepAnswer << false;
+    QTest::newRow("step 2, earlier file stored") << 2 << CancelBy::StepAnswer << true;
+    QTest::newRow("button at step 1, earlier file stored") << 1 << CancelBy::Button << true;
+    QTest::newRow("button after 64 rows, earlier file stored") << 0 << CancelBy::Button << true;
 }
 
 void TestHitTable::abandonDropsTable()
 {
     QFETCH(int, cancelAtStep);
+    QFETCH(CancelBy, cancelBy);
     QFETCH(bool, earlierFile);
     if (earlierFile)
-        storeQuietly("shared-peptide-two-windows.fa");
+        QVERIFY(storeQuietly(fixture("shared-peptide-two-windows.fa")));
+    const QList<Strain> strains = manyHitStrains();
+    const QString path = writeStrains(strains);
 
-    DataProcess data(fixture("worked-example-three-strains.fa"));
     ScriptedProgress progress;
-    progress.cancelAtStep = cancelAtStep;
+    progress.cancelAtStep = cancelAtStep > 0 ? cancelAtStep : -1;
+    progress.cancelBy = cancelBy;
     progress.answers = {Answer::Abandon};
+    CancelMidway midway(&progress, 64);
+    if (cancelAtStep == 0)
+        QVERIFY(midway.install());
+    DataProcess data(path);
+    QVERIFY(readInto(data));
     data.setProgressReporter(&progress);
     Signals spies(&data);
 
-    QVERIFY(!data.insertData());
+    data.insertData();
+    QVERIFY(spies.waitForEnd());
+    QCOMPARE(spies.cancelled.count(), 1);
+    QCOMPARE(spies.processed.count(), 0);
+    QCOMPARE(spies.processing.count(), 1);
+    QVERIFY(!data.isStored());
+    QVERIFY(!data.isBusy());
     QVERIFY(!tableExists(QStringLiteral("tempTable")));
-    QCOMPARE(progress.confirmedFiles.size(), 1);
+    QCOMPARE(progress.confirmedFiles, QStringList{QStringLiteral("made.fa")});
     QCOMPARE(progress.begins, 1);
     QCOMPARE(progress.ends, 1);
     QVERIFY(progress.failures.isEmpty());
-    QCOMPARE(spies.processing.count(), 1);
-    QCOMPARE(spies.processed.count(), 0);
-    QCOMPARE(spies.cancelled.count(), 1);
 
     // The next storing creates the table again.
-    DataProcess next(fixture("worked-example-three-strains.fa"));
-    QVERIFY(next.insertData());
+    progress.cancelAtStep = -1;
+    Signals again(&data);
+    data.insertData();
+    QVERIFY(again.waitForEnd());
+    QCOMPARE(again.processed.count(), 1);
+    QCOMPARE(storedRows(), referenceRows(strains));
+}
+
+void TestHitTable::abandonWhenTheTableCannotBeDropped()
+{
+    // Another program locks the database while the user is asked: the dropping
+    // fails, which the user hears of, and the storing ends as cancelled.
+    struct LockingWhileAsked : ScriptedProgress
+    {
+        QString path;
+        QSqlDatabase locker;
+        CancelAnswer confirmCancel(const QString &fileName) override
+        {
+            locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            locker.setDatabaseName(path);
+            if (locker.open())
+                QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            return ScriptedProgress::confirmCancel(fileName);
+        }
+    };
+    QVERIFY(storeQuietly(fixture("shared-peptide-two-windows.fa")));
+    QVERIFY(openDefaultDatabase(m_dbPath, QStringLiteral("QSQLITE_BUSY_TIMEOUT=20")));
+    DataProcess data(fixture("worked-example-three-strains.fa"));
+    QVERIFY(readInto(data));
+    LockingWhileAsked progress;
+    progress.path = m_dbPath;
+    progress.cancelAtStep = 2;
+    data.setProgressReporter(&progress);
+    Signals spies(&data);
+
+    data.insertData();
+    QVERIFY(spies.waitForEnd());
+    QCOMPARE(progress.confirmedFiles.size(), 1);
+    QCOMPARE(progress.failures.size(), 1);
+    QVERIFY2(progress.failures.first().contains(QLatin1String("database is locked")),
+             qPrintable(progress.failures.first()));
+    QCOMPARE(spies.cancelled.count(), 1);
+    QCOMPARE(spies.processed.count(), 0);
+    QCOMPARE(progress.ends, progress.begins);
+    QVERIFY(!data.isStored());
+    QVERIFY(!data.isBusy());
+
+    QSqlQuery(progress.locker).exec(QStringLiteral("ROLLBACK"));
+    progress.locker.close();
+    progress.locker = QSqlDatabase();
+    progress.cancelAtStep = -1;
+    Signals again(&data);
+    data.insertData();
+    QVERIFY(again.waitForEnd());
+    QCOMPARE(again.processed.count(), 1);
     QCOMPARE(storedRows(), workedExampleRows);
 }
 
@@ -388,126 +732,311 @@ void TestHitTable::fileWithoutHits()
 {
     QFETCH(QString, file);
     QFETCH(int, items);
-    storeQuietly("worked-example-three-strains.fa");
+    QVERIFY(storeQuietly(fixture("worked-example-three-strains.fa")));
 
     DataProcess data(file);
+    QVERIFY(readInto(data));
+    QCOMPARE(data.itemCount(), items);
     ScriptedProgress progress;
     data.setProgressReporter(&progress);
     Signals spies(&data);
 
-    QList<SequenceItem *> *list = data.insertData();
-    QVERIFY(list);
-    QCOMPARE(list->size(), items);
-    QVERIFY(tableExists(QStringLiteral("tempTable")));
-    QCOMPARE(storedRows(), QStringList());
-    QCOMPARE(progress.values, range(1, items + 2));
+    data.insertData();
+    QVERIFY(spies.waitForEnd());
     QCOMPARE(spies.processing.count(), 1);
     QCOMPARE(spies.processed.count(), 1);
-    QCOMPARE(spies.cancelled.count(), 0);
+    QVERIFY(data.isStored());
+    QVERIFY(tableExists(QStringLiteral("tempTable")));
+    QCOMPARE(storedRows(), QStringList());
+    const QString fault = storingStepsFault(progress.values, items + 2, true);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestHitTable::databaseFailure_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("native");
     QTest::addColumn<QString>("message");
 
-    for (bool native : {true, false}) {
-        const char *way = native ? "sqlite handle" : "QSqlQuery";
-        QTest::addRow("not a database, %s", way)
-            << QStringLiteral("garbage") << native << QStringLiteral("file is not a database");
-        QTest::addRow("read-only, %s", way)
-            << QStringLiteral("read-only") << native << QStringLiteral("readonly database");
-        QTest::addRow("locked, %s", way) << QStringLiteral("locked") << native << QStringLiteral("locked");
-    }
+    QTest::newRow("no connection") << "closed"
+                                   << "The database \"temp.dat\" is not open.";
+    QTest::newRow("not a database") << "garbage"
+                                    << "file is not a database";
+    QTest::newRow("tempTable of other columns") << "columns"
+                                                << "has no column named";
+    QTest::newRow("a row refused") << "check"
+                                   << "CHECK constraint failed";
+    QTest::newRow("read-only (query_only)") << "query-only"
+                                            << "attempt to write a readonly database";
+    QTest::newRow("read-only connection") << "read-only"
+                                          << "attempt to write a readonly database";
+    QTest::newRow("full (max_page_count)") << "full"
+                                           << "database or disk is full";
+    QTest::newRow("locked by another connection") << "locked"
+                                                  << "database is locked";
 }
 
 void TestHitTable::databaseFailure()
 {
     QFETCH(QString, kind);
-    QFETCH(bool, native);
     QFETCH(QString, message);
+    const auto exec = [](const QString &sql) {
+        QSqlQuery query;
+        return query.exec(sql);
+    };
 
-    QByteArray garbage;
     QSqlDatabase locker;
     if (kind == u"garbage") {
         closeDefaultDatabase();
+        QByteArray garbage;
         for (int i = 0; i < 512; ++i)
             garbage += "not SQLite";
-        QFile file(m_dbPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
-        file.close();
+        QVERIFY(writeFile(m_dbPath, garbage));
         QVERIFY(openDefaultDatabase(m_dbPath));
+    } else if (kind == u"columns") {
+        QVERIFY(exec(QStringLiteral("CREATE TABLE tempTable(name TEXT, site INTEGER)")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO tempTable VALUES ('kept', 7)")));
+    } else if (kind == u"check") {
+        // A table left by someone else that refuses one of the rows.
+        QVERIFY(
+            exec(QStringLiteral("CREATE TABLE tempTable(id INTEGER PRIMARY KEY, upperItemName TEXT NOT NULL "
+                                "CHECK(upperItemName <> "
+                                "'>strain-200'), indexNo INTEGER NOT NULL, prefixPos INTEGER NOT NULL, "
+                                "suffixPos INTEGER NOT NULL, "
+                                "tag TEXT NOT NULL, tagPos INTEGER NOT NULL, truncation TEXT NOT NULL)")));
+        QVERIFY(
+            exec(QStringLiteral("INSERT INTO tempTable VALUES (1, '>old', 1, 0, 5, 'NAT', 2, 'KxNATK')")));
     } else {
-        storeQuietly("worked-example-three-strains.fa");
-        if (kind == u"read-only") {
+        QVERIFY(storeQuietly(fixture("worked-example-three-strains.fa")));
+        if (kind == u"closed") {
+            closeDefaultDatabase();
+        } else if (kind == u"query-only") {
+            QVERIFY(exec(QStringLiteral("PRAGMA query_only = 1")));
+        } else if (kind == u"read-only") {
             QVERIFY(openDefaultDatabase(m_dbPath, QStringLiteral("QSQLITE_OPEN_READONLY")));
-        } else {
+        } else if (kind == u"full") {
+            int pageCount = 0;
+            {
+                QSqlQuery pages(QStringLiteral("PRAGMA page_count"));
+                QVERIFY(pages.next());
+                pageCount = pages.value(0).toInt();
+            }
+            QVERIFY(exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pageCount)));
+        } else if (kind == u"locked") {
             QVERIFY(openDefaultDatabase(m_dbPath, QStringLiteral("QSQLITE_BUSY_TIMEOUT=20")));
-            locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
             locker.setDatabaseName(m_dbPath);
             QVERIFY(locker.open());
-            QSqlQuery lock(locker);
-            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE")));
         }
     }
-    HitTable::setNativeAllowed(native);
+    const QByteArray before = fileBytes(m_dbPath);
 
-    DataProcess data(fixture("shared-peptide-two-windows.fa"));
+    const QList<Strain> strains = manyHitStrains();
+    DataProcess data(writeStrains(strains));
+    QVERIFY(readInto(data));
     ScriptedProgress progress;
     data.setProgressReporter(&progress);
     Signals spies(&data);
 
-    QVERIFY(!data.insertData());
+    data.insertData();
+    QVERIFY(spies.waitForEnd());
     QCOMPARE(progress.failures.size(), 1);
     QVERIFY2(progress.failures.first().contains(message), qPrintable(progress.failures.first()));
-    QCOMPARE(progress.ends, progress.begins);
+    QCOMPARE(spies.processing.count(), 1);
     QCOMPARE(spies.processed.count(), 0);
     QCOMPARE(spies.cancelled.count(), 1);
+    QCOMPARE(progress.ends, progress.begins);
+    QVERIFY(progress.confirmedFiles.isEmpty());
+    QVERIFY(!data.isStored());
+    QVERIFY(!data.isBusy());
+    // Nothing is left half-stored: the file is as it was, and no transaction is open.
+    QCOMPARE(fileBytes(m_dbPath), before);
+    if (sqlite3 *db = defaultConnectionHandle())
+        QCOMPARE(sqlite3_get_autocommit(db), 1);
 
-    if (locker.isOpen()) {
-        QSqlQuery(locker).exec(QStringLiteral("ROLLBACK"));
-        locker.close();
-        locker = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
-    }
+    // The fault goes away; storing works again.
     if (kind == u"garbage") {
         closeDefaultDatabase();
-        QFile file(m_dbPath);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), garbage);
-    } else {
-        // What the last complete storing left stays as it was.
+        QVERIFY(QFile::remove(m_dbPath));
         QVERIFY(openDefaultDatabase(m_dbPath));
-        QCOMPARE(storedRows(), workedExampleRows);
+    } else if (kind == u"columns" || kind == u"check") {
+        QVERIFY(exec(QStringLiteral("DROP TABLE tempTable")));
+    } else if (kind == u"closed" || kind == u"read-only") {
+        QVERIFY(openDefaultDatabase(m_dbPath));
+    } else if (kind == u"query-only") {
+        QVERIFY(exec(QStringLiteral("PRAGMA query_only = 0")));
+    } else if (kind == u"full") {
+        QVERIFY(exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+    } else if (kind == u"locked") {
+        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("ROLLBACK")));
+        locker.close();
     }
+    Signals again(&data);
+    data.insertData();
+    QVERIFY(again.waitForEnd());
+    QCOMPARE(again.processed.count(), 1);
+    QCOMPARE(progress.failures.size(), 1);
+    QCOMPARE(storedRows(), referenceRows(strains));
+    QVERIFY(data.isStored());
 }
 
-void TestHitTable::failedInsertRollsBack()
+void TestHitTable::writerRows()
 {
-    // A table left by someone else that refuses one of the rows.
-    QSqlQuery query;
-    QVERIFY(query.exec(QStringLiteral(
-        "CREATE TABLE tempTable(id INTEGER PRIMARY KEY, upperItemName TEXT NOT NULL CHECK(upperItemName <> "
-        "'>s2'), indexNo INTEGER NOT NULL, prefixPos INTEGER NOT NULL, suffixPos INTEGER NOT NULL, tag TEXT "
-        "NOT NULL, tagPos INTEGER NOT NULL, truncation TEXT NOT NULL)")));
-    QVERIFY(
-        query.exec(QStringLiteral("INSERT INTO tempTable VALUES (1, '>old', 1, 0, 5, 'NAT', 2, 'KxNATK')")));
+    // Ids run on across strains, indexNo starts again with each strain, a strain
+    // without hits writes nothing; the sequon is cut from the peptide by characters,
+    // not bytes.
+    HitSetBuilder hits;
+    hits.strain(">a")
+        .hit(6, 3, 11, "KAANGSTARL")
+        .hit(14, 11, 18, "RLLNETYKA")
+        .strain(">empty")
+        .strain(">a")
+        .hit(4, 2, 8, "KéNATSKV")
+        .strain(">it's %1")
+        .hit(1, 0, 5, "KNSTKA");
+    RawConnection connection(m_dbPath);
+    QVERIFY(connection.db);
+    HitTableWriter writer(connection.db);
+    QVERIFY2(writeAll(writer, *hits.set), qPrintable(writer.errorText()));
+    QCOMPARE(storedRows(), (QStringList{QStringLiteral("1|>a|1|3|11|NGS|6|KAANGSTARL"),
+                                        QStringLiteral("2|>a|2|11|18|NET|14|RLLNETYKA"),
+                                        QStringLiteral("3|>a|1|2|8|NAT|4|KéNATSKV"),
+                                        QStringLiteral("4|>it's %1|1|0|5|NST|1|KNSTKA")}));
 
-    DataProcess data(fixture("worked-example-three-strains.fa"));
-    ScriptedProgress progress;
-    data.setProgressReporter(&progress);
-    Signals spies(&data);
+    // A second storing on the same writer starts the ids again.
+    HitSetBuilder second;
+    second.strain(">b").hit(3, 1, 7, "RKNATSK");
+    QVERIFY2(writeAll(writer, *second.set), qPrintable(writer.errorText()));
+    QCOMPARE(storedRows(), QStringList{QStringLiteral("1|>b|1|1|7|NAT|3|RKNATSK")});
+}
 
-    QVERIFY(!data.insertData());
-    QCOMPARE(progress.failures.size(), 1);
-    QVERIFY2(progress.failures.first().contains(QLatin1String("CHECK constraint failed")),
-             qPrintable(progress.failures.first()));
-    QCOMPARE(spies.processed.count(), 0);
-    QCOMPARE(spies.cancelled.count(), 1);
-    // The emptying and the rows of >s1 are undone.
-    QCOMPARE(storedRows(), QStringList{QStringLiteral("1|>old|1|0|5|NAT|2|KxNATK")});
+void TestHitTable::writerBatches_data()
+{
+    QTest::addColumn<int>("rows");
+    // Rows go to the database a statement of 64 at a time, the rest at the commit.
+    for (int rows : {1, 63, 64, 65, 127, 128, 129, 300})
+        QTest::addRow("%d rows", rows) << rows;
+}
+
+void TestHitTable::writerBatches()
+{
+    QFETCH(int, rows);
+    // Strains of seven hits each, so that statements end within strains.
+    HitSetBuilder hits;
+    QStringList expected;
+    QList<QByteArray> peptides;
+    for (int row = 0; row < rows; ++row) {
+        const int strain = row / 7;
+        const int k = row % 7;
+        if (k == 0)
+            hits.strain(QByteArray(">s" + QByteArray::number(strain)).constData());
+        const QByteArray peptide = "KNATK" + QByteArray::number(row);
+        hits.hit(10 * k + 1, 10 * k, 10 * k + 5, peptide.constData());
+        expected << QStringLiteral("%1|>s%2|%3|%4|%5|NAT|%6|%7")
+                        .arg(row + 1)
+                        .arg(strain)
+                        .arg(k + 1)
+                        .arg(10 * k)
+                        .arg(10 * k + 5)
+                        .arg(10 * k + 1)
+                        .arg(QString::fromLatin1(peptide));
+    }
+    RawConnection connection(m_dbPath);
+    QVERIFY(connection.db);
+    HitTableWriter writer(connection.db);
+    QVERIFY2(writeAll(writer, *hits.set), qPrintable(writer.errorText()));
+    QCOMPARE(storedRows(), expected);
+}
+
+void TestHitTable::writerRollBackKeepsOldRows()
+{
+    const FileScan worked =
+        FileScan::run(fixture("worked-example-three-strains.fa"), ScanRules(), nullptr, false);
+    const QList<Strain> strains = manyHitStrains();
+    const QString many = writeStrains(strains);
+    const FileScan other = FileScan::run(many, ScanRules(), nullptr, false);
+    QCOMPARE(other.status, FileScan::Status::Done);
+    RawConnection connection(m_dbPath);
+    QVERIFY(connection.db);
+    {
+        HitTableWriter writer(connection.db);
+        QVERIFY2(writeAll(writer, *worked.hits), qPrintable(writer.errorText()));
+
+        // Rolled back after several statements' worth of rows.
+        QVERIFY(writer.begin());
+        for (int strain = 0; strain < other.hits->strainCount(); ++strain)
+            QVERIFY(writer.writeStrain(*other.hits, strain));
+        writer.rollBack();
+        QCOMPARE(sqlite3_get_autocommit(connection.db), 1);
+        QCOMPARE(storedRows(), workedExampleRows);
+
+        // Left without a commit.
+        QVERIFY(writer.begin());
+        QVERIFY(writer.writeStrain(*other.hits, 0));
+    }
+    QCOMPARE(sqlite3_get_autocommit(connection.db), 1);
+    QCOMPARE(storedRows(), workedExampleRows);
+
+    // And the writer stores again after a rollback.
+    HitTableWriter writer(connection.db);
+    QVERIFY(writer.begin());
+    QVERIFY(writer.writeStrain(*other.hits, 0));
+    writer.rollBack();
+    QVERIFY2(writeAll(writer, *other.hits), qPrintable(writer.errorText()));
+    QCOMPARE(storedRows(), referenceRows(strains));
+}
+
+void TestHitTable::writerDrop()
+{
+    const FileScan worked =
+        FileScan::run(fixture("worked-example-three-strains.fa"), ScanRules(), nullptr, false);
+    RawConnection connection(m_dbPath);
+    QVERIFY(connection.db);
+    HitTableWriter writer(connection.db);
+    QVERIFY2(writeAll(writer, *worked.hits), qPrintable(writer.errorText()));
+    QVERIFY(tableExists(QStringLiteral("tempTable")));
+
+    QVERIFY2(writer.drop(), qPrintable(writer.errorText()));
+    QVERIFY(!tableExists(QStringLiteral("tempTable")));
+    // Dropping what is not there is no failure.
+    QVERIFY2(writer.drop(), qPrintable(writer.errorText()));
+
+    // Dropping in the middle of a storing undoes the storing too.
+    QVERIFY(writer.begin());
+    QVERIFY(writer.writeStrain(*worked.hits, 0));
+    QVERIFY2(writer.drop(), qPrintable(writer.errorText()));
+    QCOMPARE(sqlite3_get_autocommit(connection.db), 1);
+    QVERIFY(!tableExists(QStringLiteral("tempTable")));
+
+    QVERIFY2(writeAll(writer, *worked.hits), qPrintable(writer.errorText()));
+    QCOMPARE(storedRows(), workedExampleRows);
+}
+
+void TestHitTable::writerHoldsTheWriteLock()
+{
+    const FileScan worked =
+        FileScan::run(fixture("worked-example-three-strains.fa"), ScanRules(), nullptr, false);
+    RawConnection connection(m_dbPath);
+    RawConnection other(m_dbPath);
+    QVERIFY(connection.db && other.db);
+
+    // From begin() on no other writer slips in.
+    HitTableWriter writer(connection.db);
+    QVERIFY(writer.begin());
+    QVERIFY(!other.exec("BEGIN IMMEDIATE;"));
+    QCOMPARE(sqlite3_errcode(other.db), SQLITE_BUSY);
+    QVERIFY(writer.writeStrain(*worked.hits, 0));
+    QVERIFY(writer.commit());
+    QVERIFY(other.exec("BEGIN IMMEDIATE;"));
+
+    // Nor does the writer start while another holds the lock.
+    QVERIFY(!writer.begin());
+    QVERIFY2(writer.errorText().contains(QLatin1String("database is locked")),
+             qPrintable(writer.errorText()));
+    writer.rollBack();
+    QVERIFY(other.exec("ROLLBACK;"));
+    QVERIFY2(writeAll(writer, *worked.hits), qPrintable(writer.errorText()));
+    QCOMPARE(storedRows(), workedExampleRows);
 }
 
 QTEST_GUILESS_MAIN(TestHitTable)

@@ -46,6 +46,12 @@ void TestReportHits::help()
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.startsWith("Usage: quenmark-report FILE "), run.out.constData());
     QVERIFY(run.out.contains("--hits OUT"));
+    // Without --db nothing is written to a database: the text says so.
+    QVERIFY2(
+        run.out.contains("  --db PATH    also write the hit table (tempTable, as the window stores it)\n"
+                         "               into the SQLite file PATH; without it no database is written\n"),
+        run.out.constData());
+    QVERIFY(!run.out.contains("temporary"));
     QCOMPARE(run.err, QByteArray());
 }
 
@@ -64,6 +70,9 @@ void TestReportHits::usageErrors_data()
                                << QByteArray("Only one FASTA file can be read at a time.");
     QTest::newRow("hits twice") << QStringList{fasta, "--hits", "-", "--hits", "x"}
                                 << QByteArray("--hits is given more than once.");
+    QTest::newRow("db twice") << QStringList{fasta, "--db", "a.db", "--db", "b.db"}
+                              << QByteArray("--db is given more than once.");
+    QTest::newRow("db empty") << QStringList{fasta, "--db="} << QByteArray("--db needs a value.");
 }
 
 void TestReportHits::usageErrors()

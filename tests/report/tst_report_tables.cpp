@@ -1,18 +1,47 @@
+#include "AnalysisJobs.h"
 #include "DataProcess.h"
 #include "ReportProcess.h"
+#include "ScriptedProgress.h"
+#include "TableText.h"
 #include "TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
+constexpr int waitLimit = 30000;
+
 QString fixture(const QString &name)
 {
     return QStringLiteral(QUENMARK_TEST_DATA "/") + name;
+}
+
+const QStringList workedExampleRows = {"1|>s1|1|3|11|NGS|6|KAANGSTARL", "2|>s2|1|3|11|NGS|6|KAANGSTARL",
+                                       "3|>s2|2|11|18|NET|14|RLLNETYKA", "4|>s3|1|2|11|NGS|6|RQAANGSTARL"};
+
+// Reads and stores the file as the window does; true when the table was completed.
+bool readAndStore(DataProcess &window)
+{
+    QSignalSpy read(&window, &DataProcess::readFinished);
+    window.read();
+    if (!read.wait(waitLimit))
+        return false;
+    QSignalSpy processed(&window, &DataProcess::processed);
+    QSignalSpy cancelled(&window, &DataProcess::processCancel);
+    window.insertData();
+    return QTest::qWaitFor([&] { return processed.count() + cancelled.count() > 0; }, waitLimit) &&
+           processed.count() == 1;
+}
+
+// The files of a folder, sorted.
+QStringList folderEntries(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 } // namespace
@@ -28,6 +57,7 @@ private slots:
     void writesTheSavedTables_data();
     void writesTheSavedTables();
     void keepsTheHitTableInTheGivenDatabase();
+    void databaseAlone();
     void unusableDatabase_data();
     void unusableDatabase();
     void windowProgramKeepsItsHits();
@@ -75,11 +105,14 @@ void TestReportTables::writesTheSavedTables()
     QCOMPARE(run.exitCode, 0);
     // Standard error is no terminal here: no progress line.
     QCOMPARE(run.err, QByteArray());
-    for (int i = 0; i < options.size(); ++i)
-        QCOMPARE(fileBytes(m_dir->filePath(QStringLiteral("out%1.txt").arg(i))),
-                 fileBytes(fixture(expected.at(i))));
-    // The private database is gone with the run; the working folder holds no temp.dat.
-    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("temp.dat"))));
+    QStringList outputs;
+    for (int i = 0; i < options.size(); ++i) {
+        outputs << QStringLiteral("out%1.txt").arg(i);
+        QCOMPARE(fileBytes(m_dir->filePath(outputs.last())), fileBytes(fixture(expected.at(i))));
+    }
+    // No database without --db: the working folder holds the outputs and nothing
+    // else, no temp.dat and no journal.
+    QCOMPARE(folderEntries(m_dir->path()), outputs);
 }
 
 void TestReportTables::keepsTheHitTableInTheGivenDatabase()
@@ -87,8 +120,10 @@ void TestReportTables::keepsTheHitTableInTheGivenDatabase()
     // A window program's temp.dat in the working folder stays untouched.
     const QString windowDatabase = m_dir->filePath(QStringLiteral("temp.dat"));
     QVERIFY(openDefaultDatabase(windowDatabase));
-    DataProcess window(fixture(QStringLiteral("shared-peptide-two-windows.fa")));
-    QVERIFY(window.insertData());
+    {
+        DataProcess window(fixture(QStringLiteral("shared-peptide-two-windows.fa")));
+        QVERIFY(readAndStore(window));
+    }
     closeDefaultDatabase();
     const QByteArray windowBytes = fileBytes(windowDatabase);
 
@@ -102,8 +137,21 @@ void TestReportTables::keepsTheHitTableInTheGivenDatabase()
     QCOMPARE(fileBytes(windowDatabase), windowBytes);
 
     QVERIFY(openDefaultDatabase(db));
-    QCOMPARE(storedRows(), (QStringList{"1|>s1|1|3|11|NGS|6|KAANGSTARL", "2|>s2|1|3|11|NGS|6|KAANGSTARL",
-                                        "3|>s2|2|11|18|NET|14|RLLNETYKA", "4|>s3|1|2|11|NGS|6|RQAANGSTARL"}));
+    QCOMPARE(storedRows(), workedExampleRows);
+}
+
+void TestReportTables::databaseAlone()
+{
+    // --db is an output of its own: the hit table and nothing else.
+    const QString db = m_dir->filePath(QStringLiteral("hits.db"));
+    const ReportRun run =
+        runReport({fixture(QStringLiteral("worked-example-three-strains.fa")), "--db", db}, m_dir->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(folderEntries(m_dir->path()), QStringList{QStringLiteral("hits.db")});
+    QVERIFY(openDefaultDatabase(db));
+    QCOMPARE(storedRows(), workedExampleRows);
 }
 
 void TestReportTables::unusableDatabase_data()
@@ -112,9 +160,11 @@ void TestReportTables::unusableDatabase_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("a folder") << "folder"
-                              << "unable to open database file";
+                              << "cannot open the database";
     QTest::newRow("not a database") << "garbage"
-                                    << "file is not a database";
+                                    << "database error: file is not a database";
+    QTest::newRow("tempTable of other columns") << "columns"
+                                                << "database error: table tempTable has no column named";
 }
 
 void TestReportTables::unusableDatabase()
@@ -125,18 +175,30 @@ void TestReportTables::unusableDatabase()
     QString db = m_dir->filePath(QStringLiteral("db"));
     if (kind == u"folder") {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("db")));
-    } else {
+    } else if (kind == u"garbage") {
         QFile file(db);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, '#'));
+    } else {
+        QVERIFY(openDefaultDatabase(db));
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE tempTable(name TEXT, site INTEGER)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO tempTable VALUES ('kept', 7)")));
+        query.finish();
+        closeDefaultDatabase();
     }
+    const QByteArray before = kind == u"folder" ? QByteArray() : fileBytes(db);
     const QString out = m_dir->filePath(QStringLiteral("detail.txt"));
     const ReportRun run =
         runReport({fixture(QStringLiteral("worked-example-three-strains.fa")), "--detail", out, "--db", db},
                   m_dir->path());
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QVERIFY2(run.err.startsWith("quenmark-report: " + message.toUtf8()), run.err.constData());
+    // No table is written unless the database took every hit, and the database
+    // keeps what it held.
     QVERIFY(!QFile::exists(out));
+    if (kind != u"folder")
+        QCOMPARE(fileBytes(db), before);
 }
 
 void TestReportTables::windowProgramKeepsItsHits()
@@ -146,7 +208,7 @@ void TestReportTables::windowProgramKeepsItsHits()
     const QString db = m_dir->filePath(QStringLiteral("temp.dat"));
     QVERIFY(openDefaultDatabase(db));
     DataProcess window(fixture(QStringLiteral("worked-example-three-strains.fa")));
-    QVERIFY(window.insertData());
+    QVERIFY(readAndStore(window));
 
     const QString shared = fixture(QStringLiteral("shared-peptide-two-windows.fa"));
     const QString inShared = m_dir->filePath(QStringLiteral("shared.txt"));
@@ -154,11 +216,18 @@ void TestReportTables::windowProgramKeepsItsHits()
     QCOMPARE(runReport({shared, "--all", inShared, "--db", db}, m_dir->path()).exitCode, 0);
     QCOMPARE(runReport({shared, "--all", alone}, m_dir->path()).exitCode, 0);
     QCOMPARE(fileBytes(inShared), fileBytes(alone));
+    // The table is the batch command's now.
+    QCOMPARE(storedRows().size(), 6);
 
-    QVector<QStringList> *rows = window.aggregate(2);
-    QVERIFY(rows);
-    QCOMPARE(*rows, (QVector<QStringList>{{"1", "7", "100(3)", "KAANGSTARL\nRQAANGSTARL\n"},
-                                          {"2", "15", "33.3333(1)", "RLLNETYKA\n"}}));
+    ScriptedProgress progress;
+    QObject context;
+    AggregateJob *job = window.aggregate(TableKind::Summary, &progress, &context);
+    QVERIFY(job);
+    QByteArray text;
+    connect(job, &Job::succeeded, &context, [job, &text] { text = TableText::utf8(*job->table()); });
+    QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), waitLimit);
+    QCOMPARE(text, fileBytes(fixture(QStringLiteral("worked-example-three-strains.summary.txt"))));
+    QVERIFY(progress.failures.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestReportTables)

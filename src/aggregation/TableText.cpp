@@ -5,6 +5,7 @@
 #include <QIODevice>
 
 #include <charconv>
+#include <future>
 
 namespace TableText {
 
@@ -92,7 +93,17 @@ private:
         const QByteArrayView lineBreak = marked ? QByteArrayView("\n") : QByteArrayView("\n\t\t");
         out += '\n';
         out += lineBreak;
+        const bool names = m_table.kind() == TableKind::Detail;
+        const HitSet &set = m_table.hits();
         for (qsizetype i = 0; i < count; ++i) {
+            // The names of a row's strains lie far apart in a large file: each is
+            // fetched a few entries ahead, in three steps (its number, its place, its letters).
+            if (names && i + 48 < count)
+                set.prefetchNameId(m_table.entryId(r, i + 48));
+            if (names && i + 24 < count)
+                set.prefetchName(m_table.entryId(r, i + 24));
+            if (names && i + 8 < count)
+                set.prefetchNameText(m_table.entryId(r, i + 8));
             const std::string_view entry = m_table.entryText(r, i);
             if (!marked) {
                 out += view(entry);
@@ -205,15 +216,29 @@ QByteArray utf8(const ResultTable &table)
 
 bool write(const ResultTable &table, QIODevice &out)
 {
-    QByteArray block;
-    RowWriter writer(table);
-    for (int r = 0; r < table.rowCount(); ++r) {
-        writer.appendRow(block, r);
-        if (block.size() >= (1 << 16) || r + 1 == table.rowCount()) {
-            if (out.write(block) != block.size())
-                return false;
-            block.truncate(0);
-        }
+    // The text of a large table is made by two threads, a piece of rows each, and
+    // written in order: most of the work is fetching the names of strains that lie
+    // far apart, which two cores do faster than one.
+    constexpr int rowsPerPiece = 4096;
+    const int rows = table.rowCount();
+    const auto piece = [&table](int begin, int end) {
+        RowWriter writer(table);
+        QByteArray text;
+        for (int r = begin; r < end; ++r)
+            writer.appendRow(text, r);
+        return text;
+    };
+    for (int begin = 0; begin < rows; begin += 2 * rowsPerPiece) {
+        const int middle = qMin(begin + rowsPerPiece, rows);
+        const int end = qMin(middle + rowsPerPiece, rows);
+        std::future<QByteArray> second;
+        if (middle < end)
+            second = std::async(std::launch::async, piece, middle, end);
+        const QByteArray first = piece(begin, middle);
+        const bool written = out.write(first) == first.size();
+        const QByteArray next = second.valid() ? second.get() : QByteArray();
+        if (!written || out.write(next) != next.size())
+            return false;
     }
     return true;
 }

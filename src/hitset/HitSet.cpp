@@ -16,7 +16,20 @@ bool HitSet::addHit(int tagPos, int prefixPos, int suffixPos, QByteArrayView pep
 {
     if (m_hits.size() >= qsizetype(std::numeric_limits<quint32>::max()))
         return false;
-    m_hits.push_back(Hit{tagPos, prefixPos, suffixPos, m_peptides.idOf(peptide)});
+    int id = -1;
+    if (size_t(tagPos) < m_lastPeptideAt.size()) {
+        const int last = m_lastPeptideAt[size_t(tagPos)];
+        if (last >= 0 && m_peptides.bytes(last) == std::string_view(peptide.data(), size_t(peptide.size())))
+            id = last;
+    } else if (tagPos < (1 << 20)) {
+        m_lastPeptideAt.resize(size_t(tagPos) + 1, -1);
+    }
+    if (id < 0) {
+        id = m_peptides.idOf(peptide);
+        if (size_t(tagPos) < m_lastPeptideAt.size())
+            m_lastPeptideAt[size_t(tagPos)] = id;
+    }
+    m_hits.push_back(Hit{tagPos, prefixPos, suffixPos, id});
     return true;
 }
 

@@ -59,10 +59,19 @@ public:
     const TextPool &names() const { return m_names; }
     const TextPool &peptides() const { return m_peptides; }
 
+    // Asks the processor to fetch what name() of the strain will read: for loops
+    // that walk strains far apart.
+    void prefetchNameId(int strain) const { __builtin_prefetch(&m_strainName[strain]); }
+    void prefetchName(int strain) const { m_names.prefetch(nameId(strain)); }
+    void prefetchNameText(int strain) const { m_names.prefetchText(nameId(strain)); }
+
     // The three sequon letters of a hit, as UTF-8: they lie inside its peptide.
     QByteArray tag(const Hit &hit) const;
 
 private:
+    // The peptide last added at each site: strains of one lineage mostly share it,
+    // which spares most lookups in the peptide pool.
+    std::vector<int> m_lastPeptideAt;
     ChunkedVector<Hit> m_hits;
     ChunkedVector<int> m_strainName;
     ChunkedVector<quint32> m_strainFirstHit; // hits stay below 2^32

@@ -24,6 +24,15 @@ public:
         const Span &span = m_spans[id];
         return std::string_view(m_blocks[span.block].get() + span.offset, span.length);
     }
+    // Asks the processor to fetch the text's place in the pool.
+    void prefetch(int id) const { __builtin_prefetch(&m_spans[id]); }
+    // And the text itself, once its place has arrived.
+    void prefetchText(int id) const
+    {
+        const Span &span = m_spans[id];
+        __builtin_prefetch(m_blocks[span.block].get() + span.offset);
+    }
+
     // Whether the text is plain ASCII, as names and peptides nearly always are.
     bool isAscii(int id) const { return m_spans[id].ascii; }
     QString text(int id) const;

@@ -104,6 +104,8 @@ bool FastaReader::fill()
         std::memmove(m_buffer.data(), m_buffer.constData() + m_begin, size_t(kept));
     m_scanned -= m_begin;
     m_feed = -1;
+    m_crScanned -= m_begin;
+    m_cr = -1;
     m_begin = 0;
     m_end = kept;
     if (m_end == m_buffer.size())
@@ -145,13 +147,19 @@ bool FastaReader::nextLine(QByteArrayView *line)
             m_feed = feed ? static_cast<const char *>(feed) - data : m_end;
             m_scanned = m_feed;
         }
+        // The next carriage return, searched the same way: most files have none.
+        if (m_cr < m_begin) {
+            m_crScanned = std::max(m_crScanned, m_begin);
+            const void *cr = std::memchr(data + m_crScanned, '\r', size_t(m_end - m_crScanned));
+            m_cr = cr ? static_cast<const char *>(cr) - data : m_end;
+            m_crScanned = m_cr;
+        }
         qsizetype end = m_feed < m_end ? m_feed : -1;
         // A carriage return before it ends the line there, unless it is the carriage
         // return of a CR LF pair.
         const qsizetype crLimit = end >= 0 ? end : m_end;
-        const void *cr = std::memchr(data + m_begin, '\r', size_t(crLimit - m_begin));
-        if (cr) {
-            const qsizetype at = static_cast<const char *>(cr) - data;
+        if (m_cr < crLimit) {
+            const qsizetype at = m_cr;
             if (at + 1 < m_end || m_atEnd) {
                 *line = QByteArrayView(data + m_begin, at - m_begin);
                 m_begin = at + 1 == end ? end + 1 : at + 1;

@@ -186,6 +186,10 @@ FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkCont
     const SequonScanner scanner(rules);
     SequonScan scan;
     for (;;) {
+        if (control->stopRequested()) {
+            result.status = Status::Stopped;
+            break;
+        }
         RecordBatch *batch = pipe.takeFilled();
         for (const RecordBatch::Entry &entry : batch->records) {
             if (keepOffsets)
@@ -200,10 +204,6 @@ FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkCont
         pipe.putFree(batch);
         if (result.status == Status::Failed || status != FastaReader::Status::Record)
             break;
-        if (control->stopRequested()) {
-            result.status = Status::Stopped;
-            break;
-        }
     }
     pipe.quit();
     reading.join();

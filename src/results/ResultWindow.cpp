@@ -30,9 +30,15 @@ void ResultWindow::setKeyActions(QAction *copyAction, QAction *saveAction)
 void ResultWindow::fillTable(EnTableWidget *table, TableKind kind, std::function<void(bool)> next)
 {
     table->setTableKind(kind);
-    AggregateJob *job = dataProcess ? dataProcess->aggregate(kind, m_progress.get(), this) : nullptr;
+    // The results are those of the stored hits: a file whose storing was abandoned
+    // or failed has none, and its tables stay empty.
+    AggregateJob *job = dataProcess && dataProcess->isStored()
+                            ? dataProcess->aggregate(kind, m_progress.get(), this)
+                            : nullptr;
     if (!job) {
-        next(false);
+        // Told from the event loop, as after an aggregation: whoever made the
+        // window hears tablesReady() too.
+        QMetaObject::invokeMethod(this, [next] { next(false); }, Qt::QueuedConnection);
         return;
     }
     m_job = job;

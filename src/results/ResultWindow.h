@@ -40,8 +40,9 @@ protected:
     virtual void retranslate() = 0;
 
     // Aggregates the file's hits into a table of that kind behind a window-modal
-    // progress dialog, fills the table and then calls next with true; a cancel
-    // leaves the table without rows and calls next with false.
+    // progress dialog, fills the table and then calls next with true; a cancel, or
+    // a file whose hits are not stored, leaves the table without rows and calls
+    // next with false. next is always called from the event loop.
     void fillTable(EnTableWidget *table, TableKind kind, std::function<void(bool)> next);
 
     void keyPressEvent(QKeyEvent *event) override;

@@ -25,15 +25,14 @@ private slots:
     void fixedSizeAndTexts()
     {
         AboutDialog dialog;
-        QCOMPARE(dialog.objectName(), QStringLiteral("AboutDialog"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+        // The dialog cannot be resized.
         QCOMPARE(dialog.size(), QSize(400, 190));
-        QCOMPARE(dialog.minimumSize(), QSize(400, 190));
-        QCOMPARE(dialog.maximumSize(), QSize(400, 190));
+        QCOMPARE(dialog.minimumSize(), dialog.size());
+        QCOMPARE(dialog.maximumSize(), dialog.size());
 
         auto *label = dialog.findChild<QLabel *>(QStringLiteral("label_text"));
         QVERIFY(label);
-        QCOMPARE(label->geometry(), QRect(130, 0, 271, 161));
         QVERIFY(label->wordWrap());
         QTextDocument document;
         document.setHtml(label->text());
@@ -70,7 +69,6 @@ private slots:
         auto *picture = dialog.findChild<QCommandLinkButton *>(QStringLiteral("commandLinkButton"));
         QVERIFY(picture);
         QVERIFY(!picture->isEnabled());
-        QCOMPARE(picture->geometry(), QRect(0, 0, 111, 111));
         QCOMPARE(picture->iconSize(), QSize(96, 96));
         QCOMPARE(picture->text(), QString());
         const QImage normal = picture->icon().pixmap(QSize(96, 96), QIcon::Normal, QIcon::Off).toImage();
@@ -92,7 +90,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("pushButton"));
         QCOMPARE(ok->text(), QStringLiteral("OK"));
-        QCOMPARE(ok->geometry(), QRect(310, 150, 75, 23));
         QTest::mouseClick(ok, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
     }

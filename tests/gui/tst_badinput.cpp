@@ -2,13 +2,14 @@
 // either the "File Format Error" box with its reason, or the sound result, in which
 // the stored rows equal the hits and the views show every text as written.
 
-#include "DataProcess.h"
-#include "EnTableWidget.h"
+#include "FastaReader.h"
+#include "FastaText.h"
 #include "MainWindow.h"
-#include "SequenceItem.h"
-#include "SequonHit.h"
+#include "ResultTableModel.h"
+#include "StrainListModel.h"
 
 #include "ModalScript.h"
+#include "SequonReference.h"
 #include "TestDatabase.h"
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
@@ -39,20 +41,25 @@ QStringList storedHitFields()
     return rows;
 }
 
-// The hit fields of every item of the file, read and scanned again.
+// The hit fields of every item of the file: its records as read, their hits by
+// the plain restatement of the rules.
 QStringList expectedHitFields(const QString &path)
 {
     QStringList rows;
-    DataProcess data(path);
-    for (int i = 0; i < data.itemCount(); ++i) {
-        SequenceItem *item = data.createItem(i);
-        for (const SequonHit *hit : item->hits()) {
-            rows << QStringList{hit->upperItemName(), QString::number(hit->indexNo()), QString::number(hit->prefixPos()),
-                                QString::number(hit->suffixPos()), hit->tag(), QString::number(hit->tagPos()),
-                                hit->truncation()}
+    FastaReader reader(path);
+    FastaRecord record;
+    while (reader.next(&record) == FastaReader::Status::Record) {
+        const QString name = fastaText(record.name);
+        for (const SequonReference::Hit &hit : SequonReference::hits(fastaText(record.sequence))) {
+            rows << QStringList{name,
+                                QString::number(hit.indexNo),
+                                QString::number(hit.prefixPos),
+                                QString::number(hit.suffixPos),
+                                hit.tag,
+                                QString::number(hit.tagPos),
+                                hit.truncation}
                         .join(QLatin1Char('\x1F'));
         }
-        data.releaseItem(item);
     }
     return rows;
 }
@@ -138,16 +145,23 @@ void TestBadInput::refusedFile()
     QFETCH(QString, path);
     QFETCH(QString, reason);
 
+    QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
     ModalScript script({chooseFile(path), clickButton(QStringLiteral("OK"))});
     button("clButton_openfile")->click();
     QTRY_VERIFY(script.done());
+    QTRY_VERIFY(!m_window->isBusy());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
     QCOMPARE(script.titles.at(1), QStringLiteral("File Format Error"));
     QCOMPARE(script.texts.at(1), QStringLiteral("File Content NULL valid Item!"));
-    if (reason.isEmpty())
+    if (reason.isEmpty()) {
         QCOMPARE(script.informativeTexts.at(1), QString());
-    else
+    } else {
         QVERIFY2(script.informativeTexts.at(1).contains(reason), qPrintable(script.informativeTexts.at(1)));
+        QCOMPARE(script.textFormats.at(1), Qt::PlainText);
+    }
     QCOMPARE(chooser()->count(), 0);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Quenmark"));
     QVERIFY(m_window->centralWidget()->isEnabled());
 }
 
@@ -159,41 +173,44 @@ void TestBadInput::readFile_data()
     QTest::addColumn<int>("items");
     QTest::addColumn<QString>("firstName");
     QTest::addColumn<QString>("firstSequence"); // empty: not compared
+    QTest::addColumn<QString>("lastName");
 
     const QByteArray quoted = ">it's \"odd\" %1 %2 back\\slash\ttab \xC3\xA9t\xC3\xA9 /note %1\n"
                               "MKN'ST\"R%1K\\NAT%2RKNES\tQ\xC3\xA9K\n";
     QTest::newRow("quotes, placeholders, backslash, tab, non-ASCII")
         << write(QStringLiteral("quoted.fa"), quoted) << 1
         << QStringLiteral(">it's \"odd\" %1 %2 back\\slash\ttab \u00E9t\u00E9")
-        << QStringLiteral("MKN'ST\"R%1K\\NAT%2RKNES\tQ\u00E9K");
+        << QStringLiteral("MKN'ST\"R%1K\\NAT%2RKNES\tQ\u00E9K")
+        << QStringLiteral(">it's \"odd\" %1 %2 back\\slash\ttab \u00E9t\u00E9");
     QTest::newRow("markup characters")
         << write(QStringLiteral("markup.fa"), "><b>bold</b>&amp; /x\nK<NAS>&KR<i>NST\n") << 1
-        << QStringLiteral("><b>bold</b>&amp;") << QStringLiteral("K<NAS>&KR<i>NST");
+        << QStringLiteral("><b>bold</b>&amp;") << QStringLiteral("K<NAS>&KR<i>NST") << QStringLiteral("><b>bold</b>&amp;");
     QTest::newRow("invalid UTF-8")
         << write(QStringLiteral("invalid.fa"), ">a\xFF\xFE /b\nKNA\xFFSR\xC3\n") << 1 << QStringLiteral(">a\u00FF\u00FE")
-        << QStringLiteral("KNA\uFFFDSR\uFFFD");
+        << QStringLiteral("KNA\uFFFDSR\uFFFD") << QStringLiteral(">a\u00FF\u00FE");
     QTest::newRow("Latin-1 names") << write(QStringLiteral("latin1.fa"), ">S\xE3o_Paulo /\xE9t\xE9\nKNASR\n") << 1
-                                   << QStringLiteral(">S\u00E3o_Paulo") << QStringLiteral("KNASR");
+                                   << QStringLiteral(">S\u00E3o_Paulo") << QStringLiteral("KNASR")
+                                   << QStringLiteral(">S\u00E3o_Paulo");
     QTest::newRow("carriage returns only")
         << write(QStringLiteral("cr.fa"), ">a /x\rKNAS\rRKNET\r>b\rKNGSK\r") << 2 << QStringLiteral(">a")
-        << QStringLiteral("KNASRKNET");
+        << QStringLiteral("KNASRKNET") << QStringLiteral(">b");
     QTest::newRow("lower case") << write(QStringLiteral("lower.fa"), ">a\nmknasrk\n>b\nKNASK\n") << 2
-                                << QStringLiteral(">a") << QStringLiteral("mknasrk");
+                                << QStringLiteral(">a") << QStringLiteral("mknasrk") << QStringLiteral(">b");
     QTest::newRow("alignment gaps")
         << write(QStringLiteral("gaps.fa"), ">a\n--KN-AS.RK..NAT-K\n>b\n....\n") << 2 << QStringLiteral(">a")
-        << QStringLiteral("--KN-AS.RK..NAT-K");
+        << QStringLiteral("--KN-AS.RK..NAT-K") << QStringLiteral(">b");
     const QByteArray longName(10000, 'n');
     QTest::newRow("header of 10,000 characters")
         << write(QStringLiteral("long-header.fa"), ">" + longName + " /x\nKNASK\n") << 1
-        << QString::fromLatin1(">" + longName) << QStringLiteral("KNASK");
+        << QString::fromLatin1(">" + longName) << QStringLiteral("KNASK") << QString::fromLatin1(">" + longName);
     const QByteArray line = randomResidues(3 << 20, 7);
     QTest::newRow("one line of 3 MB") << write(QStringLiteral("one-line.fa"), ">big\n" + line + "\n") << 1
-                                      << QStringLiteral(">big") << QString::fromLatin1(line);
+                                      << QStringLiteral(">big") << QString::fromLatin1(line) << QStringLiteral(">big");
     QByteArray tiny;
     for (int i = 0; i < 200000; ++i)
         tiny += ">t" + QByteArray::number(i) + "\nKNASK\n";
     QTest::newRow("200,000 tiny items") << write(QStringLiteral("tiny.fa"), tiny) << 200000 << QStringLiteral(">t0")
-                                        << QStringLiteral("KNASK");
+                                        << QStringLiteral("KNASK") << QStringLiteral(">t199999");
 }
 
 void TestBadInput::readFile()
@@ -202,12 +219,19 @@ void TestBadInput::readFile()
     QFETCH(int, items);
     QFETCH(QString, firstName);
     QFETCH(QString, firstSequence);
+    QFETCH(QString, lastName);
 
+    QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
     ModalScript script({chooseFile(path)});
     button("clButton_openfile")->click();
     QTRY_VERIFY(script.done());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), 120000);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QVERIFY(qobject_cast<StrainListModel *>(chooser()->model()));
     QCOMPARE(chooser()->count(), items);
     QCOMPARE(chooser()->itemText(0), firstName);
+    QCOMPARE(chooser()->itemText(items - 1), lastName);
     QVERIFY(button("clButton_details")->isEnabled());
 
     // The stored values are the hit fields, whatever characters they hold.
@@ -226,13 +250,13 @@ void TestBadInput::readFile()
     QCOMPARE(sequenceView()->toPlainText(), shown);
 
     // A tooltip lists the names as written, also names that look like markup.
-    const QString tooltip = EnTableWidget::tooltipText(firstName + QLatin1Char('\n'));
+    const QString tooltip = ResultTableModel::tooltipText(firstName + QLatin1Char('\n'));
     QTextDocument document;
-    document.setHtml(EnTableWidget::tooltipDisplayText(tooltip));
+    document.setHtml(ResultTableModel::tooltipDisplayText(tooltip));
     if (Qt::mightBeRichText(tooltip))
         QCOMPARE(document.toPlainText(), tooltip);
     else
-        QCOMPARE(EnTableWidget::tooltipDisplayText(tooltip), tooltip);
+        QCOMPARE(ResultTableModel::tooltipDisplayText(tooltip), tooltip);
 }
 
 QTEST_MAIN(TestBadInput)

@@ -1,11 +1,14 @@
-// Faults of the database and of the disk, met through the real windows: each gives
-// a warning with the system's own words, presents nothing incomplete as a result,
-// loses nothing already saved, and leaves the program usable once the fault is gone.
+// Faults of the database and of the disk, met through the real windows. The
+// database matters only while a file's hits are stored: a fault there gives a
+// warning with SQLite's own words, presents nothing incomplete as a result and
+// leaves the program usable; a fault after the storing changes no result, as the
+// tables come from the hits in memory. A failed save loses nothing already saved.
 // Every fault is made in a way that also holds when the tests run as root.
 
-#include "DetailWindow.h"
+#include "EnTableWidget.h"
 #include "MainWindow.h"
 #include "ResultSaver.h"
+#include "ResultWindow.h"
 
 #include "FileSizeLimit.h"
 #include "ModalAnswer.h"
@@ -17,8 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QSqlError>
-#include <QTableWidget>
+#include <QToolBar>
 #include <QtTest>
 
 #include <optional>
@@ -56,6 +60,24 @@ QString manyHitsFile(const QString &folder)
     return overwrite(path, content, true) ? path : QString();
 }
 
+QList<QStringList> cellRows(const QAbstractItemModel *model)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < model->columnCount(); ++c)
+            row << model->index(r, c).data().toString();
+        rows << row;
+    }
+    return rows;
+}
+
+// The tables of results-three-strains.fa.
+const QList<QStringList> detailCells{{"1", "7", "3-12", "33.3333(1)", "(R)QAANGSTAR(L)"},
+                                     {"2", "7", "4-12", "66.6667(2)", "(K)AANGSTAR(L)"},
+                                     {"3", "15", "12-19", "33.3333(1)", "(R)LLNETYK(A)"}};
+const QList<QStringList> summaryCells{{"1", "7", "100(3)"}, {"2", "15", "33.3333(1)"}};
+
 } // namespace
 
 class TestFaults : public QObject
@@ -64,16 +86,15 @@ class TestFaults : public QObject
 
 public:
     enum Fault {
-        NotADatabase,     // temp.dat overwritten with other bytes while the program runs
-        OtherSchema,      // a tempTable with other columns
-        ReadOnly,         // writing refused by the database
-        Full,             // no room for more pages
-        LockedByOther,    // another connection holds the exclusive lock
-        TruncatedMidRun,  // temp.dat emptied after the storing
+        NotADatabase,  // temp.dat overwritten with other bytes while the program runs
+        OtherSchema,   // a tempTable with other columns
+        ReadOnly,      // writing refused by the database
+        Full,          // no room for more pages
+        LockedByOther, // another connection holds the exclusive lock
+        Emptied,       // temp.dat emptied under the running program
+        Removed,       // temp.dat deleted under the running program
     };
     Q_ENUM(Fault)
-    enum Stage { Storing, Aggregating };
-    Q_ENUM(Stage)
 
 private slots:
     void init()
@@ -96,10 +117,15 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
         closeDefaultDatabase();
         m_folder.reset();
+        const auto widgets = QApplication::topLevelWidgets();
+        for (QWidget *w : widgets)
+            QVERIFY2(!w->isVisible(), w->metaObject()->className());
     }
 
-    void databaseFault_data();
-    void databaseFault();
+    void storingFault_data();
+    void storingFault();
+    void faultAfterStoring_data();
+    void faultAfterStoring();
     void saveFault_data();
     void saveFault();
 
@@ -109,16 +135,40 @@ private:
     {
         return m_window->findChild<QCommandLinkButton *>(QLatin1String(name));
     }
-    bool controlsEnabled() { return m_window->centralWidget()->isEnabled() && m_window->menuBar()->isEnabled(); }
-    QList<QMainWindow *> visibleResultWindows()
+    bool controlsEnabled()
     {
-        QList<QMainWindow *> shown;
-        const auto windows = m_window->findChildren<QMainWindow *>();
-        for (QMainWindow *w : windows) {
-            if (w->isVisible())
-                shown << w;
-        }
-        return shown;
+        return m_window->centralWidget()->isEnabled() && m_window->menuBar()->isEnabled() &&
+               m_window->findChild<QToolBar *>(QStringLiteral("mainToolBar"))->isEnabled();
+    }
+    bool resultButtonsEnabled()
+    {
+        return button("clButton_details")->isEnabled() && button("clButton_summary")->isEnabled() &&
+               button("clButton_Splitter")->isEnabled();
+    }
+    // Opens the file through the dialog and waits until the window is idle.
+    bool openFile(const QString &path)
+    {
+        ModalScript script({chooseFile(path)});
+        button("clButton_openfile")->click();
+        return QTest::qWaitFor([&] { return script.done() && !m_window->isBusy(); }, 20000);
+    }
+    // Opens the result window of the button and waits for its tables.
+    ResultWindow *openResultWindow(const char *buttonName)
+    {
+        button(buttonName)->click();
+        QPointer<ResultWindow> window = m_window->findChild<ResultWindow *>();
+        if (!window)
+            return nullptr;
+        QSignalSpy ready(window.data(), &ResultWindow::tablesReady);
+        if (!QTest::qWaitFor([&] { return !window || ready.count() > 0; }) || !window || !window->isVisible())
+            return nullptr;
+        return window;
+    }
+    bool closeResultWindow(ResultWindow *window)
+    {
+        QPointer<ResultWindow> guarded(window);
+        window->close();
+        return QTest::qWaitFor([&] { return guarded.isNull(); });
     }
     bool makeFault(Fault fault);
 
@@ -155,84 +205,95 @@ bool TestFaults::makeFault(Fault fault)
         return other.isOpen() && lock.exec(QStringLiteral("BEGIN EXCLUSIVE")) &&
                lock.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS lockHolder(x)"));
     }
-    case TruncatedMidRun:
+    case Emptied:
         return overwrite(databasePath(), QByteArray(), true);
+    case Removed:
+        return QFile::remove(databasePath());
     }
     return false;
 }
 
-void TestFaults::databaseFault_data()
+void TestFaults::storingFault_data()
 {
     QTest::addColumn<Fault>("fault");
-    QTest::addColumn<Stage>("stage");
-    QTest::addColumn<QString>("driverText"); // empty: the program recovers without a warning
+    QTest::addColumn<QString>("driverText");
 
-    QTest::newRow("not a database, storing") << NotADatabase << Storing << "file is not a database";
-    QTest::newRow("not a database, aggregating") << NotADatabase << Aggregating << "file is not a database";
-    QTest::newRow("other schema") << OtherSchema << Storing << "has no column named id";
-    QTest::newRow("read-only") << ReadOnly << Storing << "readonly database";
-    QTest::newRow("full") << Full << Storing << "database or disk is full";
-    QTest::newRow("locked, storing") << LockedByOther << Storing << "database is locked";
-    QTest::newRow("locked, aggregating") << LockedByOther << Aggregating << "database is locked";
-    // Emptied under the running program: the hits are stored again before the
-    // aggregation, and the result is complete.
-    QTest::newRow("truncated after storing") << TruncatedMidRun << Aggregating << QString();
+    QTest::newRow("not a database") << NotADatabase << "file is not a database";
+    QTest::newRow("other schema") << OtherSchema << "has no column named id";
+    QTest::newRow("read-only") << ReadOnly << "readonly database";
+    QTest::newRow("full") << Full << "database or disk is full";
+    QTest::newRow("locked") << LockedByOther << "database is locked";
 }
 
-void TestFaults::databaseFault()
+// A fault while the hits are stored: the warning carries SQLite's text as written,
+// the result buttons stay off, and once the fault is gone the same window opens the
+// file again and shows its results.
+void TestFaults::storingFault()
 {
     QFETCH(Fault, fault);
-    QFETCH(Stage, stage);
     QFETCH(QString, driverText);
     const QString file = fault == Full ? manyHitsFile(m_folder->path()) : fixture("results-three-strains.fa");
     QVERIFY(!file.isEmpty());
 
-    if (stage == Storing) {
-        QVERIFY(makeFault(fault));
-        ModalScript script({chooseFile(file), clickButton(QStringLiteral("OK"))});
-        button("clButton_openfile")->click();
-        QTRY_VERIFY(script.done());
-        QCOMPARE(script.titles.at(1), QStringLiteral("Database Error"));
-        QVERIFY2(script.texts.at(1).contains(driverText), qPrintable(script.texts.at(1)));
-        QCOMPARE(script.textFormats.at(1), Qt::PlainText);
-        // Nothing stored counts as a result: the result buttons stay off.
-        for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
-            QVERIFY(!button(name)->isEnabled());
-    } else {
-        ModalScript open({chooseFile(file)});
-        button("clButton_openfile")->click();
-        QTRY_VERIFY(open.done());
-        QVERIFY(button("clButton_details")->isEnabled());
-        QVERIFY(makeFault(fault));
-        if (driverText.isEmpty()) {
-            button("clButton_details")->click();
-            QCOMPARE(visibleResultWindows().size(), 1);
-            QVERIFY(visibleResultWindows().first()->findChild<QTableWidget *>()->rowCount() > 0);
-            visibleResultWindows().first()->close();
-        } else {
-            ModalScript script({clickButton(QStringLiteral("OK"))});
-            button("clButton_details")->click();
-            QTRY_VERIFY(script.done());
-            QCOMPARE(script.titles.at(0), QStringLiteral("Database Error"));
-            QVERIFY2(script.texts.at(0).contains(driverText), qPrintable(script.texts.at(0)));
-            // A window filled from a failed read would look complete: none is shown.
-            QCOMPARE(visibleResultWindows().size(), 0);
-        }
-    }
+    QVERIFY(makeFault(fault));
+    ModalScript script({chooseFile(file), clickButton(QStringLiteral("OK"))});
+    button("clButton_openfile")->click();
+    QTRY_VERIFY(script.done());
+    QTRY_VERIFY(!m_window->isBusy());
+    QCOMPARE(script.titles, QStringList({"Open File", "Database Error"}));
+    QVERIFY2(script.texts.at(1).contains(driverText), qPrintable(script.texts.at(1)));
+    QCOMPARE(script.textFormats.at(1), Qt::PlainText);
+    // Nothing stored counts as a result: the result buttons stay off.
+    for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
+        QVERIFY(!button(name)->isEnabled());
     QVERIFY(controlsEnabled());
+    QVERIFY(button("clButton_openfile")->isEnabled());
 
     // Once the fault is gone, the same window opens the file and shows its results.
     QSqlDatabase::database(QStringLiteral("other"), false).close();
     QVERIFY(openDefaultDatabase(m_folder->filePath(QStringLiteral("fresh.dat"))));
-    ModalScript again({chooseFile(file)});
-    button("clButton_openfile")->click();
-    QTRY_VERIFY(again.done());
-    QVERIFY(button("clButton_summary")->isEnabled());
-    button("clButton_summary")->click();
-    QCOMPARE(visibleResultWindows().size(), 1);
-    QVERIFY(visibleResultWindows().first()->findChild<QTableWidget *>()->rowCount() > 0);
-    visibleResultWindows().first()->close();
+    QVERIFY(openFile(file));
+    QVERIFY(resultButtonsEnabled());
+    ResultWindow *window = openResultWindow("clButton_summary");
+    QVERIFY(window);
+    QVERIFY(window->findChild<EnTableWidget *>()->model()->rowCount() > 0);
+    QVERIFY(closeResultWindow(window));
     QVERIFY(controlsEnabled());
+}
+
+void TestFaults::faultAfterStoring_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("not a database") << NotADatabase;
+    QTest::newRow("other schema") << OtherSchema;
+    QTest::newRow("read-only") << ReadOnly;
+    QTest::newRow("locked") << LockedByOther;
+    QTest::newRow("emptied") << Emptied;
+    QTest::newRow("removed") << Removed;
+}
+
+// The aggregation reads no database: whatever becomes of temp.dat after the
+// storing, every result window shows the whole and right tables, without a warning.
+void TestFaults::faultAfterStoring()
+{
+    QFETCH(Fault, fault);
+    QVERIFY(openFile(fixture("results-three-strains.fa")));
+    QVERIFY(resultButtonsEnabled());
+    QVERIFY(makeFault(fault));
+
+    ModalScript warnings({clickButton(QStringLiteral("OK"))});
+    for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"}) {
+        ResultWindow *window = openResultWindow(name);
+        QVERIFY2(window, name);
+        if (auto *detail = window->findChild<EnTableWidget *>(QStringLiteral("tableWidget_detail")))
+            QCOMPARE(cellRows(detail->model()), detailCells);
+        if (auto *summary = window->findChild<EnTableWidget *>(QStringLiteral("tableWidget_summary")))
+            QCOMPARE(cellRows(summary->model()), summaryCells);
+        QVERIFY(closeResultWindow(window));
+        QVERIFY(controlsEnabled());
+        QVERIFY(resultButtonsEnabled());
+    }
+    QCOMPARE(warnings.titles, QStringList());
 }
 
 void TestFaults::saveFault_data()
@@ -256,12 +317,9 @@ void TestFaults::saveFault()
     QFETCH(QString, reason);
     QFETCH(bool, oldFile);
 
-    ModalScript open({chooseFile(fixture("results-three-strains.fa"))});
-    button("clButton_openfile")->click();
-    QTRY_VERIFY(open.done());
-    button("clButton_details")->click();
-    QCOMPARE(visibleResultWindows().size(), 1);
-    QMainWindow *window = visibleResultWindows().first();
+    QVERIFY(openFile(fixture("results-three-strains.fa")));
+    ResultWindow *window = openResultWindow("clButton_details");
+    QVERIFY(window);
 
     const QString path = m_folder->filePath(target);
     QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("folder"))));
@@ -297,8 +355,9 @@ void TestFaults::saveFault()
     const QString good = m_folder->filePath(QStringLiteral("good.txt"));
     ResultSaver::setNextSaveFileName(good);
     window->findChild<QAction *>(QStringLiteral("actionSave_Detail"))->trigger();
-    QVERIFY(readAll(good).contains("\t"));
-    window->close();
+    QCOMPARE(readAll(good), window->findChild<EnTableWidget *>()->toText().toUtf8());
+    QVERIFY(readAll(good).contains("\t\t>s1\n"));
+    QVERIFY(closeResultWindow(window));
     QVERIFY(controlsEnabled());
 }
 

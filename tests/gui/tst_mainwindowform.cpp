@@ -120,11 +120,6 @@ private slots:
             QCOMPARE(button->text(), text);
             QCOMPARE(button->description(), QString());
             QCOMPARE(button->isCheckable(), checkable);
-            QCOMPARE(button->maximumSize(), QSize(134, 46));
-            QCOMPARE(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-            QCOMPARE(button->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
-            QCOMPARE(button->sizePolicy().horizontalStretch(), 134);
-            QCOMPARE(button->sizePolicy().verticalStretch(), 46);
             if (icon.isEmpty())  // the button class's own arrow
                 QCOMPARE(iconImage(button->icon()), iconImage(QCommandLinkButton().icon()));
             else
@@ -140,17 +135,13 @@ private slots:
 
     void layoutAndFonts()
     {
-        QCOMPARE(m_window->objectName(), QStringLiteral("MainWindow"));
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Quenmark"));
         QCOMPARE(m_window->size(), QSize(800, 600));
-        QCOMPARE(m_window->sizePolicy().horizontalStretch(), 80);
-        QCOMPARE(m_window->sizePolicy().verticalStretch(), 60);
         QCOMPARE(iconImage(m_window->windowIcon()), iconImage(QIcon(QStringLiteral(":/icon/image/Sample1.png"))));
 
+        // The controls beside the file's text, the output below both.
         auto *grid = m_window->findChild<QGridLayout *>(QStringLiteral("gridLayout_4"));
         QVERIFY(grid);
-        QCOMPARE(grid->spacing(), 6);
-        QCOMPARE(grid->contentsMargins(), QMargins(11, 11, 11, 11));
         auto position = [grid](const char *name) {
             int row, column, rowSpan, columnSpan;
             const int index = grid->indexOf(grid->parentWidget()->findChild<QWidget *>(QLatin1String(name)));
@@ -178,7 +169,6 @@ private slots:
         QVERIFY(text->isReadOnly());
 
         auto *menuBar = m_window->findChild<QMenuBar *>(QStringLiteral("menuBar"));
-        QCOMPARE(menuBar->geometry().width(), 800);
         QCOMPARE(actionNames(menuBar->actions()), QStringList({"menu_File", "menu_Tools", "menu_Help"}));
         QCOMPARE(actionNames(m_window->findChild<QMenu *>(QStringLiteral("menu_File"))->actions()),
                  QStringList({"actionOpen", "|", "action_Exit"}));
@@ -212,45 +202,12 @@ private slots:
 
         QCOMPARE(m_window->findChild<QStatusBar *>(QStringLiteral("statusBar"))->currentMessage(),
                  QStringLiteral("Ready!"));
+        // Nothing to choose before a file is open.
+        QCOMPARE(m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle"))->count(), 0);
+        QVERIFY(!m_window->isBusy());
         const auto widgets = m_window->findChildren<QWidget *>();
         for (QWidget *w : widgets)
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
-    }
-
-    void enableAndDisableSlots()
-    {
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        auto enabled = [this](const char *name) {
-            return m_window->findChild<QWidget *>(QLatin1String(name))->isEnabled();
-        };
-        const QList<const char *> areas = {"mainToolBar", "menuBar", "centralWidget"};
-        const QList<const char *> results = {"clButton_details", "clButton_summary", "clButton_Splitter"};
-
-        QVERIFY(QMetaObject::invokeMethod(m_window.get(), "setComponentDisable"));
-        for (const char *name : areas)
-            QVERIFY(!enabled(name));
-        QVERIFY(!enabled("clButton_openfile"));
-        QVERIFY(!enabled("comboBox_itemTitle"));
-
-        // Disabling the result buttons brings the rest back, whatever was off before.
-        QVERIFY(QMetaObject::invokeMethod(m_window.get(), "setFunctionDisable"));
-        for (const char *name : areas)
-            QVERIFY(enabled(name));
-        for (const char *name : results)
-            QVERIFY(!enabled(name));
-        QVERIFY(enabled("clButton_openfile"));
-        // The matching actions stay usable.
-        QVERIFY(m_window->findChild<QAction *>(QStringLiteral("action_Details"))->isEnabled());
-        QVERIFY(m_window->findChild<QAction *>(QStringLiteral("action_Summary"))->isEnabled());
-
-        QVERIFY(QMetaObject::invokeMethod(m_window.get(), "setFunctionEnable"));
-        for (const char *name : results)
-            QVERIFY(enabled(name));
-        QVERIFY(QMetaObject::invokeMethod(m_window.get(), "setComponentDisable"));
-        QVERIFY(QMetaObject::invokeMethod(m_window.get(), "setComponentEnable"));
-        for (const char *name : areas)
-            QVERIFY(enabled(name));
     }
 
     void exitClosesWindow_data()

@@ -1,14 +1,22 @@
+// The detail, summary and split windows on a stored file: their forms, the tables
+// they fill from the aggregation (read through the model), tooltips, saving,
+// copying, their keys, a cancelled aggregation and their end on close.
+
 #include "DataProcess.h"
 #include "DetailWindow.h"
+#include "DialogProgress.h"
 #include "EnTableWidget.h"
-#include "FileSizeLimit.h"
-#include "ModalAnswer.h"
 #include "ResultSaver.h"
-#include "ScriptedProgress.h"
+#include "ResultTableModel.h"
 #include "SplitWindow.h"
 #include "SummaryWindow.h"
-#include "TableText.h"
 
+#include "FileSizeLimit.h"
+#include "ModalAnswer.h"
+#include "ReportProcess.h"
+#include "TestDatabase.h"
+
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -18,10 +26,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QSplitter>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolTip>
@@ -34,55 +41,57 @@ namespace {
 
 enum Kind { Detail, Summary, Split };
 
-const QStringList detailHeaders{QStringLiteral("No. of N-linked\nglycosy-lation\n sites"),
-                                QStringLiteral("glycosy-lation\nsites"), QStringLiteral("residue"),
-                                QStringLiteral("percent(number)\nstrains with \nsequence conserved"),
-                                QStringLiteral("amino acid\nsequence")};
-const QStringList summaryHeaders{QStringLiteral("No. of N-linked\nglycosy-lation\n sites"),
-                                 QStringLiteral("glycosy-lation\nsites"),
-                                 QStringLiteral("percent(number)\nstrains with \nsequence conserved")};
-
 QString fixture(const QString &name)
 {
     return QStringLiteral(QUENMARK_TEST_DATA "/") + name;
 }
 
-std::unique_ptr<QMainWindow> makeWindow(Kind kind, DataProcess *process)
+ResultWindow *makeWindow(Kind kind, DataProcess *process)
 {
     switch (kind) {
     case Detail:
-        return std::make_unique<DetailWindow>(process, nullptr);
+        return new DetailWindow(process, nullptr);
     case Summary:
-        return std::make_unique<SummaryWindow>(process, nullptr);
+        return new SummaryWindow(process, nullptr);
     case Split:
         break;
     }
-    return std::make_unique<SplitWindow>(process, nullptr);
+    return new SplitWindow(process, nullptr);
 }
 
-EnTableWidget *table(QMainWindow *window, const char *name)
+EnTableWidget *table(QWidget *window, const char *name)
 {
     return window->findChild<EnTableWidget *>(QLatin1String(name));
 }
 
-QStringList headerLabels(const QTableWidget *table)
+QStringList headerLabels(const QAbstractItemModel *model)
 {
     QStringList labels;
-    for (int c = 0; c < table->columnCount(); ++c)
-        labels << (table->horizontalHeaderItem(c) ? table->horizontalHeaderItem(c)->text() : QString());
+    for (int c = 0; c < model->columnCount(); ++c)
+        labels << model->headerData(c, Qt::Horizontal).toString();
     return labels;
 }
 
-QVector<QStringList> cellRows(const QTableWidget *table)
+QList<QStringList> cellRows(const QAbstractItemModel *model, int role = Qt::DisplayRole)
 {
-    QVector<QStringList> rows;
-    for (int r = 0; r < table->rowCount(); ++r) {
+    QList<QStringList> rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
         QStringList row;
-        for (int c = 0; c < table->columnCount(); ++c)
-            row << table->item(r, c)->text();
+        for (int c = 0; c < model->columnCount(); ++c)
+            row << model->index(r, c).data(role).toString();
         rows << row;
     }
     return rows;
+}
+
+// The tooltip of a row with fewer than 27 entries: one entry a line, an empty
+// line, the sum; two blanks before every ">" and at the end of every line.
+QString shortTooltip(const QStringList &entries)
+{
+    QString text;
+    for (const QString &entry : entries)
+        text += QString(entry).replace(QLatin1Char('>'), QStringLiteral("  >")) + QStringLiteral("  \n");
+    return text + QStringLiteral("  \n  SUM = %1").arg(entries.size());
 }
 
 // The action texts of a menu or tool bar, an empty text for a separator.
@@ -92,12 +101,6 @@ QStringList actionTexts(const QWidget *widget)
     for (const QAction *action : widget->actions())
         texts << (action->isSeparator() ? QString() : action->text());
     return texts;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 const char *saveActionName(Kind kind)
@@ -113,18 +116,16 @@ const char *copyActionName(Kind kind)
 }
 
 // The table that the copy of a window reads (in the split window, the one focused).
-EnTableWidget *copySource(QMainWindow *window, Kind kind)
+EnTableWidget *copySource(QWidget *window, Kind kind)
 {
     return table(window, kind == Summary ? "tableWidget_summary" : "tableWidget_detail");
 }
 
-// What a window's save writes, from its tables.
-QString windowText(QMainWindow *window, Kind kind)
+// The saved text of the worked example that each window writes.
+QString workedExampleText(Kind kind)
 {
-    if (kind == Split)
-        return TableText::combine(table(window, "tableWidget_detail")->toText(),
-                                  table(window, "tableWidget_summary")->toText());
-    return copySource(window, kind)->toText();
+    return fixture(QStringLiteral("worked-example-three-strains.%1.txt")
+                       .arg(QLatin1String(kind == Detail ? "detail" : kind == Summary ? "summary" : "all")));
 }
 
 void addKindRows()
@@ -133,6 +134,14 @@ void addKindRows()
     QTest::newRow("detail") << int(Detail);
     QTest::newRow("summary") << int(Summary);
     QTest::newRow("split") << int(Split);
+}
+
+void selectBlock(EnTableWidget *table, int top, int left, int bottom, int right)
+{
+    QAbstractItemModel *model = table->model();
+    table->setCurrentIndex(model->index(top, left));
+    table->selectionModel()->select(QItemSelection(model->index(top, left), model->index(bottom, right)),
+                                    QItemSelectionModel::ClearAndSelect);
 }
 
 } // namespace
@@ -148,9 +157,9 @@ private slots:
 
     void forms_data();
     void forms();
-    void tablesShowAggregationRows_data();
-    void tablesShowAggregationRows();
-    void rowTooltipsComeFromOwnTable();
+    void tablesShowAggregation_data();
+    void tablesShowAggregation();
+    void clickShowsRowTooltipOfItsOwnTable();
     void emptyResults_data();
     void emptyResults();
     void cancelledAggregation_data();
@@ -170,27 +179,28 @@ private slots:
 
     void copyKeySaveKeyCloseKey_data();
     void copyKeySaveKeyCloseKey();
-    void closeEmitsDestroyedOncePerClose_data();
-    void closeEmitsDestroyedOncePerClose();
+    void closeDeletesWindow_data();
+    void closeDeletesWindow();
     void splitCopiesFromFocusedTableOnly();
 
 private:
-    std::unique_ptr<DataProcess> load(const QString &name);
-    // A window of the kind on the fixture, whose process m_process keeps for the
-    // test; null when the fixture could not be stored.
-    std::unique_ptr<QMainWindow> openWindow(Kind kind, const QString &fixtureName);
+    // Reads the fixture and stores its hits, as the main window does; null when
+    // that failed.
+    std::unique_ptr<DataProcess> load(const QString &path, bool store = true);
+    // A window of the kind on the process, once its tables are ready, with every
+    // table model checked while it fills; null when the tables never came.
+    QPointer<ResultWindow> readyWindow(Kind kind, DataProcess *process);
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<DataProcess> m_process;
+    QList<QPointer<ResultWindow>> m_windows;
 };
 
 void TestResultWindows::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(m_dir.filePath(QStringLiteral("temp.dat")));
-    QVERIFY(db.open());
+    QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
     // The save dialog starts in the working directory: the test's own folder.
     QVERIFY(QDir::setCurrent(m_dir.path()));
     // The file dialog is a widget dialog that a timer can answer.
@@ -199,12 +209,15 @@ void TestResultWindows::initTestCase()
 
 void TestResultWindows::cleanupTestCase()
 {
-    QSqlDatabase::database().close();
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    closeDefaultDatabase();
 }
 
 void TestResultWindows::cleanup()
 {
+    DialogProgress::setStepHook(nullptr);
+    for (const QPointer<ResultWindow> &window : std::as_const(m_windows))
+        delete window.data();
+    m_windows.clear();
     m_process.reset();
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
@@ -213,24 +226,42 @@ void TestResultWindows::cleanup()
         QVERIFY2(!w->isVisible(), w->metaObject()->className());
 }
 
-std::unique_ptr<DataProcess> TestResultWindows::load(const QString &name)
+std::unique_ptr<DataProcess> TestResultWindows::load(const QString &path, bool store)
 {
-    auto process = std::make_unique<DataProcess>(fixture(name));
-    if (process->itemCount() == 0 || !process->insertData())
+    auto process = std::make_unique<DataProcess>(path);
+    process->read();
+    if (!QTest::qWaitFor([&] { return !process->isBusy(); }) || process->itemCount() == 0)
+        return nullptr;
+    if (!store)
+        return process;
+    process->insertData();
+    if (!QTest::qWaitFor([&] { return !process->isBusy(); }) || !process->isStored())
         return nullptr;
     return process;
 }
 
-std::unique_ptr<QMainWindow> TestResultWindows::openWindow(Kind kind, const QString &fixtureName)
+QPointer<ResultWindow> TestResultWindows::readyWindow(Kind kind, DataProcess *process)
 {
-    m_process = load(fixtureName);
-    return m_process ? makeWindow(kind, m_process.get()) : nullptr;
+    QPointer<ResultWindow> window = makeWindow(kind, process);
+    m_windows << window;
+    QSignalSpy ready(window.data(), &ResultWindow::tablesReady);
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    for (EnTableWidget *t : window->findChildren<EnTableWidget *>())
+        testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            t->model(), QAbstractItemModelTester::FailureReportingMode::QtTest));
+    if (!QTest::qWaitFor([&] { return ready.count() > 0; }) || !window)
+        return nullptr;
+    // Once, and nothing more is running.
+    QCoreApplication::processEvents();
+    if (ready.count() != 1 || window->isAggregating())
+        return nullptr;
+    return window;
 }
 
 void TestResultWindows::forms_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("className");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("menuName");
     QTest::addColumn<QString>("menuTitle");
@@ -251,17 +282,18 @@ void TestResultWindows::forms_data()
 void TestResultWindows::forms()
 {
     QFETCH(int, kind);
-    QFETCH(QString, objectName);
+    QFETCH(QString, className);
     QFETCH(QSize, size);
     QFETCH(QString, menuName);
     QFETCH(QString, menuTitle);
     QFETCH(QStringList, actions);
     QFETCH(QStringList, tables);
 
-    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    m_process = load(fixture(QStringLiteral("results-three-strains.fa")));
+    QVERIFY(m_process);
+    QPointer<ResultWindow> window = readyWindow(Kind(kind), m_process.get());
     QVERIFY(window);
-    QCOMPARE(window->metaObject()->className(), objectName.toLatin1());
-    QCOMPARE(window->objectName(), objectName);
+    QCOMPARE(window->metaObject()->className(), className.toLatin1());
     QCOMPARE(window->size(), size);
     QCOMPARE(window->windowTitle(), QStringLiteral("MainWindow"));
 
@@ -282,14 +314,20 @@ void TestResultWindows::forms()
         QVERIFY(action->shortcut().isEmpty());
     }
     if (kind == Summary)
-        QCOMPARE(window->findChild<QAction *>("actionSave_Summary")->toolTip(),
-                 QStringLiteral("Save Summary"));
+        QCOMPARE(window->findChild<QAction *>("actionSave_Summary")->toolTip(), QStringLiteral("Save Summary"));
 
     for (const QString &name : tables) {
-        auto *t = table(window.get(), qPrintable(name));
+        EnTableWidget *t = table(window, qPrintable(name));
         QVERIFY(t);
+        QVERIFY(qobject_cast<ResultTableModel *>(t->model()));
         const bool detail = name == QLatin1String("tableWidget_detail");
-        QCOMPARE(headerLabels(t), detail ? detailHeaders : summaryHeaders);
+        QCOMPARE(headerLabels(t->model()), detail ? ResultTableModel::detailHeaderLabels()
+                                                  : ResultTableModel::summaryHeaderLabels());
+        QCOMPARE(headerLabels(t->model()),
+                 detail ? QStringList({"No. of N-linked\nglycosy-lation\n sites", "glycosy-lation\nsites", "residue",
+                                       "percent(number)\nstrains with \nsequence conserved", "amino acid\nsequence"})
+                        : QStringList({"No. of N-linked\nglycosy-lation\n sites", "glycosy-lation\nsites",
+                                       "percent(number)\nstrains with \nsequence conserved"}));
         // The detail table has its own fixed-width font, the summary table the window's.
         if (detail) {
             QCOMPARE(t->font().family(), QStringLiteral("Courier New"));
@@ -303,6 +341,9 @@ void TestResultWindows::forms()
         QVERIFY(t->horizontalHeader()->cascadingSectionResizes());
         QVERIFY(t->horizontalHeader()->stretchLastSection());
         QVERIFY(t->verticalHeader()->isHidden());
+        // No cell can be edited.
+        for (int c = 0; c < t->model()->columnCount(); ++c)
+            QVERIFY(!(t->model()->flags(t->model()->index(0, c)) & Qt::ItemIsEditable));
     }
 
     if (kind == Split) {
@@ -325,115 +366,130 @@ void TestResultWindows::forms()
     menu->setTitle(QStringLiteral("changed"));
     window->setWindowTitle(QStringLiteral("changed"));
     QEvent languageChange(QEvent::LanguageChange);
-    QApplication::sendEvent(window.get(), &languageChange);
+    QApplication::sendEvent(window, &languageChange);
     QCOMPARE(menu->title(), menuTitle);
     QCOMPARE(window->windowTitle(), QStringLiteral("MainWindow"));
 }
 
-void TestResultWindows::tablesShowAggregationRows_data()
+void TestResultWindows::tablesShowAggregation_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("tableName");
-    QTest::addColumn<int>("mode");
-    QTest::newRow("detail window") << int(Detail) << "tableWidget_detail" << 1;
-    QTest::newRow("summary window") << int(Summary) << "tableWidget_summary" << 2;
-    QTest::newRow("split, detail") << int(Split) << "tableWidget_detail" << 1;
-    QTest::newRow("split, summary") << int(Split) << "tableWidget_summary" << 2;
+    QTest::newRow("detail window") << int(Detail) << "tableWidget_detail";
+    QTest::newRow("summary window") << int(Summary) << "tableWidget_summary";
+    QTest::newRow("split, detail") << int(Split) << "tableWidget_detail";
+    QTest::newRow("split, summary") << int(Split) << "tableWidget_summary";
 }
 
-void TestResultWindows::tablesShowAggregationRows()
+void TestResultWindows::tablesShowAggregation()
 {
     QFETCH(int, kind);
     QFETCH(QString, tableName);
-    QFETCH(int, mode);
 
-    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    m_process = load(fixture(QStringLiteral("results-three-strains.fa")));
+    QVERIFY(m_process);
+    QPointer<ResultWindow> window = readyWindow(Kind(kind), m_process.get());
     QVERIFY(window);
-    auto *t = table(window.get(), qPrintable(tableName));
+    const QAbstractItemModel *model = table(window, qPrintable(tableName))->model();
 
-    // The window took the rows out: a new aggregation gives only its own rows.
-    QVector<QStringList> *fresh = m_process->aggregate(mode);
-    QVERIFY(fresh);
-    const QVector<QStringList> rows = *fresh;
-    fresh->clear();
-    QCOMPARE(t->rowCount(), rows.size());
-    QVector<QStringList> expectedCells;
-    for (const QStringList &row : rows)
-        expectedCells << row.mid(0, row.size() - 1);
-    QCOMPARE(cellRows(t), expectedCells);
-    QCOMPARE(t->toText(), TableText::formatRows(rows));
-
-    // Three strains: >s1 and >s2 share the peptide at site 7, >s3 has its own
-    // there, >s2 alone has site 15.
-    if (mode == 2) {
-        QCOMPARE(rows, (QVector<QStringList>{{"1", "7", "100(3)", "KAANGSTARL\nRQAANGSTARL\n"},
-                                             {"2", "15", "33.3333(1)", "RLLNETYKA\n"}}));
+    // Three strains: >s1 and >s2 share the peptide at site 7 (cleavage residues 4
+    // and 12), >s3 has its own there (3-12), >s2 alone has site 15. Detail rows of
+    // a site come by their cleavage residues; summary peptides in file order.
+    QList<QStringList> cells;
+    QList<QStringList> entries;
+    if (tableName == QLatin1String("tableWidget_detail")) {
+        cells = {{"1", "7", "3-12", "33.3333(1)", "(R)QAANGSTAR(L)"},
+                 {"2", "7", "4-12", "66.6667(2)", "(K)AANGSTAR(L)"},
+                 {"3", "15", "12-19", "33.3333(1)", "(R)LLNETYK(A)"}};
+        entries = {{">s3"}, {">s1", ">s2"}, {">s2"}};
     } else {
-        QCOMPARE(rows.size(), 3);
-        QStringList siteSeven{rows.at(0).mid(1).join(QLatin1Char('|')),
-                              rows.at(1).mid(1).join(QLatin1Char('|'))};
-        siteSeven.sort();
-        QCOMPARE(siteSeven, (QStringList{"7|3-12|33.3333(1)|(R)QAANGSTAR(L)|>s3\n",
-                                         "7|4-12|66.6667(2)|(K)AANGSTAR(L)|>s1\n>s2\n"}));
-        QCOMPARE(rows.at(2), (QStringList{"3", "15", "12-19", "33.3333(1)", "(R)LLNETYK(A)", ">s2\n"}));
+        cells = {{"1", "7", "100(3)"}, {"2", "15", "33.3333(1)"}};
+        entries = {{"KAANGSTARL", "RQAANGSTARL"}, {"RLLNETYKA"}};
     }
+    QCOMPARE(cellRows(model), cells);
+    // Every cell of a row carries the row's entries as its tooltip.
+    QList<QStringList> tooltips;
+    for (const QStringList &rowEntries : std::as_const(entries))
+        tooltips << QStringList(model->columnCount(), shortTooltip(rowEntries));
+    QCOMPARE(cellRows(model, Qt::ToolTipRole), tooltips);
 }
 
-void TestResultWindows::rowTooltipsComeFromOwnTable()
+void TestResultWindows::clickShowsRowTooltipOfItsOwnTable()
 {
-    auto process = load(QStringLiteral("results-three-strains.fa"));
-    QVERIFY(process);
-    SplitWindow window(process.get(), nullptr);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-
-    const QStringList detailAnnotations{process->aggregate(1)->value(0).last(),
-                                        process->aggregate(1)->value(1).last()};
-    process->aggregate(1)->clear();
-    const QString summaryAnnotation = process->aggregate(2)->value(0).last();
-    process->aggregate(2)->clear();
+    m_process = load(fixture(QStringLiteral("results-three-strains.fa")));
+    QVERIFY(m_process);
+    QPointer<ResultWindow> window = readyWindow(Split, m_process.get());
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
 
     const struct
     {
         const char *table;
         int row;
-        QString annotation;
-    } clicks[] = {{"tableWidget_detail", 1, detailAnnotations.at(1)},
-                  {"tableWidget_summary", 0, summaryAnnotation},
-                  {"tableWidget_detail", 0, detailAnnotations.at(0)}};
+        int column;
+        QStringList entries;
+    } clicks[] = {{"tableWidget_detail", 1, 1, {">s1", ">s2"}},
+                  {"tableWidget_summary", 0, 2, {"KAANGSTARL", "RQAANGSTARL"}},
+                  {"tableWidget_detail", 0, 4, {">s3"}},
+                  {"tableWidget_summary", 1, 0, {"RLLNETYKA"}}};
     for (const auto &click : clicks) {
-        EnTableWidget *t = table(&window, click.table);
-        const QPoint cell = t->visualItemRect(t->item(click.row, 1)).center();
+        EnTableWidget *t = table(window, click.table);
+        const QModelIndex index = t->model()->index(click.row, click.column);
+        t->scrollTo(index);
+        const QPoint cell = t->visualRect(index).center();
+        QVERIFY(t->viewport()->rect().contains(cell));
         QTest::mouseMove(t->viewport(), cell);
+        QTRY_COMPARE(t->lastMousePosition(), t->viewport()->mapToGlobal(cell));
         QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
         QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), EnTableWidget::tooltipText(click.annotation));
+        QCOMPARE(QToolTip::text(), shortTooltip(click.entries));
         QToolTip::hideText();
         QTRY_VERIFY(!QToolTip::isVisible());
     }
-    window.close();
 }
 
 void TestResultWindows::emptyResults_data()
 {
-    addKindRows();
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("stored");
+    for (bool stored : {true, false}) {
+        const char *what = stored ? "no sites" : "hits not stored";
+        QTest::addRow("detail, %s", what) << int(Detail) << stored;
+        QTest::addRow("summary, %s", what) << int(Summary) << stored;
+        QTest::addRow("split, %s", what) << int(Split) << stored;
+    }
 }
 
+// A file without sites, or one whose storing was abandoned or failed, has no
+// results: the tables stay empty under their headers.
 void TestResultWindows::emptyResults()
 {
     QFETCH(int, kind);
-    auto window = openWindow(Kind(kind), QStringLiteral("results-no-sites.fa"));
+    QFETCH(bool, stored);
+    const QString name = stored ? QStringLiteral("results-no-sites.fa") : QStringLiteral("results-three-strains.fa");
+    m_process = load(fixture(name), stored);
+    QVERIFY(m_process);
+    QSignalSpy cancels(m_process.get(), &DataProcess::processCancel);
+    QPointer<ResultWindow> window = readyWindow(Kind(kind), m_process.get());
     QVERIFY(window);
-    EnTableWidget *source = copySource(window.get(), Kind(kind));
-    QCOMPARE(source->rowCount(), 0);
-    QCOMPARE(headerLabels(source), kind == Summary ? summaryHeaders : detailHeaders);
+    QCOMPARE(cancels.count(), 0);
+    for (EnTableWidget *t : window->findChildren<EnTableWidget *>()) {
+        QCOMPARE(t->model()->rowCount(), 0);
+        QCOMPARE(headerLabels(t->model()), t->objectName() == QLatin1String("tableWidget_summary")
+                                               ? ResultTableModel::summaryHeaderLabels()
+                                               : ResultTableModel::detailHeaderLabels());
+    }
 
     // Saving writes an empty file; the split window's file is a single line feed.
     ResultSaver::setNextSaveFileName(path(QStringLiteral("empty.txt")));
     window->findChild<QAction *>(saveActionName(Kind(kind)))->trigger();
-    QCOMPARE(readAll(path(QStringLiteral("empty.txt"))), kind == Split ? QByteArray("\n") : QByteArray());
+    QCOMPARE(fileBytes(path(QStringLiteral("empty.txt"))), kind == Split ? QByteArray("\n") : QByteArray());
 
     // Copying with nothing to select empties the clipboard.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    EnTableWidget *source = copySource(window, Kind(kind));
     QApplication::clipboard()->setText(QStringLiteral("before"));
     source->setFocus();
     window->findChild<QAction *>(copyActionName(Kind(kind)))->trigger();
@@ -443,8 +499,8 @@ void TestResultWindows::emptyResults()
 void TestResultWindows::cancelledAggregation_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("cancelInBegin");
-    QTest::addColumn<int>("detailRows");
+    QTest::addColumn<int>("cancelIn"); // the aggregation cancelled: 1 the first, 2 the second
+    QTest::addColumn<int>("detailRows"); // -1: no such table
     QTest::addColumn<int>("summaryRows");
     QTest::addColumn<int>("aggregations");
 
@@ -458,36 +514,51 @@ void TestResultWindows::cancelledAggregation_data()
 void TestResultWindows::cancelledAggregation()
 {
     QFETCH(int, kind);
-    QFETCH(int, cancelInBegin);
+    QFETCH(int, cancelIn);
     QFETCH(int, detailRows);
     QFETCH(int, summaryRows);
     QFETCH(int, aggregations);
 
-    auto process = load(QStringLiteral("results-three-strains.fa"));
-    QVERIFY(process);
-    ScriptedProgress progress;
-    progress.cancelAtStep = 1;
-    progress.cancelInBegin = cancelInBegin;
-    process->setProgressReporter(&progress);
-    QSignalSpy cancels(process.get(), &DataProcess::processCancel);
+    m_process = load(fixture(QStringLiteral("results-three-strains.fa")));
+    QVERIFY(m_process);
+    QSignalSpy cancels(m_process.get(), &DataProcess::processCancel);
+    // The cancel comes at the first step of the chosen aggregation, before its
+    // worker starts.
+    QList<QPointer<QProgressDialog>> dialogs;
+    DialogProgress::setStepHook([&](QProgressDialog *dialog, int) {
+        if (!dialogs.isEmpty() && dialogs.last() == dialog)
+            return;
+        dialogs << dialog;
+        QCOMPARE(dialog->labelText(), QStringLiteral("Process Data..."));
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        if (dialogs.size() == cancelIn)
+            dialog->cancel();
+    });
 
-    auto window = makeWindow(Kind(kind), process.get());
+    QPointer<ResultWindow> window = readyWindow(Kind(kind), m_process.get());
+    QVERIFY(window);
     QCOMPARE(cancels.count(), 1);
-    QCOMPARE(progress.begins, aggregations);
+    QCOMPARE(dialogs.size(), aggregations);
+    for (const QPointer<QProgressDialog> &dialog : std::as_const(dialogs))
+        QVERIFY(dialog.isNull());
     if (detailRows >= 0) {
-        QCOMPARE(table(window.get(), "tableWidget_detail")->rowCount(), detailRows);
-        QCOMPARE(headerLabels(table(window.get(), "tableWidget_detail")), detailHeaders);
+        const QAbstractItemModel *model = table(window, "tableWidget_detail")->model();
+        QCOMPARE(model->rowCount(), detailRows);
+        QCOMPARE(headerLabels(model), ResultTableModel::detailHeaderLabels());
     }
     if (summaryRows >= 0) {
-        QCOMPARE(table(window.get(), "tableWidget_summary")->rowCount(), summaryRows);
-        QCOMPARE(headerLabels(table(window.get(), "tableWidget_summary")), summaryHeaders);
+        const QAbstractItemModel *model = table(window, "tableWidget_summary")->model();
+        QCOMPARE(model->rowCount(), summaryRows);
+        QCOMPARE(headerLabels(model), ResultTableModel::summaryHeaderLabels());
     }
 
     // The next window finds the full tables again.
-    process->setProgressReporter(nullptr);
-    SplitWindow next(process.get(), nullptr);
-    QCOMPARE(table(&next, "tableWidget_detail")->rowCount(), 3);
-    QCOMPARE(table(&next, "tableWidget_summary")->rowCount(), 2);
+    DialogProgress::setStepHook(nullptr);
+    QPointer<ResultWindow> next = readyWindow(Split, m_process.get());
+    QVERIFY(next);
+    QCOMPARE(table(next, "tableWidget_detail")->model()->rowCount(), 3);
+    QCOMPARE(table(next, "tableWidget_summary")->model()->rowCount(), 2);
+    QCOMPARE(cancels.count(), 1);
 }
 
 void TestResultWindows::saveWritesTableText_data()
@@ -495,20 +566,16 @@ void TestResultWindows::saveWritesTableText_data()
     addKindRows();
 }
 
+// The saved texts of the worked example, byte for byte.
 void TestResultWindows::saveWritesTableText()
 {
     QFETCH(int, kind);
-    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    m_process = load(fixture(QStringLiteral("worked-example-three-strains.fa")));
+    QVERIFY(m_process);
+    QPointer<ResultWindow> window = readyWindow(Kind(kind), m_process.get());
     QVERIFY(window);
-
-    const QString detailText = TableText::formatRows(*m_process->aggregate(1));
-    m_process->aggregate(1)->clear();
-    const QString summaryText = TableText::formatRows(*m_process->aggregate(2));
-    m_process->aggregate(2)->clear();
-    const QString expected = kind == Detail    ? detailText
-                             : kind == Summary ? summaryText
-                                               : TableText::combine(detailText, summaryText);
-    QVERIFY(!detailText.isEmpty() && !summaryText.isEmpty());
+    const QByteArray expected = fileBytes(workedExampleText(Kind(kind)));
+    QVERIFY(expected.contains('\t'));
 
     // An existing file is replaced, not appended to.
     const QString file = path(QStringLiteral("saved.txt"));
@@ -519,15 +586,28 @@ void TestResultWindows::saveWritesTableText()
     }
     ResultSaver::setNextSaveFileName(file);
     window->findChild<QAction *>(saveActionName(Kind(kind)))->trigger();
-    QCOMPARE(readAll(file), expected.toUtf8());
-    QVERIFY(!readAll(file).contains('\r'));
+    QCOMPARE(fileBytes(file), expected);
+
+    // The tables' own texts are the same.
+    if (kind == Split) {
+        QCOMPARE(table(window, "tableWidget_detail")->toText().toUtf8(),
+                 fileBytes(workedExampleText(Detail)));
+        QCOMPARE(table(window, "tableWidget_summary")->toText().toUtf8(),
+                 fileBytes(workedExampleText(Summary)));
+    } else {
+        QCOMPARE(copySource(window, Kind(kind))->toText().toUtf8(), expected);
+    }
 }
 
 void TestResultWindows::saveEqualsBatchCommand_data()
 {
     QTest::addColumn<QString>("fixtureName");
+    QTest::newRow("worked example") << "worked-example-three-strains.fa";
     QTest::newRow("three strains") << "results-three-strains.fa";
     QTest::newRow("no sites") << "results-no-sites.fa";
+    QTest::newRow("mixed headers") << "hits-mixed-headers.fa";
+    QTest::newRow("quotes and placeholders") << "quote-and-placeholder-names.fa";
+    QTest::newRow("one peptide in two windows") << "shared-peptide-two-windows.fa";
 }
 
 void TestResultWindows::saveEqualsBatchCommand()
@@ -535,29 +615,27 @@ void TestResultWindows::saveEqualsBatchCommand()
     QFETCH(QString, fixtureName);
     const QString input = fixture(fixtureName);
     QTemporaryDir reportDir;
-    QProcess report;
-    report.setWorkingDirectory(reportDir.path());
-    report.start(QStringLiteral(QUENMARK_REPORT_PATH),
-                 {input, QStringLiteral("--detail"), reportDir.filePath(QStringLiteral("detail.txt")),
-                  QStringLiteral("--summary"), reportDir.filePath(QStringLiteral("summary.txt")),
-                  QStringLiteral("--all"), reportDir.filePath(QStringLiteral("all.txt"))});
-    QVERIFY(report.waitForFinished(60000));
-    QVERIFY2(report.exitStatus() == QProcess::NormalExit && report.exitCode() == 0,
-             report.readAllStandardError().constData());
+    QVERIFY(reportDir.isValid());
+    const ReportRun run = runReport({input, QStringLiteral("--detail"), reportDir.filePath(QStringLiteral("detail.txt")),
+                                     QStringLiteral("--summary"), reportDir.filePath(QStringLiteral("summary.txt")),
+                                     QStringLiteral("--all"), reportDir.filePath(QStringLiteral("all.txt"))},
+                                    reportDir.path());
+    QVERIFY2(run.exitCode == 0, run.err.constData());
 
-    auto process = load(fixtureName);
-    QVERIFY(process);
+    m_process = load(input);
+    QVERIFY(m_process);
     const struct
     {
         Kind kind;
         const char *reportFile;
     } windows[] = {{Detail, "detail.txt"}, {Summary, "summary.txt"}, {Split, "all.txt"}};
     for (const auto &w : windows) {
-        auto window = makeWindow(w.kind, process.get());
+        QPointer<ResultWindow> window = readyWindow(w.kind, m_process.get());
+        QVERIFY(window);
         const QString saved = path(QStringLiteral("window-%1").arg(QLatin1String(w.reportFile)));
         ResultSaver::setNextSaveFileName(saved);
         window->findChild<QAction *>(saveActionName(w.kind))->trigger();
-        QCOMPARE(readAll(saved), readAll(reportDir.filePath(QLatin1String(w.reportFile))));
+        QCOMPARE(fileBytes(saved), fileBytes(reportDir.filePath(QLatin1String(w.reportFile))));
     }
 }
 
@@ -568,22 +646,21 @@ void TestResultWindows::saveAsksThroughFileDialog_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("title");
-    QTest::newRow("detail") << int(Detail) << "Save Detail"
-                            << "Detail Window";
-    QTest::newRow("summary") << int(Summary) << "Save Detail"
-                             << "Detail Window";
-    QTest::newRow("split") << int(Split) << "Save All"
-                           << "Split Window";
+    QTest::newRow("detail") << int(Detail) << "Save Detail" << "Detail Window";
+    QTest::newRow("summary") << int(Summary) << "Save Detail" << "Detail Window";
+    QTest::newRow("split") << int(Split) << "Save All" << "Split Window";
 }
 
 void TestResultWindows::saveAsksThroughFileDialog()
 {
     QFETCH(int, kind);
     QFETCH(QString, caption);
-    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    m_process = load(fixture(QStringLiteral("worked-example-three-strains.fa")));
+    QVERIFY(m_process);
+    QPointer<ResultWindow> window = readyWindow(Kind(kind), m_process.get());
     QVERIFY(window);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
 
     // A new name per window: the dialog would ask before replacing a file.
     const QString file = path(QStringLiteral("through-dialog-%1.txt").arg(kind));
@@ -613,8 +690,7 @@ void TestResultWindows::saveAsksThroughFileDialog()
     QCOMPARE(answer.title, caption);
     QCOMPARE(directory, QDir::current().absolutePath());
     QCOMPARE(filters, QStringList{QStringLiteral("text Files (*.txt)")});
-    QCOMPARE(readAll(file), windowText(window.get(), Kind(kind)).toUtf8());
-    window->close();
+    QCOMPARE(fileBytes(file), fileBytes(workedExampleText(Kind(kind))));
 }
 
 void TestResultWindows::cancelledSaveWritesNothing_data()
@@ -625,17 +701,19 @@ void TestResultWindows::cancelledSaveWritesNothing_data()
 void TestResultWindows::cancelledSaveWritesNothing()
 {
     QFETCH(int, kind);
-    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    m_process = load(fixture(QStringLiteral("results-three-strains.fa")));
+    QVERIFY(m_process);
+    QPointer<ResultWindow> window = readyWindow(Kind(kind), m_process.get());
     QVERIFY(window);
-    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
 
+    // A warning would be a modal box within the trigger, answered by the timer.
     ModalAnswer answer;
-    answer.clickLater(QStringLiteral("OK"), 30);
+    answer.clickLater(QStringLiteral("OK"));
     ResultSaver::setNextSaveFileName(QString());
     window->findChild<QAction *>(saveActionName(Kind(kind)))->trigger();
-    QTest::qWait(400);
     QVERIFY(!answer.seen);
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 void TestResultWindows::saveToUnwritablePathWarns_data()
@@ -647,7 +725,9 @@ void TestResultWindows::saveToUnwritablePathWarns()
 {
     QFETCH(int, kind);
     QFETCH(QString, title);
-    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    m_process = load(fixture(QStringLiteral("results-three-strains.fa")));
+    QVERIFY(m_process);
+    QPointer<ResultWindow> window = readyWindow(Kind(kind), m_process.get());
     QVERIFY(window);
 
     // A folder that does not exist cannot take the file, whoever runs the test.
@@ -659,8 +739,8 @@ void TestResultWindows::saveToUnwritablePathWarns()
     QVERIFY(answer.seen);
     QCOMPARE(answer.className, QStringLiteral("QMessageBox"));
     QCOMPARE(answer.title, title);
-    QVERIFY2(answer.text.startsWith(QStringLiteral("Cannot write file %1:").arg(file)),
-             qPrintable(answer.text));
+    QCOMPARE(answer.textFormat, Qt::PlainText);
+    QVERIFY2(answer.text.startsWith(QStringLiteral("Cannot write file %1:").arg(file)), qPrintable(answer.text));
     QVERIFY(answer.text.endsWith(QLatin1Char('.')));
     QVERIFY(answer.text.size() > QStringLiteral("Cannot write file %1:.").arg(file).size());
     QVERIFY(!QFile::exists(file));
@@ -668,10 +748,10 @@ void TestResultWindows::saveToUnwritablePathWarns()
 
 void TestResultWindows::failedWriteKeepsOldFile()
 {
-#ifdef Q_OS_UNIX
-    auto process = load(QStringLiteral("results-three-strains.fa"));
-    QVERIFY(process);
-    DetailWindow window(process.get(), nullptr);
+    m_process = load(fixture(QStringLiteral("results-three-strains.fa")));
+    QVERIFY(m_process);
+    QPointer<ResultWindow> window = readyWindow(Detail, m_process.get());
+    QVERIFY(window);
 
     const QString folder = path(QStringLiteral("full-disk"));
     QVERIFY(QDir().mkpath(folder));
@@ -689,115 +769,118 @@ void TestResultWindows::failedWriteKeepsOldFile()
         // The write fails after the file was opened, as on a full disk.
         const FileSizeLimit full(16);
         QVERIFY(full.isActive());
-        window.findChild<QAction *>("actionSave_Detail")->trigger();
+        window->findChild<QAction *>("actionSave_Detail")->trigger();
     }
 
     QVERIFY(answer.seen);
     QCOMPARE(answer.title, QStringLiteral("Detail Window"));
-    QVERIFY2(answer.text.startsWith(QStringLiteral("Cannot write file %1:").arg(file)),
-             qPrintable(answer.text));
+    QVERIFY2(answer.text.startsWith(QStringLiteral("Cannot write file %1:").arg(file)), qPrintable(answer.text));
     // The reason is the system's, not a placeholder.
     QVERIFY2(!answer.text.contains(QStringLiteral("Unknown error")), qPrintable(answer.text));
     // The old file is untouched and no partial file is left beside it.
-    QCOMPARE(readAll(file), QByteArray("old content"));
+    QCOMPARE(fileBytes(file), QByteArray("old content"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("detail.txt")});
-#else
-    QSKIP("needs a file size limit");
-#endif
 }
 
 void TestResultWindows::copyKeySaveKeyCloseKey_data()
 {
-    addKindRows();
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("detail") << int(Detail) << "1\t7\t3-12\n2\t7\t4-12";
+    QTest::newRow("summary") << int(Summary) << "1\t7\t100(3)\n2\t15\t33.3333(1)";
+    QTest::newRow("split") << int(Split) << "1\t7\t3-12\n2\t7\t4-12";
 }
 
 void TestResultWindows::copyKeySaveKeyCloseKey()
 {
     QFETCH(int, kind);
-    auto window = openWindow(Kind(kind), QStringLiteral("results-three-strains.fa"));
+    QFETCH(QString, copied);
+    m_process = load(fixture(QStringLiteral("worked-example-three-strains.fa")));
+    QVERIFY(m_process);
+    QPointer<ResultWindow> window = readyWindow(Kind(kind), m_process.get());
     QVERIFY(window);
     window->show();
     window->activateWindow(); // no window manager activates it on a bare X server
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QSignalSpy closes(window.get(), &QObject::destroyed);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QSignalSpy closes(window.data(), &QObject::destroyed);
 
     // The keys reach the window from the focused table. Copy takes the whole
     // selected block, not just the current cell.
-    EnTableWidget *source = copySource(window.get(), Kind(kind));
+    EnTableWidget *source = copySource(window, Kind(kind));
     source->setFocus();
-    source->setCurrentCell(0, 0);
-    source->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 2), true);
+    selectBlock(source, 0, 0, 1, 2);
     QApplication::clipboard()->setText(QStringLiteral("before"));
     QTest::keySequence(source, QKeySequence(QKeySequence::Copy));
-    const QString expectedCopy = QStringList{cellRows(source).at(0).mid(0, 3).join(QLatin1Char('\t')),
-                                             cellRows(source).at(1).mid(0, 3).join(QLatin1Char('\t'))}
-                                     .join(QLatin1Char('\n'));
-    QCOMPARE(QApplication::clipboard()->text(), expectedCopy);
+    QCOMPARE(QApplication::clipboard()->text(), copied);
 
     const QString file = path(QStringLiteral("by-key.txt"));
     QFile::remove(file);
     ResultSaver::setNextSaveFileName(file);
     QTest::keySequence(source, QKeySequence(QKeySequence::Save));
-    QVERIFY(QFile::exists(file));
+    QCOMPARE(fileBytes(file), fileBytes(workedExampleText(Kind(kind))));
     QCOMPARE(closes.count(), 0);
 
     // Other keys do nothing to the window.
-    QTest::keyClick(window.get(), Qt::Key_A);
+    QTest::keyClick(window, Qt::Key_A);
     QVERIFY(window->isVisible());
 
     QTest::keySequence(source, QKeySequence(QKeySequence::Close));
-    QVERIFY(!window->isVisible());
+    QTRY_VERIFY(window.isNull());
     QCOMPARE(closes.count(), 1);
 }
 
-void TestResultWindows::closeEmitsDestroyedOncePerClose_data()
+void TestResultWindows::closeDeletesWindow_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("how");
-    for (const QString &how :
-         {QStringLiteral("frame"), QStringLiteral("close key"), QStringLiteral("close()")}) {
-        QTest::addRow("detail, %s", qPrintable(how)) << int(Detail) << how;
-        QTest::addRow("summary, %s", qPrintable(how)) << int(Summary) << how;
-        QTest::addRow("split, %s", qPrintable(how)) << int(Split) << how;
+    for (const char *how : {"frame", "close key", "close()"}) {
+        QTest::addRow("detail, %s", how) << int(Detail) << how;
+        QTest::addRow("summary, %s", how) << int(Summary) << how;
+        QTest::addRow("split, %s", how) << int(Split) << how;
     }
 }
 
-void TestResultWindows::closeEmitsDestroyedOncePerClose()
+void TestResultWindows::closeDeletesWindow()
 {
     QFETCH(int, kind);
     QFETCH(QString, how);
-    auto window = openWindow(Kind(kind), QStringLiteral("results-no-sites.fa"));
+    m_process = load(fixture(QStringLiteral("results-three-strains.fa")));
+    QVERIFY(m_process);
+    QPointer<ResultWindow> window = readyWindow(Kind(kind), m_process.get());
     QVERIFY(window);
-    QSignalSpy closes(window.get(), &QObject::destroyed);
+    QSignalSpy closes(window.data(), &QObject::destroyed);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    if (how == QLatin1String("frame"))
+        window->windowHandle()->close();
+    else if (how == QLatin1String("close key"))
+        QTest::keySequence(window, QKeySequence(QKeySequence::Close));
+    else
+        window->close();
+    QVERIFY(!window || !window->isVisible());
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(closes.count(), 1);
 
-    for (int round = 1; round <= 2; ++round) {
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        if (how == QLatin1String("frame"))
-            window->windowHandle()->close();
-        else if (how == QLatin1String("close key"))
-            QTest::keySequence(window.get(), QKeySequence(QKeySequence::Close));
-        else
-            window->close();
-        QVERIFY(!window->isVisible());
-        QCOMPARE(closes.count(), round);
-        QCOMPARE(closes.last().value(0).value<QObject *>(), nullptr);
-    }
+    // The process goes on: the next window has the whole tables.
+    window = readyWindow(Kind(kind), m_process.get());
+    QVERIFY(window);
+    QVERIFY(copySource(window, Kind(kind))->model()->rowCount() > 0);
 }
 
 void TestResultWindows::splitCopiesFromFocusedTableOnly()
 {
-    auto process = load(QStringLiteral("results-three-strains.fa"));
-    QVERIFY(process);
-    SplitWindow window(process.get(), nullptr);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    EnTableWidget *detail = table(&window, "tableWidget_detail");
-    EnTableWidget *summary = table(&window, "tableWidget_summary");
-    detail->setRangeSelected(QTableWidgetSelectionRange(2, 1, 2, 2), true);
-    summary->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 2), true);
-    QAction *copy = window.findChild<QAction *>("actionCopy_Selection");
+    m_process = load(fixture(QStringLiteral("results-three-strains.fa")));
+    QVERIFY(m_process);
+    QPointer<ResultWindow> window = readyWindow(Split, m_process.get());
+    QVERIFY(window);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    EnTableWidget *detail = table(window, "tableWidget_detail");
+    EnTableWidget *summary = table(window, "tableWidget_summary");
+    selectBlock(detail, 2, 1, 2, 2);
+    selectBlock(summary, 1, 0, 1, 2);
+    QAction *copy = window->findChild<QAction *>("actionCopy_Selection");
 
     summary->setFocus();
     copy->trigger();
@@ -808,14 +891,13 @@ void TestResultWindows::splitCopiesFromFocusedTableOnly()
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("15\t12-19"));
 
     // Focus on neither table: the clipboard keeps its text.
-    auto *toolBar = window.findChild<QToolBar *>(QStringLiteral("toolBar"));
+    auto *toolBar = window->findChild<QToolBar *>(QStringLiteral("toolBar"));
     toolBar->setFocusPolicy(Qt::StrongFocus);
     toolBar->setFocus();
-    QCOMPARE(window.focusWidget(), toolBar);
+    QCOMPARE(window->focusWidget(), toolBar);
     QApplication::clipboard()->setText(QStringLiteral("keep"));
     copy->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("keep"));
-    window.close();
 }
 
 QTEST_MAIN(TestResultWindows)

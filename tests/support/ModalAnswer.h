@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,12 +11,22 @@
 
 // Answers the next modal window by a timer: waits until an active modal widget
 // appears, hands it to the callback (which reads it and clicks a button), and
-// records what the box said. Call before the code that opens the box.
+// records what the box said. Call before the code that opens the box. The timer
+// dies with the object, so an answer that never came harms no later test.
 class ModalAnswer
 {
 public:
+    ModalAnswer()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { poll(); });
+    }
+    ModalAnswer(const ModalAnswer &) = delete;
+    ModalAnswer &operator=(const ModalAnswer &) = delete;
+
     QString title;
     QString text;
+    QString informativeText;
     QString className;
     Qt::TextFormat textFormat = Qt::AutoText;
     bool seen = false;
@@ -26,7 +35,7 @@ public:
     // rejects the dialog (Escape).
     void clickLater(const QString &buttonText, int tries = 500)
     {
-        onModal([this, buttonText](QWidget *w) {
+        onModal([buttonText](QWidget *w) {
             if (!buttonText.isEmpty()) {
                 const auto buttons = w->findChildren<QAbstractButton *>();
                 for (QAbstractButton *b : buttons) {
@@ -47,28 +56,31 @@ public:
     {
         m_act = std::move(act);
         m_tries = tries;
-        QTimer::singleShot(10, [this] { poll(); });
+        m_timer.start();
     }
 
 private:
     void poll()
     {
         QWidget *w = QApplication::activeModalWidget();
-        if (!w) {
-            if (--m_tries > 0)
-                QTimer::singleShot(10, [this] { poll(); });
+        if (!w || !w->isVisible()) {
+            if (--m_tries <= 0)
+                m_timer.stop();
             return;
         }
+        m_timer.stop();
         seen = true;
         className = QString::fromLatin1(w->metaObject()->className());
         title = w->windowTitle();
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             text = box->text();
+            informativeText = box->informativeText();
             textFormat = box->textFormat();
         }
         m_act(w);
     }
 
+    QTimer m_timer;
     std::function<void(QWidget *)> m_act;
     int m_tries = 0;
 };

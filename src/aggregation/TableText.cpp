@@ -97,7 +97,8 @@ private:
         const HitSet &set = m_table.hits();
         for (qsizetype i = 0; i < count; ++i) {
             // The names of a row's strains lie far apart in a large file: each is
-            // fetched a few entries ahead, in three steps (its number, its place, its letters).
+            // fetched a few entries ahead, in three steps (its number, its place, its
+            // letters).
             if (names && i + 48 < count)
                 set.prefetchNameId(m_table.entryId(r, i + 48));
             if (names && i + 24 < count)
@@ -108,7 +109,13 @@ private:
             if (!marked) {
                 out += view(entry);
             } else {
-                for (size_t from = 0;;) {
+                // A name begins with its header's ">": that one needs no search.
+                size_t from = 0;
+                if (!entry.empty() && entry.front() == '>') {
+                    out += "\t\t>";
+                    from = 1;
+                }
+                for (;;) {
                     const size_t at = entry.find('>', from);
                     out += view(entry.substr(from, at == std::string_view::npos ? at : at - from));
                     if (at == std::string_view::npos)
@@ -218,9 +225,19 @@ bool write(const ResultTable &table, QIODevice &out)
 {
     // The text of a large table is made by two threads, a piece of rows each, and
     // written in order: most of the work is fetching the names of strains that lie
-    // far apart, which two cores do faster than one.
+    // far apart, which two cores do faster than one. A piece ends after so many
+    // entries, so that a few rows of a hundred thousand strains each do not make a
+    // piece of many megabytes.
+    constexpr qsizetype entriesPerPiece = 1 << 16;
     constexpr int rowsPerPiece = 4096;
     const int rows = table.rowCount();
+    const auto pieceEnd = [&table, rows](int begin) {
+        qsizetype entries = 0;
+        int end = begin;
+        while (end < rows && end - begin < rowsPerPiece && entries < entriesPerPiece)
+            entries += table.entryCount(end++);
+        return end;
+    };
     const auto piece = [&table](int begin, int end) {
         RowWriter writer(table);
         QByteArray text;
@@ -228,9 +245,9 @@ bool write(const ResultTable &table, QIODevice &out)
             writer.appendRow(text, r);
         return text;
     };
-    for (int begin = 0; begin < rows; begin += 2 * rowsPerPiece) {
-        const int middle = qMin(begin + rowsPerPiece, rows);
-        const int end = qMin(middle + rowsPerPiece, rows);
+    for (int begin = 0; begin < rows;) {
+        const int middle = pieceEnd(begin);
+        const int end = pieceEnd(middle);
         std::future<QByteArray> second;
         if (middle < end)
             second = std::async(std::launch::async, piece, middle, end);
@@ -239,6 +256,7 @@ bool write(const ResultTable &table, QIODevice &out)
         const QByteArray next = second.valid() ? second.get() : QByteArray();
         if (!written || out.write(next) != next.size())
             return false;
+        begin = end;
     }
     return true;
 }

@@ -154,7 +154,7 @@ void MainWindow::on_comboBox_itemTitle_currentIndexChanged(int index)
         return;
     showSequence(index);
     showHits(index);
-    ui->statusBar->showMessage(shownItem(index).note);
+    showNote(index);
 }
 
 void MainWindow::on_clButton_openfile_clicked()
@@ -235,7 +235,7 @@ void MainWindow::fileRead(DataProcess *opened)
     const QString name = shortName(dataProcess->filePath());
     ui->groupBox_fileDisplay->setTitle(name);
     setWindowTitle(QStringLiteral("%1 - Quenmark").arg(name));
-    ui->statusBar->showMessage(shownItem(0).note);
+    showNote(0);
 
     connect(dataProcess, &DataProcess::processing, this, &MainWindow::setComponentDisable);
     connect(dataProcess, &DataProcess::processed, this, &MainWindow::setComponentEnable);
@@ -245,6 +245,17 @@ void MainWindow::fileRead(DataProcess *opened)
     disableResultButtons();
     emit openFinished(true);
     dataProcess->insertData();
+}
+
+void MainWindow::showNote(int index)
+{
+    const SequenceRecord &item = shownItem(index);
+    if (item.read)
+        ui->statusBar->showMessage(item.note);
+    else
+        ui->statusBar->showMessage(tr("%1 cannot be read at this item any more: it has changed or gone since it "
+                                      "was opened. Open it again to see its items.")
+                                       .arg(dataProcess->filePath()));
 }
 
 const SequenceRecord &MainWindow::shownItem(int index)

@@ -54,6 +54,7 @@ private slots:
 private:
     void fileRead(DataProcess *opened);
     const SequenceRecord &shownItem(int index);
+    void showNote(int index);
     void showHits(int index);
     void showSequence(int index);
     void disableResultButtons();

@@ -34,40 +34,67 @@ bool addRecord(HitSet &set, const SequonScanner &scanner, QByteArrayView name, Q
 
 namespace {
 
-// Records copied out of the reader, many at a time: one thread reads the next
-// batch while another scans this one.
+// Records copied out of the reader and scanned, many at a time: one thread reads
+// and scans the next batch while another puts this one into the hit set.
 struct RecordBatch
 {
+    struct Hit
+    {
+        int tagPos;
+        int prefixPos;
+        int suffixPos;
+        qsizetype peptide; // in bytes
+        qsizetype peptideLength;
+    };
     struct Entry
     {
         qsizetype name;
         qsizetype nameLength;
-        qsizetype note; // unused here; kept so that a batch describes whole records
-        qsizetype sequence;
-        qsizetype sequenceLength;
+        size_t firstHit; // in hits; the entry's hits run to the next entry's first
         qint64 offset;
-        bool ascii;
     };
 
     QByteArray bytes;
     std::vector<Entry> records;
+    std::vector<Hit> hits;
     FastaReader::Status status = FastaReader::Status::Record; // End or Failed ends the file
     qint64 position = 0;
 
-    void add(const FastaRecord &record)
+    void add(const FastaRecord &record, const SequonScanner &scanner, SequonScan *scan)
     {
         const qsizetype name = bytes.size();
         bytes.append(record.name);
-        const qsizetype sequence = bytes.size();
-        bytes.append(record.sequence);
-        records.push_back(Entry{name, record.name.size(), 0, sequence, record.sequence.size(), record.offset,
-                                record.asciiSequence});
+        records.push_back(Entry{name, record.name.size(), hits.size(), record.offset});
+        if (record.asciiSequence) {
+            scanner.scan(record.sequence, scan);
+            if (scan->hits.empty())
+                return;
+            // Only the stretch from the first peptide to the last is kept.
+            const qsizetype from = scan->hits.front().prefixPos;
+            qsizetype to = from;
+            for (const ScanHit &hit : scan->hits)
+                to = qMax(to, hit.prefixPos + SequonScanner::peptideLength(hit, record.sequence.size()));
+            const qsizetype base = bytes.size();
+            bytes.append(record.sequence.sliced(from, to - from));
+            for (const ScanHit &hit : scan->hits)
+                hits.push_back(Hit{hit.tagPos, hit.prefixPos, hit.suffixPos, base + hit.prefixPos - from,
+                                   SequonScanner::peptideLength(hit, record.sequence.size())});
+            return;
+        }
+        // Positions count UTF-16 units of the decoded text; peptides go back to UTF-8.
+        const QString text = fastaText(record.sequence);
+        scanner.scan(QStringView(text), scan);
+        for (const ScanHit &hit : scan->hits) {
+            const qsizetype at = bytes.size();
+            bytes.append(QStringView(text).sliced(hit.prefixPos, SequonScanner::peptideLength(hit, text.size())).toUtf8());
+            hits.push_back(Hit{hit.tagPos, hit.prefixPos, hit.suffixPos, at, bytes.size() - at});
+        }
     }
-    QByteArrayView name(const Entry &entry) const { return QByteArrayView(bytes).sliced(entry.name, entry.nameLength); }
-    QByteArrayView sequence(const Entry &entry) const
+    size_t hitsEnd(size_t record) const
     {
-        return QByteArrayView(bytes).sliced(entry.sequence, entry.sequenceLength);
+        return record + 1 < records.size() ? records[record + 1].firstHit : hits.size();
     }
+    QByteArrayView text(qsizetype at, qsizetype length) const { return QByteArrayView(bytes).sliced(at, length); }
 };
 
 // Hands batches from the reading thread to the scanning one and back.
@@ -112,6 +139,7 @@ public:
     {
         batch->bytes.truncate(0);
         batch->records.clear();
+        batch->hits.clear();
         {
             std::lock_guard lock(m_mutex);
             m_free.push_back(batch);
@@ -136,11 +164,12 @@ private:
     bool m_quit = false;
 };
 
-void readBatches(FastaReader &reader, BatchPipe &pipe)
+void readBatches(FastaReader &reader, const SequonScanner &scanner, BatchPipe &pipe)
 {
     constexpr qsizetype batchBytes = 4 << 20;
     constexpr size_t batchRecords = 8192;
     FastaRecord record;
+    SequonScan scan;
     for (;;) {
         RecordBatch *batch = pipe.takeFree();
         if (!batch)
@@ -150,7 +179,7 @@ void readBatches(FastaReader &reader, BatchPipe &pipe)
             status = reader.next(&record);
             if (status != FastaReader::Status::Record)
                 break;
-            batch->add(record);
+            batch->add(record, scanner, &scan);
         }
         batch->status = status;
         batch->position = reader.position();
@@ -182,21 +211,27 @@ FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkCont
     const qint64 size = reader.fileSize();
     control->progress(0, size);
     BatchPipe pipe(3);
-    std::thread reading(readBatches, std::ref(reader), std::ref(pipe));
     const SequonScanner scanner(rules);
-    SequonScan scan;
+    std::thread reading(readBatches, std::ref(reader), std::cref(scanner), std::ref(pipe));
     for (;;) {
         if (control->stopRequested()) {
             result.status = Status::Stopped;
             break;
         }
         RecordBatch *batch = pipe.takeFilled();
-        for (const RecordBatch::Entry &entry : batch->records) {
+        HitSet &set = *result.hits;
+        for (size_t r = 0; r < batch->records.size() && result.status != Status::Failed; ++r) {
+            const RecordBatch::Entry &entry = batch->records[r];
             if (keepOffsets)
                 result.offsets->push_back(entry.offset);
-            if (!addRecord(*result.hits, scanner, batch->name(entry), batch->sequence(entry), entry.ascii, &scan)) {
-                fail(QStringLiteral("The file holds more sequons than one run can keep (4,294,967,295)."));
-                break;
+            set.addStrain(batch->text(entry.name, entry.nameLength));
+            for (size_t h = entry.firstHit; h < batch->hitsEnd(r); ++h) {
+                const RecordBatch::Hit &hit = batch->hits[h];
+                if (!set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
+                                batch->text(hit.peptide, hit.peptideLength))) {
+                    fail(QStringLiteral("The file holds more sequons than one run can keep (4,294,967,295)."));
+                    break;
+                }
             }
         }
         const FastaReader::Status status = batch->status;

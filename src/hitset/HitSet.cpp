@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <limits>
 
 void HitSet::addStrain(QByteArrayView name)
@@ -16,18 +17,27 @@ bool HitSet::addHit(int tagPos, int prefixPos, int suffixPos, QByteArrayView pep
 {
     if (m_hits.size() >= qsizetype(std::numeric_limits<quint32>::max()))
         return false;
+    const std::string_view letters(peptide.data(), size_t(peptide.size()));
+    if (size_t(tagPos) >= m_recentPeptidesAt.size() && tagPos < (1 << 20))
+        m_recentPeptidesAt.resize(size_t(tagPos) + 1);
     int id = -1;
-    if (size_t(tagPos) < m_lastPeptideAt.size()) {
-        const int last = m_lastPeptideAt[size_t(tagPos)];
-        if (last >= 0 && m_peptides.bytes(last) == std::string_view(peptide.data(), size_t(peptide.size())))
-            id = last;
-    } else if (tagPos < (1 << 20)) {
-        m_lastPeptideAt.resize(size_t(tagPos) + 1, -1);
+    std::array<RecentPeptide, recentPeptides> *recent =
+        size_t(tagPos) < m_recentPeptidesAt.size() ? &m_recentPeptidesAt[size_t(tagPos)] : nullptr;
+    if (recent) {
+        for (const RecentPeptide &candidate : *recent) {
+            if (candidate.id >= 0 && candidate.letters == letters) {
+                id = candidate.id;
+                break;
+            }
+        }
     }
     if (id < 0) {
         id = m_peptides.idOf(peptide);
-        if (size_t(tagPos) < m_lastPeptideAt.size())
-            m_lastPeptideAt[size_t(tagPos)] = id;
+        if (recent) {
+            // The oldest goes.
+            std::move_backward(recent->begin(), recent->end() - 1, recent->end());
+            recent->front() = RecentPeptide{id, m_peptides.bytes(id)};
+        }
     }
     m_hits.push_back(Hit{tagPos, prefixPos, suffixPos, id});
     return true;

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <array>
+
 #include <vector>
 
 // Every hit of one file's strains, in file order: a few integers a hit, with the
@@ -69,9 +71,15 @@ public:
     QByteArray tag(const Hit &hit) const;
 
 private:
-    // The peptide last added at each site: strains of one lineage mostly share it,
-    // which spares most lookups in the peptide pool.
-    std::vector<int> m_lastPeptideAt;
+    // The peptides last added at each site: strains of a few lineages mostly share
+    // them, which spares most lookups in the peptide pool.
+    struct RecentPeptide
+    {
+        int id = -1;
+        std::string_view letters; // in the pool, whose texts never move
+    };
+    static constexpr int recentPeptides = 4;
+    std::vector<std::array<RecentPeptide, recentPeptides>> m_recentPeptidesAt;
     ChunkedVector<Hit> m_hits;
     ChunkedVector<int> m_strainName;
     ChunkedVector<quint32> m_strainFirstHit; // hits stay below 2^32

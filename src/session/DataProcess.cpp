@@ -107,6 +107,11 @@ SequenceRecord DataProcess::item(int index) const
     FastaRecord record;
     if (reader.next(&record) != FastaReader::Status::Record)
         return item;
+    // A file changed since it was read holds something else there: it is not
+    // shown as this item.
+    const std::string_view name = m_hits->name(index);
+    if (record.name != QByteArrayView(name.data(), qsizetype(name.size())))
+        return item;
     item.name = fastaText(record.name);
     item.note = fastaText(record.note);
     item.sequence = fastaText(record.sequence);

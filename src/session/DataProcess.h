@@ -21,7 +21,7 @@ struct SequenceRecord
     QString name;
     QString note;
     QString sequence;
-    bool read = false; // false when the file could not be read there any more
+    bool read = false; // false when the file cannot be read there any more, or changed
 };
 
 // The per-file object of the window. It reads and scans the file once, on a worker
@@ -48,7 +48,8 @@ public:
     // Indexes run from 0 to itemCount() - 1; 0 until the reading has finished.
     int itemCount() const;
     QString itemName(int index) const;
-    // The item as it stands in the file, read again from where it begins.
+    // The item as it stands in the file, read again from where it begins; not read
+    // when the file has gone or changed since.
     SequenceRecord item(int index) const;
     // Every hit of the file; null until the reading has finished.
     std::shared_ptr<const HitSet> hits() const { return m_hits; }

@@ -209,3 +209,31 @@ bool ResultTable::formSummaryRows(const SiteOrder &order, WorkControl *control)
     }
     return true;
 }
+
+ResultTable ResultTable::summaryOf(const ResultTable &detail)
+{
+    Q_ASSERT(detail.kind() == TableKind::Detail);
+    ResultTable summary(detail.m_hits, TableKind::Summary);
+    // A site's peptides with their list's first strain, which is the first to carry
+    // the peptide there; rows of one peptide and site share their list.
+    std::vector<std::pair<quint32, int>> peptides;
+    for (int row = 0; row < detail.rowCount();) {
+        const int site = detail.row(row).site;
+        int strains = 0;
+        peptides.clear();
+        for (; row < detail.rowCount() && detail.row(row).site == site; ++row) {
+            const Row &r = detail.row(row);
+            strains += r.strains;
+            peptides.emplace_back(detail.m_entries[detail.m_listStart[r.list]], r.peptide);
+        }
+        std::sort(peptides.begin(), peptides.end());
+        peptides.erase(std::unique(peptides.begin(), peptides.end()), peptides.end());
+        const int list = int(summary.m_listStart.size());
+        summary.m_listStart.push_back(quint32(summary.m_entries.size()));
+        for (const auto &[first, peptide] : peptides)
+            summary.m_entries.push_back(quint32(peptide));
+        summary.m_rows.push_back(Row{site, 0, 0, 0, strains, list});
+    }
+    summary.m_listStart.push_back(quint32(summary.m_entries.size()));
+    return summary;
+}

@@ -39,6 +39,11 @@ public:
     static std::optional<ResultTable> aggregate(std::shared_ptr<const HitSet> hits, TableKind kind,
                                                 WorkControl *control = nullptr);
 
+    // The summary table of the hit set a detail table was made from, without a
+    // second pass over the hits: a site's count is the sum of its detail rows', its
+    // peptides those of its rows in order of their first strain.
+    static ResultTable summaryOf(const ResultTable &detail);
+
     TableKind kind() const { return m_kind; }
     int rowCount() const { return int(m_rows.size()); }
     int columnCount() const { return m_kind == TableKind::Detail ? 5 : 3; }

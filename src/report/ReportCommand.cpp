@@ -146,6 +146,9 @@ int ReportCommand::run()
     };
     if (wantDetail)
         detail = ResultTable::aggregate(hits, TableKind::Detail, control);
+    // With the detail at hand, the summary needs no second pass over the hits.
+    if (detail && wantSummary)
+        summary = ResultTable::summaryOf(*detail);
     if (stored.valid() && !stored.get())
         return DatabaseFailed;
     if (detail) {
@@ -157,7 +160,7 @@ int ReportCommand::run()
             detail.reset();
         }
     }
-    if (wantSummary)
+    if (wantSummary && !summary)
         summary = ResultTable::aggregate(hits, TableKind::Summary, control);
     progress.end();
     if (summary && !writeTable(m_options.summaryPath, *summary))

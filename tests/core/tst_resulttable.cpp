@@ -107,6 +107,19 @@ void verifySavedText(const ResultTable &table)
     QCOMPARE(utf8, formatted(table).toUtf8());
 }
 
+// The summary made from the detail table is the summary made from the hits, and
+// saves the same text.
+void verifySummaryOfDetail(const std::shared_ptr<const HitSet> &hits)
+{
+    const std::optional<ResultTable> detail = ResultTable::aggregate(hits, TableKind::Detail);
+    const std::optional<ResultTable> summary = ResultTable::aggregate(hits, TableKind::Summary);
+    QVERIFY(detail && summary);
+    const ResultTable derived = ResultTable::summaryOf(*detail);
+    QCOMPARE(derived.kind(), TableKind::Summary);
+    QCOMPARE(rowsOf(derived), rowsOf(*summary));
+    QCOMPARE(TableText::utf8(derived), TableText::utf8(*summary));
+}
+
 QString percent(int count, int total)
 {
     return QString::number(double(count) / total * 100, 'g', 6) + QLatin1Char('(') + QString::number(count) +
@@ -571,6 +584,7 @@ void TestResultTable::matchesTheRules()
         QCOMPARE(rows, referenceRows(*hits, kind));
         verifySavedText(*table);
     }
+    verifySummaryOfDetail(hits);
 }
 
 void TestResultTable::sitesBeyondBuckets()
@@ -605,6 +619,8 @@ void TestResultTable::sitesBeyondBuckets()
                                }));
     const std::optional<ResultTable> detail = ResultTable::aggregate(mixed, TableKind::Detail);
     QVERIFY(detail);
+    QCOMPARE(rowsOf(ResultTable::summaryOf(*detail)), rowsOf(*summary));
+    verifySummaryOfDetail(far);
     QCOMPARE(rowsOf(*detail), (Rows{
                                   {"1", "4", "3-9", "50(1)", "(R)NATSLK(V)", ">b\n"},
                                   {"2", "16777222", "16777218-16777226", "50(1)", "(R)AAKNATSLK(V)", ">b\n"},

@@ -241,6 +241,32 @@ private slots:
 
     // A file that gives no item leaves the window as it was: the previous file stays
     // on display and in use. The reason, when there is one, is the informative text.
+    void changedFileIsNotShownAsAnotherItem()
+    {
+        // The window reads an item again from where it began when the file was
+        // opened; a file rewritten since holds something else there.
+        const QString path = m_dir.filePath(QStringLiteral("changing.fa"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(fixture("window-three-strains.fa"), path));
+        QVERIFY(openFixture(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(">X/other /note\nMKRNATSLKVRKNASTK\n>Y/other\nKNASR\n>Z/other\nRNGTR\n");
+        file.close();
+
+        chooser()->setCurrentIndex(1);
+        QVERIFY2(statusText().contains(QStringLiteral("has changed or gone since it was opened")),
+                 qPrintable(statusText()));
+        QCOMPARE(sequenceView()->toPlainText(), QString());
+        QCOMPARE(output()->rowCount(), 0);
+        // The results are the file's as it was read.
+        QCOMPARE(chooserNames(), QStringList({">A/strain1", ">B/strain2", ">C/strain3"}));
+
+        QVERIFY(QFile::remove(path));
+        chooser()->setCurrentIndex(2);
+        QVERIFY(statusText().contains(QStringLiteral("has changed or gone")));
+    }
+
     void refusedFileKeepsPreviousFile_data()
     {
         QTest::addColumn<QString>("name");

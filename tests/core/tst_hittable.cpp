@@ -2,9 +2,12 @@
 #include "FileScan.h"
 #include "HitSet.h"
 #include "HitTableWriter.h"
+#include "RowTrigger.h"
 #include "ScriptedProgress.h"
 #include "SequonReference.h"
+#include "SessionWait.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,11 +28,6 @@ using CancelBy = ScriptedProgress::CancelBy;
 namespace {
 
 constexpr int waitLimit = 30000;
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(QUENMARK_TEST_DATA "/") + QLatin1String(name);
-}
 
 const QStringList workedExampleRows = {
     QStringLiteral("1|>s1|1|3|11|NGS|6|KAANGSTARL"),
@@ -104,26 +102,6 @@ QList<Strain> manyHitStrains()
     return strains;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot be read)");
-}
-
-// Reads the file into the session and waits for the reading to end.
-bool readInto(DataProcess &data)
-{
-    QSignalSpy finished(&data, &DataProcess::readFinished);
-    data.read();
-    return finished.wait(waitLimit) && data.readError().isEmpty();
-}
-
 // The three signals of the storing.
 struct Signals
 {
@@ -149,11 +127,7 @@ struct Signals
 bool storeQuietly(const QString &path)
 {
     DataProcess data(path);
-    if (!readInto(data))
-        return false;
-    Signals spies(&data);
-    data.insertData();
-    return spies.waitForEnd() && spies.processed.count() == 1;
+    return readInto(data) && storeInto(data);
 }
 
 QString joined(const QList<int> &values)
@@ -192,24 +166,10 @@ public:
     CancelMidway(ScriptedProgress *progress, int rowId) : m_progress(progress), m_rowId(rowId) {}
     ~CancelMidway()
     {
-        if (sqlite3 *db = defaultConnectionHandle()) {
-            sqlite3_exec(db, "DROP TRIGGER IF EXISTS temp.pressCancel;", nullptr, nullptr, nullptr);
-            sqlite3_create_function_v2(db, "pressCancel", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr);
-        }
+        removeRowTrigger("pressCancel");
     }
 
-    bool install()
-    {
-        sqlite3 *db = defaultConnectionHandle();
-        if (!db || sqlite3_create_function_v2(db, "pressCancel", 0, SQLITE_UTF8, this, &press, nullptr,
-                                              nullptr, nullptr) != SQLITE_OK)
-            return false;
-        const QByteArray sql =
-            "CREATE TEMP TRIGGER pressCancel AFTER INSERT ON main.tempTable WHEN NEW.id = " +
-            QByteArray::number(m_rowId) + " BEGIN SELECT pressCancel(); END;";
-        return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
+    bool install() { return installRowTrigger("pressCancel", m_rowId, this, &press); }
 
 private:
     static void press(sqlite3_context *context, int, sqlite3_value **)

@@ -1,9 +1,11 @@
 #include "FastaText.h"
 #include "FileScan.h"
 #include "HitSet.h"
+#include "ResultRows.h"
 #include "ResultTable.h"
 #include "SequonScanner.h"
 #include "TableText.h"
+#include "TestFiles.h"
 #include "TextPool.h"
 #include "WorkControl.h"
 
@@ -25,18 +27,6 @@ using Rows = QVector<QStringList>;
 using Strains = QList<QPair<QByteArray, QByteArray>>;
 
 namespace {
-
-QString fixture(const QString &name)
-{
-    return QStringLiteral(QUENMARK_TEST_DATA "/") + name;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll()
-                                          : QByteArray("<cannot read ") + path.toUtf8() + '>';
-}
 
 bool isAscii(QByteArrayView bytes)
 {
@@ -61,19 +51,6 @@ std::shared_ptr<HitSet> hitSetOfFile(const QString &path)
 {
     const FileScan scan = FileScan::run(path, ScanRules(), nullptr, false);
     return scan.status == FileScan::Status::Done ? scan.hits : nullptr;
-}
-
-// Each row as its cell texts followed by its annotation.
-Rows rowsOf(const ResultTable &table)
-{
-    Rows rows;
-    for (int r = 0; r < table.rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < table.columnCount(); ++c)
-            row << TableText::cellText(table, r, c);
-        rows << (row << TableText::annotation(table, r));
-    }
-    return rows;
 }
 
 // The saved text by way of the cell and annotation texts.

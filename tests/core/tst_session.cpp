@@ -1,9 +1,13 @@
 #include "AnalysisJobs.h"
 #include "DataProcess.h"
+#include "ResultRows.h"
 #include "ResultTable.h"
+#include "RowTrigger.h"
 #include "ScriptedProgress.h"
+#include "SessionWait.h"
 #include "TableText.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -28,43 +32,9 @@ namespace {
 
 constexpr int waitLimit = 30000;
 
-QString fixture(const char *name)
-{
-    return QStringLiteral(QUENMARK_TEST_DATA "/") + QLatin1String(name);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot be read)");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 QByteArray savedText(const char *base, TableKind kind)
 {
     return fileBytes(fixture(base) + (kind == TableKind::Detail ? ".detail.txt" : ".summary.txt"));
-}
-
-bool readInto(DataProcess &data)
-{
-    QSignalSpy finished(&data, &DataProcess::readFinished);
-    data.read();
-    return finished.wait(waitLimit) && data.readError().isEmpty();
-}
-
-// Stores the read file; true when the table was completed.
-bool storeInto(DataProcess &data)
-{
-    QSignalSpy processed(&data, &DataProcess::processed);
-    QSignalSpy cancelled(&data, &DataProcess::processCancel);
-    data.insertData();
-    return QTest::qWaitFor([&] { return processed.count() + cancelled.count() > 0; }, waitLimit) &&
-           processed.count() == 1;
 }
 
 // What one aggregation gave.
@@ -105,19 +75,6 @@ AggregateRun aggregateAndWait(DataProcess &data, TableKind kind, ProgressReporte
 QByteArray textOf(const AggregateRun &run)
 {
     return run.table ? TableText::utf8(*run.table) : QByteArray("(no table)");
-}
-
-// The table's cells, each row followed by its annotation.
-Rows rowsOf(const ResultTable &table)
-{
-    Rows rows;
-    for (int r = 0; r < table.rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < table.columnCount(); ++c)
-            row << TableText::cellText(table, r, c);
-        rows << (row << TableText::annotation(table, r));
-    }
-    return rows;
 }
 
 // The rows that grouping and list statements give, run by the database itself on
@@ -222,24 +179,10 @@ public:
     ~HoldMidway()
     {
         release();
-        if (sqlite3 *db = defaultConnectionHandle()) {
-            sqlite3_exec(db, "DROP TRIGGER IF EXISTS temp.holdStoring;", nullptr, nullptr, nullptr);
-            sqlite3_create_function_v2(db, "holdStoring", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr);
-        }
+        removeRowTrigger("holdStoring");
     }
 
-    bool install()
-    {
-        sqlite3 *db = defaultConnectionHandle();
-        if (!db || sqlite3_create_function_v2(db, "holdStoring", 0, SQLITE_UTF8, this, &hold, nullptr,
-                                              nullptr, nullptr) != SQLITE_OK)
-            return false;
-        const QByteArray sql =
-            "CREATE TEMP TRIGGER holdStoring AFTER INSERT ON main.tempTable WHEN NEW.id = " +
-            QByteArray::number(m_rowId) + " BEGIN SELECT holdStoring(); END;";
-        return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
+    bool install() { return installRowTrigger("holdStoring", m_rowId, this, &hold); }
     bool reached() const { return m_reached; }
     void release() { m_released = true; }
 

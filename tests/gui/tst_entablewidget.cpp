@@ -6,6 +6,7 @@
 #include "FileScan.h"
 #include "ResultTable.h"
 #include "ResultTableModel.h"
+#include "TestFiles.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -20,17 +21,6 @@
 #include <memory>
 
 namespace {
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(QUENMARK_TEST_DATA "/") + QLatin1String(name);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot be read)");
-}
 
 // A name entry as the tooltip shows it: two blanks before its ">".
 QString shownName(int n)

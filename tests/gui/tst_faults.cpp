@@ -13,7 +13,10 @@
 #include "FileSizeLimit.h"
 #include "ModalAnswer.h"
 #include "ModalScript.h"
+#include "ModelCells.h"
+#include "OpenThroughDialog.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QCommandLinkButton>
@@ -31,17 +34,6 @@
 
 namespace {
 
-QString fixture(const char *name)
-{
-    return QStringLiteral(QUENMARK_TEST_DATA "/") + QLatin1String(name);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 bool overwrite(const QString &path, const QByteArray &bytes, bool truncate)
 {
     QFile file(path);
@@ -58,18 +50,6 @@ QString manyHitsFile(const QString &folder)
     for (int i = 0; i < 400; ++i)
         content += ">strain" + QByteArray::number(i) + " /n\n" + QByteArray("MKNASRKNETLRNGTK").repeated(8) + "\n";
     return overwrite(path, content, true) ? path : QString();
-}
-
-QList<QStringList> cellRows(const QAbstractItemModel *model)
-{
-    QList<QStringList> rows;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < model->columnCount(); ++c)
-            row << model->index(r, c).data().toString();
-        rows << row;
-    }
-    return rows;
 }
 
 // The tables of results-three-strains.fa.
@@ -146,12 +126,7 @@ private:
                button("clButton_Splitter")->isEnabled();
     }
     // Opens the file through the dialog and waits until the window is idle.
-    bool openFile(const QString &path)
-    {
-        ModalScript script({chooseFile(path)});
-        button("clButton_openfile")->click();
-        return QTest::qWaitFor([&] { return script.done() && !m_window->isBusy(); }, 20000);
-    }
+    bool openFile(const QString &path) { return openThroughDialog(m_window.get(), path, 20000); }
     // Opens the result window of the button and waits for its tables.
     ResultWindow *openResultWindow(const char *buttonName)
     {
@@ -348,15 +323,15 @@ void TestFaults::saveFault()
     QCOMPARE(answer.textFormat, Qt::PlainText);
     // Nothing saved before is lost, and no partial file is left.
     if (oldFile)
-        QCOMPARE(readAll(path), QByteArray("old content"));
+        QCOMPARE(fileBytes(path), QByteArray("old content"));
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
 
     // The window goes on: the next save, to a sound place, writes the table.
     const QString good = m_folder->filePath(QStringLiteral("good.txt"));
     ResultSaver::setNextSaveFileName(good);
     window->findChild<QAction *>(QStringLiteral("actionSave_Detail"))->trigger();
-    QCOMPARE(readAll(good), window->findChild<EnTableWidget *>()->toText().toUtf8());
-    QVERIFY(readAll(good).contains("\t\t>s1\n"));
+    QCOMPARE(fileBytes(good), window->findChild<EnTableWidget *>()->toText().toUtf8());
+    QVERIFY(fileBytes(good).contains("\t\t>s1\n"));
     QVERIFY(closeResultWindow(window));
     QVERIFY(controlsEnabled());
 }

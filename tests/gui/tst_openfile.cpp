@@ -10,7 +10,10 @@
 #include "StrainListModel.h"
 
 #include "ModalScript.h"
+#include "ModelCells.h"
+#include "OpenThroughDialog.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,38 +40,12 @@
 
 namespace {
 
-QString fixture(const char *name)
-{
-    return QStringLiteral(QUENMARK_TEST_DATA "/") + QLatin1String(name);
-}
-
 // tempTable of window-three-strains.fa: id, name, indexNo, prefixPos, suffixPos,
 // tag, tagPos, truncation (positions from 0). The third item's sequon has no
 // cleavage residue before it.
 const QStringList windowFixtureRows{QStringLiteral("1|>A/strain1|1|2|8|NAT|3|RNATSLKV"),
                                     QStringLiteral("2|>B/strain2|1|0|6|NAS|1|RNASTQKA"),
                                     QStringLiteral("3|>B/strain2|2|6|12|NGT|8|KANGTLRE")};
-
-// The cells of a model, row by row.
-QList<QStringList> modelRows(const QAbstractItemModel *model)
-{
-    QList<QStringList> rows;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < model->columnCount(); ++c)
-            row << model->index(r, c).data().toString();
-        rows << row;
-    }
-    return rows;
-}
-
-QStringList headerLabels(const QAbstractItemModel *model)
-{
-    QStringList labels;
-    for (int c = 0; c < model->columnCount(); ++c)
-        labels << model->headerData(c, Qt::Horizontal).toString();
-    return labels;
-}
 
 // A file of many strains with many hits each, whose aggregation takes a while.
 QString bigFile(const QString &folder)
@@ -233,7 +210,7 @@ private slots:
         button("clButton_summary")->click();
         ResultWindow *window = readyResultWindow();
         QVERIFY(window);
-        QCOMPARE(modelRows(tableModel(window, "tableWidget_summary")),
+        QCOMPARE(cellRows(tableModel(window, "tableWidget_summary")),
                  QList<QStringList>({{"1", "7", "100(3)"}, {"2", "15", "33.3333(1)"}}));
         window->close();
         QTRY_VERIFY(controlsEnabled());
@@ -694,11 +671,8 @@ private:
     bool openFixture(const QString &path, int timeout = 10000)
     {
         QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
-        ModalScript script({chooseFile(path)});
-        button("clButton_openfile")->click();
-        if (!QTest::qWaitFor([&] { return script.done() && !m_window->isBusy(); }, timeout))
-            return false;
-        return finished.count() == 1 && finished.at(0).at(0).toBool();
+        return openThroughDialog(m_window.get(), path, timeout) && finished.count() == 1 &&
+               finished.at(0).at(0).toBool();
     }
 
     // The result window open now, once its tables are ready.

@@ -13,8 +13,10 @@
 
 #include "FileSizeLimit.h"
 #include "ModalAnswer.h"
+#include "ModelCells.h"
 #include "ReportProcess.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -41,11 +43,6 @@ namespace {
 
 enum Kind { Detail, Summary, Split };
 
-QString fixture(const QString &name)
-{
-    return QStringLiteral(QUENMARK_TEST_DATA "/") + name;
-}
-
 ResultWindow *makeWindow(Kind kind, DataProcess *process)
 {
     switch (kind) {
@@ -62,26 +59,6 @@ ResultWindow *makeWindow(Kind kind, DataProcess *process)
 EnTableWidget *table(QWidget *window, const char *name)
 {
     return window->findChild<EnTableWidget *>(QLatin1String(name));
-}
-
-QStringList headerLabels(const QAbstractItemModel *model)
-{
-    QStringList labels;
-    for (int c = 0; c < model->columnCount(); ++c)
-        labels << model->headerData(c, Qt::Horizontal).toString();
-    return labels;
-}
-
-QList<QStringList> cellRows(const QAbstractItemModel *model, int role = Qt::DisplayRole)
-{
-    QList<QStringList> rows;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < model->columnCount(); ++c)
-            row << model->index(r, c).data(role).toString();
-        rows << row;
-    }
-    return rows;
 }
 
 // The tooltip of a row with fewer than 27 entries: one entry a line, an empty

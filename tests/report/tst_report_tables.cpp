@@ -2,6 +2,7 @@
 #include "DataProcess.h"
 #include "ReportProcess.h"
 #include "ScriptedProgress.h"
+#include "SessionWait.h"
 #include "TableText.h"
 #include "TestDatabase.h"
 
@@ -16,26 +17,13 @@ namespace {
 
 constexpr int waitLimit = 30000;
 
-QString fixture(const QString &name)
-{
-    return QStringLiteral(QUENMARK_TEST_DATA "/") + name;
-}
-
 const QStringList workedExampleRows = {"1|>s1|1|3|11|NGS|6|KAANGSTARL", "2|>s2|1|3|11|NGS|6|KAANGSTARL",
                                        "3|>s2|2|11|18|NET|14|RLLNETYKA", "4|>s3|1|2|11|NGS|6|RQAANGSTARL"};
 
 // Reads and stores the file as the window does; true when the table was completed.
 bool readAndStore(DataProcess &window)
 {
-    QSignalSpy read(&window, &DataProcess::readFinished);
-    window.read();
-    if (!read.wait(waitLimit))
-        return false;
-    QSignalSpy processed(&window, &DataProcess::processed);
-    QSignalSpy cancelled(&window, &DataProcess::processCancel);
-    window.insertData();
-    return QTest::qWaitFor([&] { return processed.count() + cancelled.count() > 0; }, waitLimit) &&
-           processed.count() == 1;
+    return readInto(window, waitLimit) && storeInto(window, waitLimit);
 }
 
 // The files of a folder, sorted.

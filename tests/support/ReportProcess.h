@@ -1,7 +1,8 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -27,11 +28,4 @@ inline ReportRun runReport(const QStringList &arguments, const QString &workingD
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
-}
-
-// A file's bytes, or a marker that no output can equal when it cannot be read.
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot be read)");
 }

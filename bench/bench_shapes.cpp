@@ -62,37 +62,44 @@ int main(int argc, char *argv[])
         return 1;
 
     const Shape shapes[] = {
-        {"one line", [](qsizetype bytes) {
+        {"one line",
+         [](qsizetype bytes) {
              QRandomGenerator random(1);
              return ">one /line\n" + residues(bytes, random) + "\n";
          }},
-        {"CR only", [](qsizetype bytes) {
+        {"CR only",
+         [](qsizetype bytes) {
              QRandomGenerator random(2);
              QByteArray text;
              for (int i = 0; text.size() < bytes; ++i)
                  text += ">c" + QByteArray::number(i) + " /x\r" + residues(560, random) + "\r";
              return text;
          }},
-        {"tiny items", [](qsizetype bytes) {
+        {"tiny items",
+         [](qsizetype bytes) {
              QByteArray text;
              for (int i = 0; text.size() < bytes; ++i)
                  text += ">t" + QByteArray::number(i) + "\nKNASK\n";
              return text;
          }},
-        {"long headers", [](qsizetype bytes) {
+        {"long headers",
+         [](qsizetype bytes) {
              QRandomGenerator random(3);
              QByteArray text;
              for (int i = 0; text.size() < bytes; ++i)
-                 text += ">" + QByteArray(10000, 'h') + QByteArray::number(i) + " /n\n" + residues(60, random) + "\n";
+                 text += ">" + QByteArray(10000, 'h') + QByteArray::number(i) + " /n\n" +
+                         residues(60, random) + "\n";
              return text;
          }},
-        {"sequons only", [](qsizetype bytes) {
+        {"sequons only",
+         [](qsizetype bytes) {
              QByteArray text = ">s\n";
              while (text.size() < bytes)
                  text += "KNNSTNNTTR";
              return text + "\n";
          }},
-        {"NUL at the end", [](qsizetype bytes) {
+        {"NUL at the end",
+         [](qsizetype bytes) {
              QRandomGenerator random(4);
              QByteArray text = ">b\n" + residues(bytes, random);
              text += '\0';
@@ -120,7 +127,8 @@ int main(int argc, char *argv[])
             if (factor == 1)
                 basePerMegabyte = seconds / megabytes;
             std::printf("%-16s %8.1f %10d %9.3f %9.4f %10.2f%s\n", shape.name, megabytes, records, seconds,
-                        seconds / megabytes, seconds / megabytes / basePerMegabyte, failed ? "  (refused)" : "");
+                        seconds / megabytes, seconds / megabytes / basePerMegabyte,
+                        failed ? "  (refused)" : "");
         }
     }
     return 0;

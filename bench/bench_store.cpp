@@ -57,13 +57,13 @@ bool store(sqlite3 *db, const HitSet &hits)
 
 struct Run
 {
-    double storeFresh = 0;  // into a new temp.dat
-    double storeAgain = 0;  // over the previous file's rows, as a second opening does
+    double storeFresh = 0; // into a new temp.dat
+    double storeAgain = 0; // over the previous file's rows, as a second opening does
     double detail = 0;
     double summary = 0;
     double detailText = 0;
     double summaryText = 0;
-    double allText = 0;     // both tables as the split window saves them
+    double allText = 0; // both tables as the split window saves them
 };
 
 } // namespace
@@ -137,11 +137,13 @@ int main(int argc, char *argv[])
             out.close();
             return timer.nsecsElapsed() / 1e9;
         };
-        run.detailText = timeWrite("detail.txt", [&](QIODevice &out) { return TableText::write(*detail, out); });
+        run.detailText =
+            timeWrite("detail.txt", [&](QIODevice &out) { return TableText::write(*detail, out); });
         run.summaryText =
             timeWrite("summary.txt", [&](QIODevice &out) { return TableText::write(*summary, out); });
         run.allText = timeWrite("all.txt", [&](QIODevice &out) {
-            return TableText::write(*detail, out) && out.write("\n", 1) == 1 && TableText::write(*summary, out);
+            return TableText::write(*detail, out) && out.write("\n", 1) == 1 &&
+                   TableText::write(*summary, out);
         });
         if (run.detailText < 0 || run.summaryText < 0 || run.allText < 0)
             return 1;

@@ -56,7 +56,8 @@ public:
     {
         m_ticker.setTimerType(Qt::PreciseTimer);
         m_ticker.setInterval(5);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        QObject::connect(&m_ticker, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_since.restart()); });
     }
     void start()
     {

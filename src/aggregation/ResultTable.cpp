@@ -44,7 +44,8 @@ SiteOrder strainsBySite(const HitSet &set, TableKind kind)
         keys.reserve(size_t(count));
         for (int strain = 0; strain < set.strainCount(); ++strain) {
             for (qsizetype h = set.firstHit(strain); h < set.firstHit(strain + 1); ++h)
-                keys.push_back(Key{hits[h].tagPos, kind == TableKind::Detail ? hits[h].peptide : 0, quint32(strain)});
+                keys.push_back(
+                    Key{hits[h].tagPos, kind == TableKind::Detail ? hits[h].peptide : 0, quint32(strain)});
         }
         std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
             return a.site != b.site ? a.site < b.site : a.peptide < b.peptide;
@@ -81,7 +82,8 @@ SiteOrder strainsBySite(const HitSet &set, TableKind kind)
         keys.clear();
         for (size_t i = begin; i < end; ++i) {
             const quint32 strain = order.strains[i];
-            keys.push_back(quint64(quint32(set.hit(set.hitAt(int(strain), int(site))).peptide)) << 32 | strain);
+            keys.push_back(quint64(quint32(set.hit(set.hitAt(int(strain), int(site))).peptide)) << 32 |
+                           strain);
         }
         std::sort(keys.begin(), keys.end());
         for (size_t i = begin; i < end; ++i)
@@ -165,7 +167,8 @@ bool ResultTable::formDetailRows(SiteOrder &order, WorkControl *control)
                 size_t same = w;
                 while (same < windows.size() && windows[same] == windows[w])
                     ++same;
-                siteRows.push_back(Row{site, windows[w].first, windows[w].second, peptide, int(same - w), list});
+                siteRows.push_back(
+                    Row{site, windows[w].first, windows[w].second, peptide, int(same - w), list});
                 w = same;
             }
             begin = end;

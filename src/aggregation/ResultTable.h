@@ -30,9 +30,9 @@ public:
         int site;      // position of the sequon's N, from 0
         int prefixPos; // detail only: the cleavage residues, from 0
         int suffixPos;
-        int peptide;   // detail only: in hits().peptides()
-        int strains;   // how many strains carry the row's site (and peptide)
-        int list;      // the row's entries; detail rows of one site and peptide share them
+        int peptide; // detail only: in hits().peptides()
+        int strains; // how many strains carry the row's site (and peptide)
+        int list;    // the row's entries; detail rows of one site and peptide share them
     };
 
     // Aggregates the hit set; nullopt when control asked to stop first.

@@ -64,8 +64,9 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     ui->tableWidget_output->setHorizontalHeaderLabels(
-        {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"), QStringLiteral("From"), QStringLiteral("To"),
-         QStringLiteral("Sequon"), QStringLiteral("Sequon Position"), QStringLiteral("Amino acid\nsequence")});
+        {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"), QStringLiteral("From"),
+         QStringLiteral("To"), QStringLiteral("Sequon"), QStringLiteral("Sequon Position"),
+         QStringLiteral("Amino acid\nsequence")});
     ui->tableWidget_output->adjustSize();
     // The chooser may list a million names: its list takes every row to be as high
     // as the first, instead of measuring each.
@@ -166,9 +167,9 @@ void MainWindow::on_clButton_openfile_clicked()
             QStringLiteral("fa Files (*.fa);;FASTA files (*.fasta *.fas *.faa *.fa);;All files (*)"));
         if (!fileName.isEmpty())
             break;
-        const auto answer =
-            QMessageBox::question(this, QStringLiteral("Choose File"), QStringLiteral("Do you want to choose a file?"),
-                                  QMessageBox::Ok | QMessageBox::Cancel);
+        const auto answer = QMessageBox::question(this, QStringLiteral("Choose File"),
+                                                  QStringLiteral("Do you want to choose a file?"),
+                                                  QMessageBox::Ok | QMessageBox::Cancel);
         if (answer != QMessageBox::Ok)
             return;
     }
@@ -253,9 +254,10 @@ void MainWindow::showNote(int index)
     if (item.read)
         ui->statusBar->showMessage(item.note);
     else
-        ui->statusBar->showMessage(tr("%1 cannot be read at this item any more: it has changed or gone since it "
-                                      "was opened. Open it again to see its items.")
-                                       .arg(dataProcess->filePath()));
+        ui->statusBar->showMessage(
+            tr("%1 cannot be read at this item any more: it has changed or gone since it "
+               "was opened. Open it again to see its items.")
+                .arg(dataProcess->filePath()));
 }
 
 const SequenceRecord &MainWindow::shownItem(int index)
@@ -280,7 +282,8 @@ void MainWindow::showSequence(int index)
                    : QString();
     if (!bepaint) {
         if (hidden > 0)
-            ui->textEdit_fileContent->setPlainText(sequence.left(displayedLetters) + QLatin1Char('\n') + rest);
+            ui->textEdit_fileContent->setPlainText(sequence.left(displayedLetters) + QLatin1Char('\n') +
+                                                   rest);
         else
             ui->textEdit_fileContent->setPlainText(sequence);
         return;
@@ -291,7 +294,8 @@ void MainWindow::showSequence(int index)
     // Blanks and tabs of the sequence are kept, as in the plain view.
     QString html = QStringLiteral("<div style=\"white-space:pre-wrap\">");
     if (hidden > 0)
-        html += leadingLetters(display, displayedLetters) + QStringLiteral("<br><i>%1</i>").arg(rest.toHtmlEscaped());
+        html += leadingLetters(display, displayedLetters) +
+                QStringLiteral("<br><i>%1</i>").arg(rest.toHtmlEscaped());
     else
         html += display;
     ui->textEdit_fileContent->setHtml(html + QStringLiteral("</div>"));
@@ -310,12 +314,13 @@ void MainWindow::showHits(int index)
     TableFillBatch batch(table);
     for (int i = 0; i < int(scan.hits.size()); ++i) {
         const ScanHit &hit = scan.hits[size_t(i)];
-        const QStringList cells = {QString::number(i + 1),
-                                   QString::number(hit.prefixPos + 1),
-                                   QString::number(hit.suffixPos + 1),
-                                   sequence.mid(hit.tagPos, 3),
-                                   QString::number(hit.tagPos + 1),
-                                   sequence.mid(hit.prefixPos, SequonScanner::peptideLength(hit, sequence.size()))};
+        const QStringList cells = {
+            QString::number(i + 1),
+            QString::number(hit.prefixPos + 1),
+            QString::number(hit.suffixPos + 1),
+            sequence.mid(hit.tagPos, 3),
+            QString::number(hit.tagPos + 1),
+            sequence.mid(hit.prefixPos, SequonScanner::peptideLength(hit, sequence.size()))};
         for (int c = 0; c < cells.size(); ++c) {
             auto *cell = new QTableWidgetItem(cells.at(c));
             cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
@@ -327,8 +332,8 @@ void MainWindow::showHits(int index)
 template <class Window> void MainWindow::openResultWindow()
 {
     if (!dataProcess) {
-        QMessageBox::information(this, QStringLiteral("Choose File"), QStringLiteral("Please Choose a \"*.fa\" file!"),
-                                 QMessageBox::Ok);
+        QMessageBox::information(this, QStringLiteral("Choose File"),
+                                 QStringLiteral("Please Choose a \"*.fa\" file!"), QMessageBox::Ok);
         return;
     }
     // The controls stay off while a result window is open; its destroyed() (it is

@@ -64,7 +64,7 @@ private:
     bool bepaint;
     DataProcess *dataProcess;
 
-    DataProcess *m_opening = nullptr; // a file being read, not yet shown
+    DataProcess *m_opening = nullptr;        // a file being read, not yet shown
     std::unique_ptr<SequenceRecord> m_shown; // the item on display, as read from the file
     int m_shownIndex = -1;
     std::unique_ptr<DialogProgress> m_progress;

@@ -53,12 +53,14 @@ bool openResultDatabase()
         // Another program holds the database for longer than the connection waits.
         // The file is sound and the lock passes: the user is told, and the program
         // starts; storing reports the lock again if it is still held then.
-        QMessageBox::warning(nullptr, QObject::tr("Database Error"), error, QMessageBox::Ok, QMessageBox::NoButton);
+        QMessageBox::warning(nullptr, QObject::tr("Database Error"), error, QMessageBox::Ok,
+                             QMessageBox::NoButton);
         return true;
     }
     if (error.trimmed().isEmpty())
         error = QStringLiteral("The database \"temp.dat\" could not be opened.");
-    QMessageBox::warning(nullptr, QObject::tr("Database Error"), error, QMessageBox::Ok, QMessageBox::NoButton);
+    QMessageBox::warning(nullptr, QObject::tr("Database Error"), error, QMessageBox::Ok,
+                         QMessageBox::NoButton);
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     return false;
 }

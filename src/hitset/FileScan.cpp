@@ -17,18 +17,19 @@ bool addRecord(HitSet &set, const SequonScanner &scanner, QByteArrayView name, Q
     if (asciiSequence) {
         scanner.scan(sequence, scan);
         for (const ScanHit &hit : scan->hits)
-            added = added &&
-                    set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
-                               sequence.sliced(hit.prefixPos, SequonScanner::peptideLength(hit, sequence.size())));
+            added = added && set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
+                                        sequence.sliced(hit.prefixPos,
+                                                        SequonScanner::peptideLength(hit, sequence.size())));
         return added;
     }
     // Positions count UTF-16 units of the decoded text.
     const QString text = fastaText(sequence);
     scanner.scan(QStringView(text), scan);
     for (const ScanHit &hit : scan->hits)
-        added = added &&
-                set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
-                           QStringView(text).sliced(hit.prefixPos, SequonScanner::peptideLength(hit, text.size())).toUtf8());
+        added = added && set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
+                                    QStringView(text)
+                                        .sliced(hit.prefixPos, SequonScanner::peptideLength(hit, text.size()))
+                                        .toUtf8());
     return added;
 }
 
@@ -86,7 +87,9 @@ struct RecordBatch
         scanner.scan(QStringView(text), scan);
         for (const ScanHit &hit : scan->hits) {
             const qsizetype at = bytes.size();
-            bytes.append(QStringView(text).sliced(hit.prefixPos, SequonScanner::peptideLength(hit, text.size())).toUtf8());
+            bytes.append(QStringView(text)
+                             .sliced(hit.prefixPos, SequonScanner::peptideLength(hit, text.size()))
+                             .toUtf8());
             hits.push_back(Hit{hit.tagPos, hit.prefixPos, hit.suffixPos, at, bytes.size() - at});
         }
     }
@@ -94,7 +97,10 @@ struct RecordBatch
     {
         return record + 1 < records.size() ? records[record + 1].firstHit : hits.size();
     }
-    QByteArrayView text(qsizetype at, qsizetype length) const { return QByteArrayView(bytes).sliced(at, length); }
+    QByteArrayView text(qsizetype at, qsizetype length) const
+    {
+        return QByteArrayView(bytes).sliced(at, length);
+    }
 };
 
 // Hands batches from the reading thread to the scanning one and back.
@@ -191,7 +197,8 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, BatchPipe &p
 
 } // namespace
 
-FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkControl *control, bool keepOffsets)
+FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkControl *control,
+                       bool keepOffsets)
 {
     NoWorkControl none;
     if (!control)
@@ -229,7 +236,8 @@ FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkCont
                 const RecordBatch::Hit &hit = batch->hits[h];
                 if (!set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
                                 batch->text(hit.peptide, hit.peptideLength))) {
-                    fail(QStringLiteral("The file holds more sequons than one run can keep (4,294,967,295)."));
+                    fail(
+                        QStringLiteral("The file holds more sequons than one run can keep (4,294,967,295)."));
                     break;
                 }
             }

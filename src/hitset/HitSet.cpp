@@ -67,4 +67,3 @@ QByteArray HitSet::tag(const Hit &hit) const
     // Positions count UTF-16 units of the decoded text.
     return fastaText(QByteArrayView(peptide.data(), qsizetype(peptide.size()))).mid(from, 3).toUtf8();
 }
-

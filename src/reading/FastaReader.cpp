@@ -123,7 +123,8 @@ bool FastaReader::fill()
     }
     if (const void *nul = std::memchr(m_buffer.constData() + m_end, '\0', size_t(read))) {
         const qint64 at = m_offset + (static_cast<const char *>(nul) - (m_buffer.constData() + m_end));
-        m_error = QStringLiteral("The file holds binary data (a NUL byte at byte %1), not FASTA text.").arg(at + 1);
+        m_error =
+            QStringLiteral("The file holds binary data (a NUL byte at byte %1), not FASTA text.").arg(at + 1);
         m_failed = true;
         m_atEnd = true;
         return false;

@@ -79,7 +79,7 @@ private:
     qsizetype m_feed = -1;   // the next line feed at or after m_begin, or m_end for none
     qsizetype m_crScanned = 0;
     qsizetype m_cr = -1; // the next carriage return at or after m_begin, or m_end for none
-    qint64 m_offset = 0;     // file offset of m_buffer[m_end]
+    qint64 m_offset = 0; // file offset of m_buffer[m_end]
     bool m_atEnd = false;
     bool m_failed = false;
     bool m_firstLine = true;

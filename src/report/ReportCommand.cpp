@@ -61,7 +61,10 @@ public:
         return m_file.open(QIODevice::WriteOnly) || fail(m_file.errorString());
     }
     QIODevice &device() { return m_path == u"-" ? static_cast<QIODevice &>(m_stdout) : m_file; }
-    bool write(const ResultTable &table) { return TableText::write(table, device()) || fail(device().errorString()); }
+    bool write(const ResultTable &table)
+    {
+        return TableText::write(table, device()) || fail(device().errorString());
+    }
     bool write(const char *text)
     {
         const qint64 length = qint64(qstrlen(text));
@@ -78,7 +81,8 @@ private:
     bool fail(const QString &reason)
     {
         if (m_path == u"-")
-            printTo(stderr, QStringLiteral("quenmark-report: cannot write to standard output: %1\n").arg(reason));
+            printTo(stderr,
+                    QStringLiteral("quenmark-report: cannot write to standard output: %1\n").arg(reason));
         else
             printTo(stderr, QStringLiteral("quenmark-report: cannot write %1: %2\n").arg(m_path, reason));
         return false;
@@ -106,7 +110,8 @@ int ReportCommand::run()
     const FileScan scan = FileScan::run(m_options.inputFile, ScanRules(), &progress, false);
     progress.end();
     if (scan.status == FileScan::Status::Failed) {
-        printTo(stderr, QStringLiteral("quenmark-report: cannot read %1: %2\n").arg(m_options.inputFile, scan.error));
+        printTo(stderr,
+                QStringLiteral("quenmark-report: cannot read %1: %2\n").arg(m_options.inputFile, scan.error));
         return UsageOrUnreadable;
     }
     const std::shared_ptr<const HitSet> hits = scan.hits;
@@ -132,8 +137,8 @@ int ReportCommand::run()
     // the outputs follow each other in their usual order.
     const bool wantDetail = !m_options.detailPath.isEmpty() || !m_options.allPath.isEmpty();
     const bool wantSummary = !m_options.summaryPath.isEmpty() || !m_options.allPath.isEmpty();
-    const bool allAfterOthers = m_options.allPath == u"-" &&
-                                (m_options.detailPath == u"-" || m_options.summaryPath == u"-");
+    const bool allAfterOthers =
+        m_options.allPath == u"-" && (m_options.detailPath == u"-" || m_options.summaryPath == u"-");
     if (!stored.valid())
         progress.begin("Process Data...");
     WorkControl *control = stored.valid() ? nullptr : &progress;
@@ -209,10 +214,11 @@ bool ReportCommand::writeOutput(const QString &path, const std::function<bool(QI
     if (!out.open())
         return false;
     if (!writer(out.device())) {
-        printTo(stderr, path == u"-" ? QStringLiteral("quenmark-report: cannot write to standard output: %1\n")
-                                           .arg(out.device().errorString())
-                                     : QStringLiteral("quenmark-report: cannot write %1: %2\n")
-                                           .arg(path, out.device().errorString()));
+        printTo(stderr, path == u"-"
+                            ? QStringLiteral("quenmark-report: cannot write to standard output: %1\n")
+                                  .arg(out.device().errorString())
+                            : QStringLiteral("quenmark-report: cannot write %1: %2\n")
+                                  .arg(path, out.device().errorString()));
         return false;
     }
     return out.commit();

@@ -46,8 +46,8 @@ void EnTableWidget::printToolTip(int row, int column)
     if (row < 0 || row >= m_model->rowCount())
         return;
     QToolTip::setFont(QFont(QStringLiteral("Courier New"), 10, QFont::Normal, false));
-    QToolTip::showText(lastMousePos, m_model->data(m_model->index(row, qMax(column, 0)), Qt::ToolTipRole).toString(),
-                       this);
+    QToolTip::showText(lastMousePos,
+                       m_model->data(m_model->index(row, qMax(column, 0)), Qt::ToolTipRole).toString(), this);
 }
 
 void EnTableWidget::mouseMoveEvent(QMouseEvent *event)

@@ -24,8 +24,9 @@ QString askFileName(QWidget *window, const QString &caption)
 void warnCannotWrite(QWidget *window, const QString &title, const QString &fileName, const QString &reason)
 {
     // The file name is the user's and may look like markup: it is shown as written.
-    QMessageBox box(QMessageBox::Warning, title, QStringLiteral("Cannot write file %1:%2.").arg(fileName, reason),
-                    QMessageBox::Ok, window);
+    QMessageBox box(QMessageBox::Warning, title,
+                    QStringLiteral("Cannot write file %1:%2.").arg(fileName, reason), QMessageBox::Ok,
+                    window);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -15,7 +15,10 @@ constexpr int tooltipColumns = 6;
 
 } // namespace
 
-ResultTableModel::ResultTableModel(TableKind kind, QObject *parent) : QAbstractTableModel(parent), m_kind(kind) {}
+ResultTableModel::ResultTableModel(TableKind kind, QObject *parent)
+    : QAbstractTableModel(parent), m_kind(kind)
+{
+}
 
 void ResultTableModel::setTable(std::shared_ptr<const ResultTable> table)
 {
@@ -62,7 +65,8 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
 
 QString ResultTableModel::annotation(int row) const
 {
-    return m_table && row >= 0 && row < m_table->rowCount() ? TableText::annotation(*m_table, row) : QString();
+    return m_table && row >= 0 && row < m_table->rowCount() ? TableText::annotation(*m_table, row)
+                                                            : QString();
 }
 
 QString ResultTableModel::tooltipText(const QString &annotation, qsizetype total)
@@ -101,13 +105,15 @@ QString ResultTableModel::tooltipDisplayText(const QString &text)
 
 QStringList ResultTableModel::detailHeaderLabels()
 {
-    return {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"), QStringLiteral("glycosy-lation\nsites"),
-            QStringLiteral("residue"), QStringLiteral("percent(number)\nstrains with \nsequence conserved"),
+    return {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"),
+            QStringLiteral("glycosy-lation\nsites"), QStringLiteral("residue"),
+            QStringLiteral("percent(number)\nstrains with \nsequence conserved"),
             QStringLiteral("amino acid\nsequence")};
 }
 
 QStringList ResultTableModel::summaryHeaderLabels()
 {
-    return {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"), QStringLiteral("glycosy-lation\nsites"),
+    return {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"),
+            QStringLiteral("glycosy-lation\nsites"),
             QStringLiteral("percent(number)\nstrains with \nsequence conserved")};
 }

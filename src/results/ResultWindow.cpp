@@ -38,7 +38,8 @@ void ResultWindow::fillTable(EnTableWidget *table, TableKind kind, std::function
     if (!job) {
         // Told from the event loop, as after an aggregation: whoever made the
         // window hears tablesReady() too.
-        QMetaObject::invokeMethod(this, [next] { next(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [next] { next(false); }, Qt::QueuedConnection);
         return;
     }
     m_job = job;

@@ -52,10 +52,11 @@ void SplitWindow::on_actionCopy_Selection_triggered()
 void SplitWindow::on_actionSave_All_triggered()
 {
     // The detail text, one line break, the summary text.
-    ResultSaver::save(this, QStringLiteral("Save All"), QStringLiteral("Split Window"), [this](QIODevice &out) {
-        return ui->tableWidget_detail->writeText(out) && out.write("\n", 1) == 1 &&
-               ui->tableWidget_summary->writeText(out);
-    });
+    ResultSaver::save(this, QStringLiteral("Save All"), QStringLiteral("Split Window"),
+                      [this](QIODevice &out) {
+                          return ui->tableWidget_detail->writeText(out) && out.write("\n", 1) == 1 &&
+                                 ui->tableWidget_summary->writeText(out);
+                      });
 }
 
 void SplitWindow::retranslate()

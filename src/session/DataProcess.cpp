@@ -125,7 +125,8 @@ void DataProcess::insertData()
         return;
     m_stored = false;
     ProgressReporter *reporter = progress();
-    reporter->begin(QStringLiteral("Insert Data..."), 0, itemCount() + 2, ProgressReporter::Modality::Application);
+    reporter->begin(QStringLiteral("Insert Data..."), 0, itemCount() + 2,
+                    ProgressReporter::Modality::Application);
     emit processing();
     startStoring();
 }

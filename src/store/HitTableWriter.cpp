@@ -122,7 +122,9 @@ bool HitTableWriter::writeStrain(const HitSet &hits, int strain)
             tag = keep(std::string_view(letters.constData(), size_t(letters.size())));
         }
         m_rows.push_back(Row{{m_nextId++, int(h - first + 1), hit.prefixPos, hit.suffixPos, hit.tagPos},
-                             name, tag, keep(peptide)});
+                             name,
+                             tag,
+                             keep(peptide)});
         if (m_rows.size() == size_t(batchRows)) {
             if (!m_insert && !prepare(insertStatement(batchRows), &m_insert))
                 return false;
@@ -144,11 +146,13 @@ bool HitTableWriter::writeRows(sqlite3_stmt *statement, int count)
     for (int r = 0; r < count; ++r) {
         const Row &row = m_rows[size_t(r)];
         const int first = r * 8;
-        if (sqlite3_bind_int(statement, first + 1, row.values[0]) != SQLITE_OK || !bind(first + 2, row.name) ||
+        if (sqlite3_bind_int(statement, first + 1, row.values[0]) != SQLITE_OK ||
+            !bind(first + 2, row.name) ||
             sqlite3_bind_int(statement, first + 3, row.values[1]) != SQLITE_OK ||
             sqlite3_bind_int(statement, first + 4, row.values[2]) != SQLITE_OK ||
             sqlite3_bind_int(statement, first + 5, row.values[3]) != SQLITE_OK || !bind(first + 6, row.tag) ||
-            sqlite3_bind_int(statement, first + 7, row.values[4]) != SQLITE_OK || !bind(first + 8, row.truncation))
+            sqlite3_bind_int(statement, first + 7, row.values[4]) != SQLITE_OK ||
+            !bind(first + 8, row.truncation))
             return fail();
     }
     if (sqlite3_step(statement) != SQLITE_DONE) {

@@ -164,10 +164,7 @@ class CancelMidway
 {
 public:
     CancelMidway(ScriptedProgress *progress, int rowId) : m_progress(progress), m_rowId(rowId) {}
-    ~CancelMidway()
-    {
-        removeRowTrigger("pressCancel");
-    }
+    ~CancelMidway() { removeRowTrigger("pressCancel"); }
 
     bool install() { return installRowTrigger("pressCancel", m_rowId, this, &press); }
 

@@ -40,7 +40,8 @@ private slots:
         for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
             paragraphs << b.text();
         QCOMPARE(paragraphs,
-                 QStringList({"Quenmark 1.0", "", "Based on Qt\t4.6.0 (32 bit)", "", "Built on Dec 13 2009 (Release)", "",
+                 QStringList({"Quenmark 1.0", "", "Based on Qt\t4.6.0 (32 bit)", "",
+                              "Built on Dec 13 2009 (Release)", "",
                               "The program is designed to predict N-linked glycosylation sites from "
                               "proteins/peptides' sequences."}));
         QVERIFY(document.begin().charFormat().fontWeight() >= 600 ||

@@ -30,8 +30,9 @@ namespace {
 QStringList storedHitFields()
 {
     QStringList rows;
-    QSqlQuery query(QStringLiteral("SELECT upperItemName, indexNo, prefixPos, suffixPos, tag, tagPos, truncation "
-                                   "FROM tempTable ORDER BY id"));
+    QSqlQuery query(
+        QStringLiteral("SELECT upperItemName, indexNo, prefixPos, suffixPos, tag, tagPos, truncation "
+                       "FROM tempTable ORDER BY id"));
     while (query.next()) {
         QStringList values;
         for (int c = 0; c < 7; ++c)
@@ -115,7 +116,10 @@ private:
         return m_window->findChild<QCommandLinkButton *>(QLatin1String(name));
     }
     QComboBox *chooser() { return m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle")); }
-    QTextEdit *sequenceView() { return m_window->findChild<QTextEdit *>(QStringLiteral("textEdit_fileContent")); }
+    QTextEdit *sequenceView()
+    {
+        return m_window->findChild<QTextEdit *>(QStringLiteral("textEdit_fileContent"));
+    }
 
     QTemporaryDir m_dir;
     std::unique_ptr<MainWindow> m_window;
@@ -130,9 +134,11 @@ void TestBadInput::refusedFile_data()
 
     QTest::newRow("empty") << write(QStringLiteral("empty.fa"), QByteArray()) << QString();
     QTest::newRow("blank lines only") << write(QStringLiteral("blank.fa"), "\n \r\n\t\n") << QString();
-    QTest::newRow("NUL bytes") << write(QStringLiteral("nul.fa"), QByteArray(">a\nNAS\0K\n", 9)) << "NUL byte at byte 7";
+    QTest::newRow("NUL bytes") << write(QStringLiteral("nul.fa"), QByteArray(">a\nNAS\0K\n", 9))
+                               << "NUL byte at byte 7";
     QTest::newRow("picture renamed .fa")
-        << write(QStringLiteral("picture.fa"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20)) << "NUL byte";
+        << write(QStringLiteral("picture.fa"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20))
+        << "NUL byte";
     if (geteuid() != 0) {
         const QString locked = write(QStringLiteral("locked.fa"), ">a\nNAS\n");
         QFile::setPermissions(locked, QFileDevice::WriteOwner);
@@ -184,33 +190,37 @@ void TestBadInput::readFile_data()
         << QStringLiteral(">it's \"odd\" %1 %2 back\\slash\ttab \u00E9t\u00E9");
     QTest::newRow("markup characters")
         << write(QStringLiteral("markup.fa"), "><b>bold</b>&amp; /x\nK<NAS>&KR<i>NST\n") << 1
-        << QStringLiteral("><b>bold</b>&amp;") << QStringLiteral("K<NAS>&KR<i>NST") << QStringLiteral("><b>bold</b>&amp;");
-    QTest::newRow("invalid UTF-8")
-        << write(QStringLiteral("invalid.fa"), ">a\xFF\xFE /b\nKNA\xFFSR\xC3\n") << 1 << QStringLiteral(">a\u00FF\u00FE")
-        << QStringLiteral("KNA\uFFFDSR\uFFFD") << QStringLiteral(">a\u00FF\u00FE");
-    QTest::newRow("Latin-1 names") << write(QStringLiteral("latin1.fa"), ">S\xE3o_Paulo /\xE9t\xE9\nKNASR\n") << 1
-                                   << QStringLiteral(">S\u00E3o_Paulo") << QStringLiteral("KNASR")
+        << QStringLiteral("><b>bold</b>&amp;") << QStringLiteral("K<NAS>&KR<i>NST")
+        << QStringLiteral("><b>bold</b>&amp;");
+    QTest::newRow("invalid UTF-8") << write(QStringLiteral("invalid.fa"), ">a\xFF\xFE /b\nKNA\xFFSR\xC3\n")
+                                   << 1 << QStringLiteral(">a\u00FF\u00FE")
+                                   << QStringLiteral("KNA\uFFFDSR\uFFFD") << QStringLiteral(">a\u00FF\u00FE");
+    QTest::newRow("Latin-1 names") << write(QStringLiteral("latin1.fa"), ">S\xE3o_Paulo /\xE9t\xE9\nKNASR\n")
+                                   << 1 << QStringLiteral(">S\u00E3o_Paulo") << QStringLiteral("KNASR")
                                    << QStringLiteral(">S\u00E3o_Paulo");
     QTest::newRow("carriage returns only")
         << write(QStringLiteral("cr.fa"), ">a /x\rKNAS\rRKNET\r>b\rKNGSK\r") << 2 << QStringLiteral(">a")
         << QStringLiteral("KNASRKNET") << QStringLiteral(">b");
     QTest::newRow("lower case") << write(QStringLiteral("lower.fa"), ">a\nmknasrk\n>b\nKNASK\n") << 2
                                 << QStringLiteral(">a") << QStringLiteral("mknasrk") << QStringLiteral(">b");
-    QTest::newRow("alignment gaps")
-        << write(QStringLiteral("gaps.fa"), ">a\n--KN-AS.RK..NAT-K\n>b\n....\n") << 2 << QStringLiteral(">a")
-        << QStringLiteral("--KN-AS.RK..NAT-K") << QStringLiteral(">b");
+    QTest::newRow("alignment gaps") << write(QStringLiteral("gaps.fa"), ">a\n--KN-AS.RK..NAT-K\n>b\n....\n")
+                                    << 2 << QStringLiteral(">a") << QStringLiteral("--KN-AS.RK..NAT-K")
+                                    << QStringLiteral(">b");
     const QByteArray longName(10000, 'n');
     QTest::newRow("header of 10,000 characters")
         << write(QStringLiteral("long-header.fa"), ">" + longName + " /x\nKNASK\n") << 1
-        << QString::fromLatin1(">" + longName) << QStringLiteral("KNASK") << QString::fromLatin1(">" + longName);
+        << QString::fromLatin1(">" + longName) << QStringLiteral("KNASK")
+        << QString::fromLatin1(">" + longName);
     const QByteArray line = randomResidues(3 << 20, 7);
-    QTest::newRow("one line of 3 MB") << write(QStringLiteral("one-line.fa"), ">big\n" + line + "\n") << 1
-                                      << QStringLiteral(">big") << QString::fromLatin1(line) << QStringLiteral(">big");
+    QTest::newRow("one line of 3 MB")
+        << write(QStringLiteral("one-line.fa"), ">big\n" + line + "\n") << 1 << QStringLiteral(">big")
+        << QString::fromLatin1(line) << QStringLiteral(">big");
     QByteArray tiny;
     for (int i = 0; i < 200000; ++i)
         tiny += ">t" + QByteArray::number(i) + "\nKNASK\n";
-    QTest::newRow("200,000 tiny items") << write(QStringLiteral("tiny.fa"), tiny) << 200000 << QStringLiteral(">t0")
-                                        << QStringLiteral("KNASK") << QStringLiteral(">t199999");
+    QTest::newRow("200,000 tiny items")
+        << write(QStringLiteral("tiny.fa"), tiny) << 200000 << QStringLiteral(">t0")
+        << QStringLiteral("KNASK") << QStringLiteral(">t199999");
 }
 
 void TestBadInput::readFile()
@@ -243,7 +253,8 @@ void TestBadInput::readFile()
         QCOMPARE(shown, firstSequence);
     } else {
         QVERIFY(shown.startsWith(firstSequence.left(50000) + QLatin1Char('\n')));
-        QVERIFY2(shown.contains(QLocale().toString(firstSequence.size() - 50000)), qPrintable(shown.right(100)));
+        QVERIFY2(shown.contains(QLocale().toString(firstSequence.size() - 50000)),
+                 qPrintable(shown.right(100)));
     }
     button("clButton_bepaint")->click();
     QVERIFY(button("clButton_bepaint")->isChecked());

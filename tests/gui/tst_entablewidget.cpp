@@ -160,7 +160,8 @@ void TestEnTableWidget::tooltipText_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("no entries") << QString() << -1 << tooltip({QString()}, 0);
-    QTest::newRow("two names") << namesAnnotation(2) << -1 << tooltip({shownName(1), shownName(2), QString()}, 2);
+    QTest::newRow("two names") << namesAnnotation(2) << -1
+                               << tooltip({shownName(1), shownName(2), QString()}, 2);
 
     // 26 entries: 27 lines, the last one empty.
     QStringList lines26;
@@ -203,11 +204,13 @@ void TestEnTableWidget::tooltipText_data()
     QStringList lines1000000 = lines1000;
     lines1000000.last() =
         QStringLiteral("... %1 more; the saved table lists them all").arg(QLocale().toString(999838));
-    QTest::newRow("162 of 1,000,000 names") << namesAnnotation(162) << 1000000 << tooltip(lines1000000, 1000000);
+    QTest::newRow("162 of 1,000,000 names")
+        << namesAnnotation(162) << 1000000 << tooltip(lines1000000, 1000000);
 
     // Peptides have no ">": no blanks between entries that share a line.
     QTest::newRow("two peptides") << QStringLiteral("KAANGSTARL\nRQAANGSTARL\n") << -1
-                                  << tooltip({QStringLiteral("KAANGSTARL"), QStringLiteral("RQAANGSTARL"), QString()},
+                                  << tooltip({QStringLiteral("KAANGSTARL"), QStringLiteral("RQAANGSTARL"),
+                                              QString()},
                                              2);
     QString peptides28;
     QStringList peptideLines;
@@ -297,8 +300,8 @@ void TestEnTableWidget::markupNamesShowAsWritten()
     QVERIFY(table);
     ResultTableModel model(TableKind::Detail);
     model.setTable(table);
-    const QString plain = tooltip({QStringLiteral("  ><b  >bold</b  >&amp;"), QStringLiteral("  >plain"), QString()},
-                                  2);
+    const QString plain =
+        tooltip({QStringLiteral("  ><b  >bold</b  >&amp;"), QStringLiteral("  >plain"), QString()}, 2);
     const QString shown = model.index(0, 0).data(Qt::ToolTipRole).toString();
     QVERIFY(Qt::mightBeRichText(shown));
     QTextDocument document;
@@ -451,8 +454,10 @@ void TestEnTableWidget::toTextAndWriteText_data()
     QTest::addColumn<QByteArray>("expected");
 
     const QString example = fixture("worked-example-three-strains.fa");
-    QTest::newRow("detail") << example << true << fileBytes(fixture("worked-example-three-strains.detail.txt"));
-    QTest::newRow("summary") << example << false << fileBytes(fixture("worked-example-three-strains.summary.txt"));
+    QTest::newRow("detail") << example << true
+                            << fileBytes(fixture("worked-example-three-strains.detail.txt"));
+    QTest::newRow("summary") << example << false
+                             << fileBytes(fixture("worked-example-three-strains.summary.txt"));
     QTest::newRow("no sites") << fixture("results-no-sites.fa") << true << QByteArray();
     QTest::newRow("no table") << QString() << true << QByteArray();
 }
@@ -504,8 +509,8 @@ void TestEnTableWidget::copySelection_data()
                                                    "2\t7\t4-12\t66.6667(2)\t(K)AANGSTAR(L)\n"
                                                    "3\t15\t12-19\t33.3333(1)\t(R)LLNETYK(A)");
     // The selection model may keep one block as several ranges.
-    QTest::newRow("a block in two ranges") << QList<QRect>{QRect(0, 0, 2, 1), QRect(0, 1, 2, 1)}
-                                           << QStringLiteral("1\t7\n2\t7");
+    QTest::newRow("a block in two ranges")
+        << QList<QRect>{QRect(0, 0, 2, 1), QRect(0, 1, 2, 1)} << QStringLiteral("1\t7\n2\t7");
     QTest::newRow("nothing selected") << QList<QRect>() << QString();
 }
 

@@ -48,7 +48,8 @@ QString manyHitsFile(const QString &folder)
     const QString path = folder + QStringLiteral("/many.fa");
     QByteArray content;
     for (int i = 0; i < 400; ++i)
-        content += ">strain" + QByteArray::number(i) + " /n\n" + QByteArray("MKNASRKNETLRNGTK").repeated(8) + "\n";
+        content +=
+            ">strain" + QByteArray::number(i) + " /n\n" + QByteArray("MKNASRKNETLRNGTK").repeated(8) + "\n";
     return overwrite(path, content, true) ? path : QString();
 }
 
@@ -278,12 +279,15 @@ void TestFaults::saveFault_data()
     QTest::addColumn<bool>("oldFile");   // a file with old content is there before
 
     // The name looks like markup: the warning shows it as written.
-    QTest::newRow("folder does not exist") << "missing <b>folder</b>/detail.txt" << "No such file or directory"
-                                           << false;
-    QTest::newRow("a folder in the file's place") << "folder" << "directory" << false;
+    QTest::newRow("folder does not exist") << "missing <b>folder</b>/detail.txt"
+                                           << "No such file or directory" << false;
+    QTest::newRow("a folder in the file's place") << "folder"
+                                                  << "directory" << false;
     if (geteuid() != 0)
-        QTest::newRow("read-only file") << "read-only.txt" << "not writable" << true;
-    QTest::newRow("disk full") << "full.txt" << "File too large" << true;
+        QTest::newRow("read-only file") << "read-only.txt"
+                                        << "not writable" << true;
+    QTest::newRow("disk full") << "full.txt"
+                               << "File too large" << true;
 }
 
 void TestFaults::saveFault()
@@ -318,7 +322,8 @@ void TestFaults::saveFault()
 
     QVERIFY(answer.seen);
     QCOMPARE(answer.title, QStringLiteral("Detail Window"));
-    QVERIFY2(answer.text.startsWith(QStringLiteral("Cannot write file %1:").arg(path)), qPrintable(answer.text));
+    QVERIFY2(answer.text.startsWith(QStringLiteral("Cannot write file %1:").arg(path)),
+             qPrintable(answer.text));
     QVERIFY2(answer.text.contains(reason), qPrintable(answer.text));
     QCOMPARE(answer.textFormat, Qt::PlainText);
     // Nothing saved before is lost, and no partial file is left.

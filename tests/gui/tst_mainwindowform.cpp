@@ -27,7 +27,9 @@ QStringList actionNames(const QList<QAction *> &actions)
 {
     QStringList names;
     for (QAction *a : actions)
-        names << (a->isSeparator() ? QStringLiteral("|") : a->menu() ? a->menu()->objectName() : a->objectName());
+        names << (a->isSeparator() ? QStringLiteral("|")
+                  : a->menu()      ? a->menu()->objectName()
+                                   : a->objectName());
     return names;
 }
 } // namespace
@@ -58,41 +60,145 @@ private slots:
         QTest::addColumn<bool>("checkable");
 
         const QString img = QStringLiteral(":/icon/image/");
-        QTest::newRow("open") << "actionOpen" << "QAction" << "Op&en File" << "Ctrl+O" << "" << img + "4092.png" << false;
-        QTest::newRow("paint") << "action_Bepaint" << "QAction" << "&Bepaint" << "Ctrl+B" << "Paint color"
-                               << img + "4285.png" << true;
-        QTest::newRow("details") << "action_Details" << "QAction" << "&Details" << "Ctrl+D" << "Show Detail"
-                                 << img + "4040.png" << false;
-        QTest::newRow("summary") << "action_Summary" << "QAction" << "&Summary" << "Ctrl+R" << ""
-                                 << img + "4030.png" << false;
-        QTest::newRow("exit") << "action_Exit" << "QAction" << "&Exit" << "Ctrl+W" << "" << img + "4067.png" << false;
-        QTest::newRow("about") << "actionAbout_Quenmark" << "QAction" << "About Quenmark" << "" << ""
-                               << img + "0743.png" << false;
-        QTest::newRow("about toolkit") << "actionAbout_Qt" << "QAction" << "About Qt" << "" << ""
-                                       << img + "qtcreator_logo_256.png" << false;
-        QTest::newRow("open button") << "clButton_openfile" << "QCommandLinkButton" << "&Open File" << "" << ""
-                                     << img + "4092.png" << false;
-        QTest::newRow("paint button") << "clButton_bepaint" << "QCommandLinkButton" << "&Bepaint!" << "" << ""
-                                      << img + "4285.png" << true;
-        QTest::newRow("details button") << "clButton_details" << "QCommandLinkButton" << "&Details" << "" << ""
-                                        << img + "4040.png" << false;
-        QTest::newRow("summary button") << "clButton_summary" << "QCommandLinkButton" << "&Summary" << "" << ""
-                                        << img + "4030.png" << false;
-        QTest::newRow("split button") << "clButton_Splitter" << "QCommandLinkButton" << "Splitter" << "" << ""
+        QTest::newRow("open") << "actionOpen"
+                              << "QAction"
+                              << "Op&en File"
+                              << "Ctrl+O"
+                              << "" << img + "4092.png" << false;
+        QTest::newRow("paint") << "action_Bepaint"
+                               << "QAction"
+                               << "&Bepaint"
+                               << "Ctrl+B"
+                               << "Paint color" << img + "4285.png" << true;
+        QTest::newRow("details") << "action_Details"
+                                 << "QAction"
+                                 << "&Details"
+                                 << "Ctrl+D"
+                                 << "Show Detail" << img + "4040.png" << false;
+        QTest::newRow("summary") << "action_Summary"
+                                 << "QAction"
+                                 << "&Summary"
+                                 << "Ctrl+R"
+                                 << "" << img + "4030.png" << false;
+        QTest::newRow("exit") << "action_Exit"
+                              << "QAction"
+                              << "&Exit"
+                              << "Ctrl+W"
+                              << "" << img + "4067.png" << false;
+        QTest::newRow("about") << "actionAbout_Quenmark"
+                               << "QAction"
+                               << "About Quenmark"
+                               << ""
+                               << "" << img + "0743.png" << false;
+        QTest::newRow("about toolkit") << "actionAbout_Qt"
+                                       << "QAction"
+                                       << "About Qt"
+                                       << ""
+                                       << "" << img + "qtcreator_logo_256.png" << false;
+        QTest::newRow("open button") << "clButton_openfile"
+                                     << "QCommandLinkButton"
+                                     << "&Open File"
+                                     << ""
+                                     << "" << img + "4092.png" << false;
+        QTest::newRow("paint button") << "clButton_bepaint"
+                                      << "QCommandLinkButton"
+                                      << "&Bepaint!"
+                                      << ""
+                                      << "" << img + "4285.png" << true;
+        QTest::newRow("details button") << "clButton_details"
+                                        << "QCommandLinkButton"
+                                        << "&Details"
+                                        << ""
+                                        << "" << img + "4040.png" << false;
+        QTest::newRow("summary button") << "clButton_summary"
+                                        << "QCommandLinkButton"
+                                        << "&Summary"
+                                        << ""
+                                        << "" << img + "4030.png" << false;
+        QTest::newRow("split button") << "clButton_Splitter"
+                                      << "QCommandLinkButton"
+                                      << "Splitter"
+                                      << ""
+                                      << ""
                                       << "" << false;
-        QTest::newRow("controller") << "groupBox_controller" << "QGroupBox" << "Controller" << "" << "" << "" << false;
-        QTest::newRow("file box") << "groupBox_fileDisplay" << "QGroupBox" << "File" << "" << "" << "" << false;
-        QTest::newRow("output box") << "groupBox_output" << "QGroupBox" << "Output" << "" << "" << "" << false;
-        QTest::newRow("file menu") << "menu_File" << "QMenu" << "&File" << "" << "" << "" << false;
-        QTest::newRow("tools menu") << "menu_Tools" << "QMenu" << "&Tools" << "" << "" << "" << false;
-        QTest::newRow("help menu") << "menu_Help" << "QMenu" << "&Help" << "" << "" << "" << false;
-        QTest::newRow("chooser") << "comboBox_itemTitle" << "QComboBox" << "" << "" << "" << "" << false;
-        QTest::newRow("sequence") << "textEdit_fileContent" << "QTextEdit" << "" << "" << "" << "" << false;
-        QTest::newRow("output") << "tableWidget_output" << "QTableWidget" << "" << "" << "" << "" << false;
-        QTest::newRow("menu bar") << "menuBar" << "QMenuBar" << "" << "" << "" << "" << false;
-        QTest::newRow("tool bar") << "mainToolBar" << "QToolBar" << "" << "" << "" << "" << false;
-        QTest::newRow("status bar") << "statusBar" << "QStatusBar" << "" << "" << "" << "" << false;
-        QTest::newRow("central") << "centralWidget" << "QWidget" << "" << "" << "" << "" << false;
+        QTest::newRow("controller") << "groupBox_controller"
+                                    << "QGroupBox"
+                                    << "Controller"
+                                    << ""
+                                    << ""
+                                    << "" << false;
+        QTest::newRow("file box") << "groupBox_fileDisplay"
+                                  << "QGroupBox"
+                                  << "File"
+                                  << ""
+                                  << ""
+                                  << "" << false;
+        QTest::newRow("output box") << "groupBox_output"
+                                    << "QGroupBox"
+                                    << "Output"
+                                    << ""
+                                    << ""
+                                    << "" << false;
+        QTest::newRow("file menu") << "menu_File"
+                                   << "QMenu"
+                                   << "&File"
+                                   << ""
+                                   << ""
+                                   << "" << false;
+        QTest::newRow("tools menu") << "menu_Tools"
+                                    << "QMenu"
+                                    << "&Tools"
+                                    << ""
+                                    << ""
+                                    << "" << false;
+        QTest::newRow("help menu") << "menu_Help"
+                                   << "QMenu"
+                                   << "&Help"
+                                   << ""
+                                   << ""
+                                   << "" << false;
+        QTest::newRow("chooser") << "comboBox_itemTitle"
+                                 << "QComboBox"
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "" << false;
+        QTest::newRow("sequence") << "textEdit_fileContent"
+                                  << "QTextEdit"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "" << false;
+        QTest::newRow("output") << "tableWidget_output"
+                                << "QTableWidget"
+                                << ""
+                                << ""
+                                << ""
+                                << "" << false;
+        QTest::newRow("menu bar") << "menuBar"
+                                  << "QMenuBar"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "" << false;
+        QTest::newRow("tool bar") << "mainToolBar"
+                                  << "QToolBar"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "" << false;
+        QTest::newRow("status bar") << "statusBar"
+                                    << "QStatusBar"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "" << false;
+        QTest::newRow("central") << "centralWidget"
+                                 << "QWidget"
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "" << false;
     }
 
     void objects()
@@ -120,7 +226,7 @@ private slots:
             QCOMPARE(button->text(), text);
             QCOMPARE(button->description(), QString());
             QCOMPARE(button->isCheckable(), checkable);
-            if (icon.isEmpty())  // the button class's own arrow
+            if (icon.isEmpty()) // the button class's own arrow
                 QCOMPARE(iconImage(button->icon()), iconImage(QCommandLinkButton().icon()));
             else
                 QCOMPARE(iconImage(button->icon()), iconImage(QIcon(icon)));
@@ -137,7 +243,8 @@ private slots:
     {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Quenmark"));
         QCOMPARE(m_window->size(), QSize(800, 600));
-        QCOMPARE(iconImage(m_window->windowIcon()), iconImage(QIcon(QStringLiteral(":/icon/image/Sample1.png"))));
+        QCOMPARE(iconImage(m_window->windowIcon()),
+                 iconImage(QIcon(QStringLiteral(":/icon/image/Sample1.png"))));
 
         // The controls beside the file's text, the output below both.
         auto *grid = m_window->findChild<QGridLayout *>(QStringLiteral("gridLayout_4"));
@@ -157,8 +264,8 @@ private slots:
         QStringList order;
         for (int i = 0; i < buttons->count(); ++i)
             order << buttons->itemAt(i)->widget()->objectName();
-        QCOMPARE(order, QStringList({"clButton_openfile", "clButton_bepaint", "clButton_details", "clButton_summary",
-                                     "clButton_Splitter"}));
+        QCOMPARE(order, QStringList({"clButton_openfile", "clButton_bepaint", "clButton_details",
+                                     "clButton_summary", "clButton_Splitter"}));
 
         auto *chooser = m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle"));
         QCOMPARE(chooser->font().family(), QStringLiteral("微软雅黑"));

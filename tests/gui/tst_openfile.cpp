@@ -140,7 +140,8 @@ private slots:
         QCOMPARE(redText(), QString());
         QCOMPARE(outputRows(), QList<QStringList>({{"1", "3", "9", "NAT", "4", "RNATSLKV"}}));
         QCOMPARE(storedRows(), windowFixtureRows);
-        for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter", "clButton_openfile"})
+        for (const char *name :
+             {"clButton_details", "clButton_summary", "clButton_Splitter", "clButton_openfile"})
             QVERIFY(button(name)->isEnabled());
         QVERIFY(controlsEnabled());
 
@@ -200,8 +201,9 @@ private slots:
         QCOMPARE(redText(), QStringLiteral("NGS"));
         QCOMPARE(outputRows(), QList<QStringList>({{"1", "4", "12", "NGS", "7", "KAANGSTARL"}}));
         // tempTable holds the new file's hits alone.
-        QCOMPARE(storedRows(), QStringList({"1|>s1|1|3|11|NGS|6|KAANGSTARL", "2|>s2|1|3|11|NGS|6|KAANGSTARL",
-                                            "3|>s2|2|11|18|NET|14|RLLNETYKA", "4|>s3|1|2|11|NGS|6|RQAANGSTARL"}));
+        QCOMPARE(storedRows(),
+                 QStringList({"1|>s1|1|3|11|NGS|6|KAANGSTARL", "2|>s2|1|3|11|NGS|6|KAANGSTARL",
+                              "3|>s2|2|11|18|NET|14|RLLNETYKA", "4|>s3|1|2|11|NGS|6|RQAANGSTARL"}));
         chooser()->setCurrentIndex(1);
         QCOMPARE(statusText(), QStringLiteral("second strain"));
         QCOMPARE(outputRows().size(), 2);
@@ -256,7 +258,8 @@ private slots:
         // A folder cannot be read, whoever runs the test.
         QTest::newRow("folder") << "folder.fa" << QByteArray() << "Is a directory";
         if (geteuid() != 0)
-            QTest::newRow("unreadable") << "unreadable.fa" << QByteArray(">a\nKNASR\n") << "Permission denied";
+            QTest::newRow("unreadable")
+                << "unreadable.fa" << QByteArray(">a\nKNASR\n") << "Permission denied";
     }
 
     void refusedFileKeepsPreviousFile()
@@ -293,7 +296,8 @@ private slots:
         if (reason.isEmpty()) {
             QCOMPARE(script.informativeTexts.at(0), QString());
         } else {
-            QVERIFY2(script.informativeTexts.at(0).contains(reason), qPrintable(script.informativeTexts.at(0)));
+            QVERIFY2(script.informativeTexts.at(0).contains(reason),
+                     qPrintable(script.informativeTexts.at(0)));
             QCOMPARE(script.textFormats.at(0), Qt::PlainText);
         }
 
@@ -354,9 +358,10 @@ private slots:
         QTRY_VERIFY(!m_window->isBusy());
         QCOMPARE(finished.count(), 1);
         QCOMPARE(script.titles, QStringList({"Open File", "Cancel Comfirm"}));
-        QCOMPARE(script.texts.at(1), QStringLiteral("Data of file \"window-three-strains.fa\" has not been analysed "
-                                                    "completely\nReload file \"window-three-strains.fa\" is strongly "
-                                                    "recommended"));
+        QCOMPARE(script.texts.at(1),
+                 QStringLiteral("Data of file \"window-three-strains.fa\" has not been analysed "
+                                "completely\nReload file \"window-three-strains.fa\" is strongly "
+                                "recommended"));
         QCOMPARE(script.textFormats.at(1), Qt::PlainText);
         QVERIFY(!enabledWhileStoring.isEmpty());
         QVERIFY(!enabledWhileStoring.contains(true));
@@ -431,9 +436,11 @@ private slots:
         // A database that cannot be written: every statement of the storing fails.
         QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat")),
                                     QStringLiteral("QSQLITE_OPEN_READONLY")));
-        const auto restore = qScopeGuard([this] { openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))); });
+        const auto restore =
+            qScopeGuard([this] { openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))); });
 
-        ModalScript script({chooseFile(fixture("window-three-strains.fa")), clickButton(QStringLiteral("OK"))});
+        ModalScript script(
+            {chooseFile(fixture("window-three-strains.fa")), clickButton(QStringLiteral("OK"))});
         button("clButton_openfile")->click();
         QTRY_VERIFY(script.done());
         QTRY_VERIFY(!m_window->isBusy());
@@ -474,9 +481,12 @@ private slots:
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("className");
         QTest::addColumn<int>("aggregations");
-        QTest::newRow("details") << "clButton_details" << "DetailWindow" << 1;
-        QTest::newRow("summary") << "action_Summary" << "SummaryWindow" << 1;
-        QTest::newRow("split") << "clButton_Splitter" << "SplitWindow" << 2;
+        QTest::newRow("details") << "clButton_details"
+                                 << "DetailWindow" << 1;
+        QTest::newRow("summary") << "action_Summary"
+                                 << "SummaryWindow" << 1;
+        QTest::newRow("split") << "clButton_Splitter"
+                               << "SplitWindow" << 2;
     }
 
     void resultWindowDisablesUntilClosed()
@@ -493,7 +503,8 @@ private slots:
             QCOMPARE(dialog->windowModality(), Qt::WindowModal);
             if (dialogs.isEmpty() || dialogs.last() != dialog)
                 dialogs << dialog;
-            enabledWhileAggregating << m_window->centralWidget()->isEnabled() << m_window->menuBar()->isEnabled();
+            enabledWhileAggregating << m_window->centralWidget()->isEnabled()
+                                    << m_window->menuBar()->isEnabled();
         });
         for (int round = 0; round < 2; ++round) {
             enabledWhileAggregating.clear();
@@ -533,9 +544,12 @@ private slots:
             QTest::addRow("%s, at the first step", trigger) << trigger << "first step" << false;
             QTest::addRow("%s, as it opens", trigger) << trigger << "as it opens" << false;
         }
-        QTest::newRow("split, at its second table") << "clButton_Splitter" << "second table" << false;
-        QTest::newRow("details, big file, as it opens") << "clButton_details" << "as it opens" << true;
-        QTest::newRow("split, big file, at its second table") << "clButton_Splitter" << "second table" << true;
+        QTest::newRow("split, at its second table") << "clButton_Splitter"
+                                                    << "second table" << false;
+        QTest::newRow("details, big file, as it opens") << "clButton_details"
+                                                        << "as it opens" << true;
+        QTest::newRow("split, big file, at its second table") << "clButton_Splitter"
+                                                              << "second table" << true;
     }
 
     void closingResultWindowWhileAggregating()
@@ -558,7 +572,8 @@ private slots:
                 (when == QLatin1String("second table") && dialogCount == 2)) {
                 // The dialog is the window's: the user closes the window behind it.
                 QWidget *window = dialog->parentWidget()->window();
-                QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    window, [window] { window->close(); }, Qt::QueuedConnection);
             }
         });
         bool shownWhenReady = false;
@@ -657,7 +672,8 @@ private slots:
         QVERIFY(m_window->isBusy());
         m_window.reset();
         const QStringList rows = storedRows();
-        QVERIFY2(rows == windowFixtureRows || rows.size() == 20000 * 15, qPrintable(QString::number(rows.size())));
+        QVERIFY2(rows == windowFixtureRows || rows.size() == 20000 * 15,
+                 qPrintable(QString::number(rows.size())));
 
         init();
         QVERIFY(openFixture(fixture("window-three-strains.fa")));
@@ -711,8 +727,14 @@ private:
                m_window->findChild<QToolBar *>(QStringLiteral("mainToolBar"))->isEnabled();
     }
     QComboBox *chooser() { return m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle")); }
-    QTableWidget *output() { return m_window->findChild<QTableWidget *>(QStringLiteral("tableWidget_output")); }
-    QTextEdit *sequenceView() { return m_window->findChild<QTextEdit *>(QStringLiteral("textEdit_fileContent")); }
+    QTableWidget *output()
+    {
+        return m_window->findChild<QTableWidget *>(QStringLiteral("tableWidget_output"));
+    }
+    QTextEdit *sequenceView()
+    {
+        return m_window->findChild<QTextEdit *>(QStringLiteral("textEdit_fileContent"));
+    }
     QString statusText() { return m_window->statusBar()->currentMessage(); }
 
     QStringList chooserNames()

@@ -102,7 +102,9 @@ EnTableWidget *copySource(QWidget *window, Kind kind)
 QString workedExampleText(Kind kind)
 {
     return fixture(QStringLiteral("worked-example-three-strains.%1.txt")
-                       .arg(QLatin1String(kind == Detail ? "detail" : kind == Summary ? "summary" : "all")));
+                       .arg(QLatin1String(kind == Detail    ? "detail"
+                                          : kind == Summary ? "summary"
+                                                            : "all")));
 }
 
 void addKindRows()
@@ -291,18 +293,20 @@ void TestResultWindows::forms()
         QVERIFY(action->shortcut().isEmpty());
     }
     if (kind == Summary)
-        QCOMPARE(window->findChild<QAction *>("actionSave_Summary")->toolTip(), QStringLiteral("Save Summary"));
+        QCOMPARE(window->findChild<QAction *>("actionSave_Summary")->toolTip(),
+                 QStringLiteral("Save Summary"));
 
     for (const QString &name : tables) {
         EnTableWidget *t = table(window, qPrintable(name));
         QVERIFY(t);
         QVERIFY(qobject_cast<ResultTableModel *>(t->model()));
         const bool detail = name == QLatin1String("tableWidget_detail");
-        QCOMPARE(headerLabels(t->model()), detail ? ResultTableModel::detailHeaderLabels()
-                                                  : ResultTableModel::summaryHeaderLabels());
         QCOMPARE(headerLabels(t->model()),
-                 detail ? QStringList({"No. of N-linked\nglycosy-lation\n sites", "glycosy-lation\nsites", "residue",
-                                       "percent(number)\nstrains with \nsequence conserved", "amino acid\nsequence"})
+                 detail ? ResultTableModel::detailHeaderLabels() : ResultTableModel::summaryHeaderLabels());
+        QCOMPARE(headerLabels(t->model()),
+                 detail ? QStringList({"No. of N-linked\nglycosy-lation\n sites", "glycosy-lation\nsites",
+                                       "residue", "percent(number)\nstrains with \nsequence conserved",
+                                       "amino acid\nsequence"})
                         : QStringList({"No. of N-linked\nglycosy-lation\n sites", "glycosy-lation\nsites",
                                        "percent(number)\nstrains with \nsequence conserved"}));
         // The detail table has its own fixed-width font, the summary table the window's.
@@ -444,7 +448,8 @@ void TestResultWindows::emptyResults()
 {
     QFETCH(int, kind);
     QFETCH(bool, stored);
-    const QString name = stored ? QStringLiteral("results-no-sites.fa") : QStringLiteral("results-three-strains.fa");
+    const QString name =
+        stored ? QStringLiteral("results-no-sites.fa") : QStringLiteral("results-three-strains.fa");
     m_process = load(fixture(name), stored);
     QVERIFY(m_process);
     QSignalSpy cancels(m_process.get(), &DataProcess::processCancel);
@@ -476,7 +481,7 @@ void TestResultWindows::emptyResults()
 void TestResultWindows::cancelledAggregation_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("cancelIn"); // the aggregation cancelled: 1 the first, 2 the second
+    QTest::addColumn<int>("cancelIn");   // the aggregation cancelled: 1 the first, 2 the second
     QTest::addColumn<int>("detailRows"); // -1: no such table
     QTest::addColumn<int>("summaryRows");
     QTest::addColumn<int>("aggregations");
@@ -593,10 +598,11 @@ void TestResultWindows::saveEqualsBatchCommand()
     const QString input = fixture(fixtureName);
     QTemporaryDir reportDir;
     QVERIFY(reportDir.isValid());
-    const ReportRun run = runReport({input, QStringLiteral("--detail"), reportDir.filePath(QStringLiteral("detail.txt")),
-                                     QStringLiteral("--summary"), reportDir.filePath(QStringLiteral("summary.txt")),
-                                     QStringLiteral("--all"), reportDir.filePath(QStringLiteral("all.txt"))},
-                                    reportDir.path());
+    const ReportRun run =
+        runReport({input, QStringLiteral("--detail"), reportDir.filePath(QStringLiteral("detail.txt")),
+                   QStringLiteral("--summary"), reportDir.filePath(QStringLiteral("summary.txt")),
+                   QStringLiteral("--all"), reportDir.filePath(QStringLiteral("all.txt"))},
+                  reportDir.path());
     QVERIFY2(run.exitCode == 0, run.err.constData());
 
     m_process = load(input);
@@ -623,9 +629,12 @@ void TestResultWindows::saveAsksThroughFileDialog_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("title");
-    QTest::newRow("detail") << int(Detail) << "Save Detail" << "Detail Window";
-    QTest::newRow("summary") << int(Summary) << "Save Detail" << "Detail Window";
-    QTest::newRow("split") << int(Split) << "Save All" << "Split Window";
+    QTest::newRow("detail") << int(Detail) << "Save Detail"
+                            << "Detail Window";
+    QTest::newRow("summary") << int(Summary) << "Save Detail"
+                             << "Detail Window";
+    QTest::newRow("split") << int(Split) << "Save All"
+                           << "Split Window";
 }
 
 void TestResultWindows::saveAsksThroughFileDialog()
@@ -717,7 +726,8 @@ void TestResultWindows::saveToUnwritablePathWarns()
     QCOMPARE(answer.className, QStringLiteral("QMessageBox"));
     QCOMPARE(answer.title, title);
     QCOMPARE(answer.textFormat, Qt::PlainText);
-    QVERIFY2(answer.text.startsWith(QStringLiteral("Cannot write file %1:").arg(file)), qPrintable(answer.text));
+    QVERIFY2(answer.text.startsWith(QStringLiteral("Cannot write file %1:").arg(file)),
+             qPrintable(answer.text));
     QVERIFY(answer.text.endsWith(QLatin1Char('.')));
     QVERIFY(answer.text.size() > QStringLiteral("Cannot write file %1:.").arg(file).size());
     QVERIFY(!QFile::exists(file));
@@ -751,7 +761,8 @@ void TestResultWindows::failedWriteKeepsOldFile()
 
     QVERIFY(answer.seen);
     QCOMPARE(answer.title, QStringLiteral("Detail Window"));
-    QVERIFY2(answer.text.startsWith(QStringLiteral("Cannot write file %1:").arg(file)), qPrintable(answer.text));
+    QVERIFY2(answer.text.startsWith(QStringLiteral("Cannot write file %1:").arg(file)),
+             qPrintable(answer.text));
     // The reason is the system's, not a placeholder.
     QVERIFY2(!answer.text.contains(QStringLiteral("Unknown error")), qPrintable(answer.text));
     // The old file is untouched and no partial file is left beside it.

@@ -35,21 +35,23 @@ public:
     // rejects the dialog (Escape).
     void clickLater(const QString &buttonText, int tries = 500)
     {
-        onModal([buttonText](QWidget *w) {
-            if (!buttonText.isEmpty()) {
-                const auto buttons = w->findChildren<QAbstractButton *>();
-                for (QAbstractButton *b : buttons) {
-                    if (b->text().remove(QLatin1Char('&')) == buttonText && b->isVisible()) {
-                        b->click();
-                        return;
+        onModal(
+            [buttonText](QWidget *w) {
+                if (!buttonText.isEmpty()) {
+                    const auto buttons = w->findChildren<QAbstractButton *>();
+                    for (QAbstractButton *b : buttons) {
+                        if (b->text().remove(QLatin1Char('&')) == buttonText && b->isVisible()) {
+                            b->click();
+                            return;
+                        }
                     }
                 }
-            }
-            if (auto *d = qobject_cast<QDialog *>(w))
-                d->reject();
-            else
-                w->close();
-        }, tries);
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+                else
+                    w->close();
+            },
+            tries);
     }
 
     void onModal(std::function<void(QWidget *)> act, int tries = 500)

@@ -388,7 +388,9 @@ void checkFileScan(const ReadResult &read)
                 "a hit's peptide is the text of its window",
                 sequence.mid(want.prefixPos, SequonScanner::peptideLength(want, sequence.size())).toUtf8(),
                 QByteArrayView(peptide.data(), qsizetype(peptide.size())));
-            expectEqual("a hit's tag is its sequon", sequence.mid(want.tagPos, 3).toUtf8(), hits.tag(hit));
+            QByteArray scratch;
+            expectEqual("a hit's tag is its sequon", sequence.mid(want.tagPos, 3).toUtf8(),
+                        hits.tag(hit, &scratch).toByteArray());
         }
     }
 }

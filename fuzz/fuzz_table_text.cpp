@@ -15,6 +15,7 @@
 #include "FuzzChecks.h"
 #include "HitSet.h"
 #include "ResultTable.h"
+#include "SavedTextReference.h"
 #include "SequonScanner.h"
 #include "TableText.h"
 
@@ -66,7 +67,7 @@ QString formatRows(const QVector<QStringList> &rows)
         cells.append(row.mid(0, qMax<qsizetype>(row.size() - 1, 0)));
         annotations.append(row.isEmpty() ? QString() : row.last());
     }
-    return TableText::format(cells, annotations);
+    return SavedTextReference::format(cells, annotations);
 }
 
 // The annotation as the text gives it back: block is what follows the row's cells.
@@ -126,8 +127,8 @@ void checkFormat(const QVector<QStringList> &rows)
     QStringList emptied = annotations;
     for (qsizetype r = given; r < emptied.size(); ++r)
         emptied[r].clear();
-    expectEqual("missing annotations are empty ones", TableText::format(cellRows, emptied),
-                TableText::format(cellRows, annotations.mid(0, given)));
+    expectEqual("missing annotations are empty ones", SavedTextReference::format(cellRows, emptied),
+                SavedTextReference::format(cellRows, annotations.mid(0, given)));
 
     // Rows stand one after the other, a line break between two; the text of both
     // tables of a window is the same join.
@@ -140,7 +141,7 @@ void checkFormat(const QVector<QStringList> &rows)
     if (rows.size() >= 2) {
         const qsizetype half = rows.size() / 2;
         expectEqual("two tables combine as one", text,
-                    TableText::combine(formatRows(rows.mid(0, half)), formatRows(rows.mid(half))));
+                    SavedTextReference::combine(formatRows(rows.mid(0, half)), formatRows(rows.mid(half))));
     }
 }
 
@@ -162,22 +163,6 @@ std::shared_ptr<HitSet> hitSetOf(const QVector<QStringList> &rows)
     return set;
 }
 
-std::shared_ptr<HitSet> shifted(const HitSet &set, int shift)
-{
-    auto moved = std::make_shared<HitSet>();
-    for (int s = 0; s < set.strainCount(); ++s) {
-        const std::string_view name = set.name(s);
-        moved->addStrain(QByteArrayView(name.data(), qsizetype(name.size())));
-        for (qsizetype h = set.firstHit(s); h < set.firstHit(s + 1); ++h) {
-            const HitSet::Hit &hit = set.hit(h);
-            const std::string_view peptide = set.peptides().bytes(hit.peptide);
-            moved->addHit(hit.tagPos + shift, hit.prefixPos + shift, hit.suffixPos + shift,
-                          QByteArrayView(peptide.data(), qsizetype(peptide.size())));
-        }
-    }
-    return moved;
-}
-
 // The saved text of a table three ways, and the order and lists of its rows.
 void checkTable(const ResultTable &table)
 {
@@ -190,7 +175,7 @@ void checkTable(const ResultTable &table)
         cells << row;
         annotations << TableText::annotation(table, r);
     }
-    const QByteArray expected = TableText::format(cells, annotations).toUtf8();
+    const QByteArray expected = SavedTextReference::format(cells, annotations).toUtf8();
     const QByteArray utf8 = TableText::utf8(table);
     expectEqual("the saved text is the format of the cells and annotations", expected, utf8);
     QBuffer buffer;
@@ -233,7 +218,7 @@ void checkTables(const std::shared_ptr<HitSet> &hits, bool far)
         checkTable(*table);
         if (!far)
             continue;
-        const std::optional<ResultTable> moved = ResultTable::aggregate(shifted(*hits, farShift), kind);
+        const std::optional<ResultTable> moved = ResultTable::aggregate(shiftedHits(*hits, farShift), kind);
         expect("a table of far sites is made", moved.has_value());
         checkTable(*moved);
         expectEqual("far sites give as many rows", table->rowCount(), moved->rowCount());

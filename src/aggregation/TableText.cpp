@@ -134,16 +134,6 @@ private:
     std::vector<QByteArray> m_shares;
 };
 
-void appendAnnotationBlock(QString &text, const QString &annotation)
-{
-    QString block = QLatin1Char('\n') + annotation + QLatin1Char('\n');
-    if (block.contains(QLatin1Char('>')))
-        block.replace(QLatin1Char('>'), QStringLiteral("\t\t>"));
-    else
-        block.replace(QLatin1Char('\n'), QStringLiteral("\n\t\t"));
-    text += QLatin1Char('\n') + block + QLatin1Char('\n');
-}
-
 } // namespace
 
 QString percentText(int count, int total)
@@ -259,23 +249,6 @@ bool write(const ResultTable &table, QIODevice &out)
         begin = end;
     }
     return true;
-}
-
-QString format(const QVector<QStringList> &cellRows, const QStringList &annotations)
-{
-    QString text;
-    for (int r = 0; r < cellRows.size(); ++r) {
-        if (r > 0)
-            text += QLatin1Char('\n');
-        text += cellRows.at(r).join(QLatin1Char('\t'));
-        appendAnnotationBlock(text, r < annotations.size() ? annotations.at(r) : QString());
-    }
-    return text;
-}
-
-QString combine(const QString &detailText, const QString &summaryText)
-{
-    return detailText + QLatin1Char('\n') + summaryText;
 }
 
 } // namespace TableText

@@ -4,8 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
-#include <QVector>
 
 class QIODevice;
 
@@ -27,15 +25,6 @@ QString annotation(const ResultTable &table, int row, qsizetype limit = -1);
 QByteArray utf8(const ResultTable &table);
 // Writes the table as UTF-8, a block at a time; false when the device fails.
 bool write(const ResultTable &table, QIODevice &out);
-
-// The same format for cells and annotations given as text: cellRows[r] holds the
-// cell texts of row r, annotations[r] its annotation. A table without rows gives the
-// empty string.
-QString format(const QVector<QStringList> &cellRows, const QStringList &annotations);
-
-// The text of a window that shows both tables: the detail text, one line break,
-// the summary text.
-QString combine(const QString &detailText, const QString &summaryText);
 
 // "%1(%2)": count / total * 100 with six significant digits, then count.
 QString percentText(int count, int total);

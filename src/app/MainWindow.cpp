@@ -265,6 +265,8 @@ const SequenceRecord &MainWindow::shownItem(int index)
     if (!m_shown || m_shownIndex != index) {
         m_shown = std::make_unique<SequenceRecord>(dataProcess->item(index));
         m_shownIndex = index;
+        // Scanned once for both the highlighting and the hit table.
+        SequonScanner().scan(QStringView(m_shown->sequence), &m_shownScan);
     }
     return *m_shown;
 }
@@ -288,9 +290,7 @@ void MainWindow::showSequence(int index)
             ui->textEdit_fileContent->setPlainText(sequence);
         return;
     }
-    SequonScan scan;
-    SequonScanner().scan(QStringView(sequence), &scan);
-    const QString display = highlightedSequence(sequence, scan.sequons);
+    const QString display = highlightedSequence(sequence, m_shownScan.sequons);
     // Blanks and tabs of the sequence are kept, as in the plain view.
     QString html = QStringLiteral("<div style=\"white-space:pre-wrap\">");
     if (hidden > 0)
@@ -306,8 +306,7 @@ void MainWindow::showHits(int index)
     if (index < 0 || !dataProcess)
         return;
     const QString &sequence = shownItem(index).sequence;
-    SequonScan scan;
-    SequonScanner().scan(QStringView(sequence), &scan);
+    const SequonScan &scan = m_shownScan;
 
     QTableWidget *table = ui->tableWidget_output;
     table->setRowCount(int(scan.hits.size()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SequonScanner.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -67,5 +69,6 @@ private:
     DataProcess *m_opening = nullptr;        // a file being read, not yet shown
     std::unique_ptr<SequenceRecord> m_shown; // the item on display, as read from the file
     int m_shownIndex = -1;
+    SequonScan m_shownScan; // its sequons and hits
     std::unique_ptr<DialogProgress> m_progress;
 };

@@ -9,27 +9,38 @@
 #include <mutex>
 #include <thread>
 
+namespace {
+
+// Scans a record's sequence and hands each hit with its peptide, in UTF-8, to
+// visit. Positions count bytes of ASCII text and UTF-16 units of any other.
+template <class Visit>
+void forEachPeptide(const SequonScanner &scanner, QByteArrayView sequence, bool asciiSequence,
+                    SequonScan *scan, Visit visit)
+{
+    if (asciiSequence) {
+        scanner.scan(sequence, scan);
+        for (const ScanHit &hit : scan->hits)
+            visit(hit, sequence.sliced(hit.prefixPos, SequonScanner::peptideLength(hit, sequence.size())));
+        return;
+    }
+    const QString text = fastaText(sequence);
+    scanner.scan(QStringView(text), scan);
+    for (const ScanHit &hit : scan->hits)
+        visit(
+            hit,
+            QStringView(text).sliced(hit.prefixPos, SequonScanner::peptideLength(hit, text.size())).toUtf8());
+}
+
+} // namespace
+
 bool addRecord(HitSet &set, const SequonScanner &scanner, QByteArrayView name, QByteArrayView sequence,
                bool asciiSequence, SequonScan *scan)
 {
     set.addStrain(name);
     bool added = true;
-    if (asciiSequence) {
-        scanner.scan(sequence, scan);
-        for (const ScanHit &hit : scan->hits)
-            added = added && set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
-                                        sequence.sliced(hit.prefixPos,
-                                                        SequonScanner::peptideLength(hit, sequence.size())));
-        return added;
-    }
-    // Positions count UTF-16 units of the decoded text.
-    const QString text = fastaText(sequence);
-    scanner.scan(QStringView(text), scan);
-    for (const ScanHit &hit : scan->hits)
-        added = added && set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
-                                    QStringView(text)
-                                        .sliced(hit.prefixPos, SequonScanner::peptideLength(hit, text.size()))
-                                        .toUtf8());
+    forEachPeptide(scanner, sequence, asciiSequence, scan, [&](const ScanHit &hit, QByteArrayView peptide) {
+        added = added && set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos, peptide);
+    });
     return added;
 }
 
@@ -66,32 +77,12 @@ struct RecordBatch
         const qsizetype name = bytes.size();
         bytes.append(record.name);
         records.push_back(Entry{name, record.name.size(), hits.size(), record.offset});
-        if (record.asciiSequence) {
-            scanner.scan(record.sequence, scan);
-            if (scan->hits.empty())
-                return;
-            // Only the stretch from the first peptide to the last is kept.
-            const qsizetype from = scan->hits.front().prefixPos;
-            qsizetype to = from;
-            for (const ScanHit &hit : scan->hits)
-                to = qMax(to, hit.prefixPos + SequonScanner::peptideLength(hit, record.sequence.size()));
-            const qsizetype base = bytes.size();
-            bytes.append(record.sequence.sliced(from, to - from));
-            for (const ScanHit &hit : scan->hits)
-                hits.push_back(Hit{hit.tagPos, hit.prefixPos, hit.suffixPos, base + hit.prefixPos - from,
-                                   SequonScanner::peptideLength(hit, record.sequence.size())});
-            return;
-        }
-        // Positions count UTF-16 units of the decoded text; peptides go back to UTF-8.
-        const QString text = fastaText(record.sequence);
-        scanner.scan(QStringView(text), scan);
-        for (const ScanHit &hit : scan->hits) {
-            const qsizetype at = bytes.size();
-            bytes.append(QStringView(text)
-                             .sliced(hit.prefixPos, SequonScanner::peptideLength(hit, text.size()))
-                             .toUtf8());
-            hits.push_back(Hit{hit.tagPos, hit.prefixPos, hit.suffixPos, at, bytes.size() - at});
-        }
+        forEachPeptide(scanner, record.sequence, record.asciiSequence, scan,
+                       [this](const ScanHit &hit, QByteArrayView peptide) {
+                           const qsizetype at = bytes.size();
+                           bytes.append(peptide);
+                           hits.push_back(Hit{hit.tagPos, hit.prefixPos, hit.suffixPos, at, peptide.size()});
+                       });
     }
     size_t hitsEnd(size_t record) const
     {

@@ -58,12 +58,13 @@ int HitSet::strainOfHit(qsizetype hit) const
     return low;
 }
 
-QByteArray HitSet::tag(const Hit &hit) const
+QByteArrayView HitSet::tag(const Hit &hit, QByteArray *scratch) const
 {
     const std::string_view peptide = m_peptides.bytes(hit.peptide);
     const qsizetype from = hit.tagPos - hit.prefixPos;
     if (m_peptides.isAscii(hit.peptide))
-        return QByteArray(peptide.data() + from, 3);
+        return QByteArrayView(peptide.data() + from, 3);
     // Positions count UTF-16 units of the decoded text.
-    return fastaText(QByteArrayView(peptide.data(), qsizetype(peptide.size()))).mid(from, 3).toUtf8();
+    *scratch = fastaText(QByteArrayView(peptide.data(), qsizetype(peptide.size()))).mid(from, 3).toUtf8();
+    return *scratch;
 }

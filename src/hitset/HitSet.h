@@ -67,8 +67,9 @@ public:
     void prefetchName(int strain) const { m_names.prefetch(nameId(strain)); }
     void prefetchNameText(int strain) const { m_names.prefetchText(nameId(strain)); }
 
-    // The three sequon letters of a hit, as UTF-8: they lie inside its peptide.
-    QByteArray tag(const Hit &hit) const;
+    // The three sequon letters of a hit, as UTF-8: they lie inside its peptide. The
+    // view points into the pool, or into scratch when the peptide is not ASCII.
+    QByteArrayView tag(const Hit &hit, QByteArray *scratch) const;
 
 private:
     // The peptides last added at each site: strains of a few lineages mostly share

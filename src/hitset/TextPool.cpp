@@ -15,10 +15,8 @@ constexpr qsizetype blockSize = 1 << 20;
 
 TextPool::Span TextPool::keep(std::string_view text, quint32 hash)
 {
-    bool ascii = true;
-    for (char c : text)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     const qsizetype length = qsizetype(text.size());
+    const bool ascii = isAsciiText(QByteArrayView(text.data(), length));
     Span span{0, 0, quint32(length), ascii ? 1u : 0u, hash};
     if (length > blockSize / 4) {
         // A long text gets a block of its own; the block being filled stays so.

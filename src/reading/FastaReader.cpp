@@ -13,31 +13,13 @@ namespace {
 constexpr QByteArrayView noTag("Item with no tag");
 constexpr QByteArrayView noNote("Item with no Note");
 
-bool isAscii(QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    const char *end = p + bytes.size();
-    // Eight bytes at a time: a residue line is nearly always plain ASCII.
-    for (; end - p >= 8; p += 8) {
-        quint64 word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; p < end; ++p) {
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 // Header text is UTF-8. Each line is decoded on its own, as a text line would be;
 // a byte order mark inside the text is kept. A header that is not valid UTF-8 was
 // written in a single-byte encoding (Latin-1 names are common in older files): it
 // is read as Latin-1, so that every byte shows as a letter and nothing is lost.
 void appendHeaderText(QByteArray &to, QByteArrayView bytes)
 {
-    if (isAscii(bytes)) {
+    if (isAsciiText(bytes)) {
         to.append(bytes);
         return;
     }
@@ -58,9 +40,27 @@ bool isBlankLine(QByteArrayView line)
 
 } // namespace
 
+bool isAsciiText(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    // Eight bytes at a time: a residue line is nearly always plain ASCII.
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; p < end; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 QString fastaText(QByteArrayView utf8)
 {
-    if (isAscii(utf8))
+    if (isAsciiText(utf8))
         return QString::fromLatin1(utf8);
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
@@ -215,7 +215,7 @@ void FastaReader::startRecord(QByteArrayView header, qint64 offset)
 
 void FastaReader::appendSequenceLine(QByteArrayView line)
 {
-    if (isAscii(line)) {
+    if (isAsciiText(line)) {
         m_sequence.append(line);
         return;
     }

@@ -231,6 +231,7 @@ bool ReportCommand::writeHits(const HitSet &hits, QIODevice &out)
     if (out.write(hitsHeader) < 0)
         return false;
     QByteArray lines;
+    QByteArray scratch;
     for (int strain = 0; strain < hits.strainCount(); ++strain) {
         const std::string_view name = hits.name(strain);
         const qsizetype first = hits.firstHit(strain);
@@ -245,7 +246,7 @@ bool ReportCommand::writeHits(const HitSet &hits, QIODevice &out)
             lines += '\t';
             appendNumber(lines, qint64(hit.suffixPos) + 1);
             lines += '\t';
-            lines += hits.tag(hit);
+            lines += hits.tag(hit, &scratch);
             lines += '\t';
             appendNumber(lines, qint64(hit.tagPos) + 1);
             lines += '\t';

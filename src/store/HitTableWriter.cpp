@@ -113,18 +113,12 @@ bool HitTableWriter::writeStrain(const HitSet &hits, int strain)
         // The texts of the rows waiting: the name once per batch.
         if (name < 0)
             name = keep(hits.name(strain));
-        const std::string_view peptide = hits.peptides().bytes(hit.peptide);
-        qsizetype tag;
-        if (hits.peptides().isAscii(hit.peptide)) {
-            tag = keep(peptide.substr(size_t(hit.tagPos - hit.prefixPos), 3));
-        } else {
-            const QByteArray letters = hits.tag(hit);
-            tag = keep(std::string_view(letters.constData(), size_t(letters.size())));
-        }
+        const QByteArrayView letters = hits.tag(hit, &m_tagScratch);
+        const qsizetype tag = keep(std::string_view(letters.data(), size_t(letters.size())));
         m_rows.push_back(Row{{m_nextId++, int(h - first + 1), hit.prefixPos, hit.suffixPos, hit.tagPos},
                              name,
                              tag,
-                             keep(peptide)});
+                             keep(hits.peptides().bytes(hit.peptide))});
         if (m_rows.size() == size_t(batchRows)) {
             if (!m_insert && !prepare(insertStatement(batchRows), &m_insert))
                 return false;

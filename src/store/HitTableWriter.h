@@ -60,6 +60,7 @@ private:
     sqlite3_stmt *m_insert = nullptr; // inserts a whole batch of rows
     std::vector<Row> m_rows;
     QByteArray m_texts;
+    QByteArray m_tagScratch; // the sequon letters of a peptide that is not ASCII
     int m_nextId = 1;
     QString m_error;
 };

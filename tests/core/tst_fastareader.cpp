@@ -571,7 +571,8 @@ void TestFastaReader::fileScanReadsEveryRecord()
     QCOMPARE(last.tagPos, 10);
     QCOMPARE(last.prefixPos, 8);
     QCOMPARE(last.suffixPos, 14);
-    QCOMPARE(scan.hits->tag(last), QByteArray("NGT"));
+    QByteArray scratch;
+    QCOMPARE(scan.hits->tag(last, &scratch).toByteArray(), QByteArray("NGT"));
 
     // Progress counts bytes, from nothing to the whole file.
     QVERIFY(!control.reports.isEmpty());

@@ -3,6 +3,7 @@
 #include "HitSet.h"
 #include "ResultRows.h"
 #include "ResultTable.h"
+#include "SavedTextReference.h"
 #include "SequonScanner.h"
 #include "TableText.h"
 #include "TestFiles.h"
@@ -62,7 +63,7 @@ QString formatted(const ResultTable &table)
         cells << row.mid(0, row.size() - 1);
         annotations << row.last();
     }
-    return TableText::format(cells, annotations);
+    return SavedTextReference::format(cells, annotations);
 }
 
 QByteArray written(const ResultTable &table, bool *ok)
@@ -194,23 +195,6 @@ Strains randomStrains(quint32 seed, int count)
     return strains;
 }
 
-// The same hits with every position moved by shift.
-std::shared_ptr<HitSet> shifted(const HitSet &set, int shift)
-{
-    auto moved = std::make_shared<HitSet>();
-    for (int s = 0; s < set.strainCount(); ++s) {
-        const std::string_view name = set.name(s);
-        moved->addStrain(QByteArrayView(name.data(), qsizetype(name.size())));
-        for (qsizetype h = set.firstHit(s); h < set.firstHit(s + 1); ++h) {
-            const HitSet::Hit &hit = set.hit(h);
-            const std::string_view peptide = set.peptides().bytes(hit.peptide);
-            moved->addHit(hit.tagPos + shift, hit.prefixPos + shift, hit.suffixPos + shift,
-                          QByteArrayView(peptide.data(), qsizetype(peptide.size())));
-        }
-    }
-    return moved;
-}
-
 // Asks to stop once it has been asked `allowed` times.
 class StopAfter : public WorkControl
 {
@@ -290,8 +274,9 @@ void TestResultTable::workedExample()
     const QByteArray summaryText = TableText::utf8(*summary);
     QCOMPARE(detailText, fileBytes(fixture(QStringLiteral("worked-example-three-strains.detail.txt"))));
     QCOMPARE(summaryText, fileBytes(fixture(QStringLiteral("worked-example-three-strains.summary.txt"))));
-    QCOMPARE(TableText::combine(QString::fromUtf8(detailText), QString::fromUtf8(summaryText)).toUtf8(),
-             fileBytes(fixture(QStringLiteral("worked-example-three-strains.all.txt"))));
+    QCOMPARE(
+        SavedTextReference::combine(QString::fromUtf8(detailText), QString::fromUtf8(summaryText)).toUtf8(),
+        fileBytes(fixture(QStringLiteral("worked-example-three-strains.all.txt"))));
     verifySavedText(*detail);
     verifySavedText(*summary);
 
@@ -533,9 +518,9 @@ void TestResultTable::format()
     QFETCH(QStringList, annotations);
     QFETCH(QString, text);
 
-    QCOMPARE(TableText::format(cells, annotations), text);
+    QCOMPARE(SavedTextReference::format(cells, annotations), text);
     // The text of both tables: one line break between them.
-    QCOMPARE(TableText::combine(text, QStringLiteral("S")), text + QStringLiteral("\nS"));
+    QCOMPARE(SavedTextReference::combine(text, QStringLiteral("S")), text + QStringLiteral("\nS"));
 }
 
 // Random files: the tables follow the rules spelled out the slow way; the same hits
@@ -568,7 +553,7 @@ void TestResultTable::sitesBeyondBuckets()
 {
     const int shift = 1 << 24;
     const auto hits = hitSetOf(randomStrains(4, 300));
-    const auto far = shifted(*hits, shift);
+    const auto far = shiftedHits(*hits, shift);
     for (TableKind kind : {TableKind::Detail, TableKind::Summary}) {
         const std::optional<ResultTable> near = ResultTable::aggregate(hits, kind);
         const std::optional<ResultTable> moved = ResultTable::aggregate(far, kind);
@@ -725,9 +710,10 @@ void TestResultTable::hitSetLookups()
     QCOMPARE(set->hitAt(1, 5), qsizetype(-1));
     QCOMPARE(set->hitAt(2, 3), qsizetype(-1));
     QCOMPARE(set->hitAt(4, 3), qsizetype(2));
-    QCOMPARE(set->tag(set->hit(0)), QByteArray("NAT"));
-    QCOMPARE(set->tag(set->hit(1)), QByteArray("NGT"));
-    QCOMPARE(set->tag(set->hit(2)), QByteArray("NAT"));
+    QByteArray scratch;
+    QCOMPARE(set->tag(set->hit(0), &scratch).toByteArray(), QByteArray("NAT"));
+    QCOMPARE(set->tag(set->hit(1), &scratch).toByteArray(), QByteArray("NGT"));
+    QCOMPARE(set->tag(set->hit(2), &scratch).toByteArray(), QByteArray("NAT"));
     QVERIFY(!set->peptides().isAscii(set->hit(2).peptide));
     QCOMPARE(set->peptides().text(set->hit(2).peptide), QStringLiteral("K\u00e9NATRL"));
 

@@ -29,7 +29,7 @@ SiteOrder strainsBySite(const HitSet &set, TableKind kind)
     order.strains.resize(size_t(count));
     int highest = -1;
     for (qsizetype i = 0; i < count; ++i)
-        highest = std::max(highest, hits[i].tagPos);
+        highest = std::max(highest, set.site(i));
 
     if (highest >= (1 << 24)) {
         // Sites far beyond any protein (a file of one huge line): sort without
@@ -45,7 +45,7 @@ SiteOrder strainsBySite(const HitSet &set, TableKind kind)
         for (int strain = 0; strain < set.strainCount(); ++strain) {
             for (qsizetype h = set.firstHit(strain); h < set.firstHit(strain + 1); ++h)
                 keys.push_back(
-                    Key{hits[h].tagPos, kind == TableKind::Detail ? hits[h].peptide : 0, quint32(strain)});
+                    Key{set.site(h), kind == TableKind::Detail ? hits[h].peptide : 0, quint32(strain)});
         }
         std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
             return a.site != b.site ? a.site < b.site : a.peptide < b.peptide;
@@ -62,13 +62,13 @@ SiteOrder strainsBySite(const HitSet &set, TableKind kind)
     // keeps file order within a site.
     std::vector<size_t> start(size_t(highest) + 2, 0);
     for (qsizetype i = 0; i < count; ++i)
-        ++start[size_t(hits[i].tagPos) + 1];
+        ++start[size_t(set.site(i)) + 1];
     for (size_t site = 1; site < start.size(); ++site)
         start[site] += start[site - 1];
     std::vector<size_t> next(start.begin(), start.end() - 1);
     for (int strain = 0; strain < set.strainCount(); ++strain) {
         for (qsizetype h = set.firstHit(strain); h < set.firstHit(strain + 1); ++h)
-            order.strains[next[size_t(hits[h].tagPos)]++] = quint32(strain);
+            order.strains[next[size_t(set.site(h))]++] = quint32(strain);
     }
     std::vector<quint64> keys;
     for (size_t site = 0; site + 1 < start.size(); ++site) {

@@ -27,7 +27,7 @@ class ResultTable
 public:
     struct Row
     {
-        int site;      // position of the sequon's N, from 0
+        int site;      // in the hit set's numbering (the position of the sequon's N, from 0, by default)
         int prefixPos; // detail only: the cleavage residues, from 0
         int suffixPos;
         int peptide; // detail only: in hits().peptides()

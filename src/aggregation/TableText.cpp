@@ -37,7 +37,7 @@ public:
             out += '\n';
         appendNumber(out, r + 1);
         out += '\t';
-        appendNumber(out, qint64(row.site) + 1);
+        m_table.hits().numbering().appendLabel(out, row.site);
         out += '\t';
         if (m_table.kind() == TableKind::Detail) {
             appendNumber(out, qint64(row.prefixPos) + 1);
@@ -175,7 +175,7 @@ QString cellText(const ResultTable &table, int row, int column)
     case 0:
         return QString::number(row + 1);
     case 1:
-        return QString::number(qint64(r.site) + 1);
+        return table.hits().numbering().label(r.site);
     case 2:
         return detail ? QStringLiteral("%1-%2").arg(qint64(r.prefixPos) + 1).arg(qint64(r.suffixPos) + 1)
                       : percentText(r.strains, table.strainTotal());

@@ -13,9 +13,9 @@ class QIODevice;
 // are byte-identical.
 namespace TableText {
 
-// The text of one cell as the tables show it: the running number from 1, the site
-// from 1, the cleavage residues "from-to" from 1, the share "percent(count)" and the
-// peptide with its first and last residue in parentheses.
+// The text of one cell as the tables show it: the running number from 1, the site's
+// label (its position from 1 by default), the cleavage residues "from-to" from 1, the share "percent(count)"
+// and the peptide with its first and last residue in parentheses.
 QString cellText(const ResultTable &table, int row, int column);
 
 // The row's entries, each ended by a line break (at most `limit` of them).

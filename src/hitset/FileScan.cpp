@@ -2,8 +2,10 @@
 
 #include "FastaReader.h"
 #include "FastaText.h"
+#include "SiteMapper.h"
 #include "WorkControl.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -55,6 +57,7 @@ struct RecordBatch
         int tagPos;
         int prefixPos;
         int suffixPos;
+        int site;          // -1: the position; before pairwise alignment, the sequon's number
         qsizetype peptide; // in bytes
         qsizetype peptideLength;
     };
@@ -64,29 +67,97 @@ struct RecordBatch
         qsizetype nameLength;
         size_t firstHit; // in hits; the entry's hits run to the next entry's first
         qint64 offset;
+        size_t firstSequon; // in sequons, when sites are kept
+        int firstSite = 1;  // the span of sites covered
+        int lastSite = 0;
+        int sequence = -1; // for pairwise alignment
     };
 
     QByteArray bytes;
     std::vector<Entry> records;
     std::vector<Hit> hits;
+    std::vector<int> sequons;                                 // their sites, when kept
     FastaReader::Status status = FastaReader::Status::Record; // End or Failed ends the file
+    QString error;                                            // why the batch failed, if not the reader
     qint64 position = 0;
 
-    void add(const FastaRecord &record, const SequonScanner &scanner, SequonScan *scan)
+    // Scans a record and keeps what the hit set will take of it; false when it does
+    // not fit the numbering (an aligned file's record of another length).
+    bool add(const FastaRecord &record, const SequonScanner &scanner, SiteMapper &mapper, bool keepSites,
+             SequonScan *scan, std::vector<int> *sites, QByteArray *residues)
     {
         const qsizetype name = bytes.size();
         bytes.append(record.name);
-        records.push_back(Entry{name, record.name.size(), hits.size(), record.offset});
-        forEachPeptide(scanner, record.sequence, record.asciiSequence, scan,
-                       [this](const ScanHit &hit, QByteArrayView peptide) {
-                           const qsizetype at = bytes.size();
-                           bytes.append(peptide);
-                           hits.push_back(Hit{hit.tagPos, hit.prefixPos, hit.suffixPos, at, peptide.size()});
-                       });
+        Entry entry{name, record.name.size(), hits.size(), record.offset, sequons.size()};
+        const auto keep = [this](const ScanHit &hit, QByteArrayView peptide, int site) {
+            const qsizetype at = bytes.size();
+            bytes.append(peptide);
+            hits.push_back(Hit{hit.tagPos, hit.prefixPos, hit.suffixPos, site, at, peptide.size()});
+        };
+        if (mapper.byPosition()) {
+            forEachPeptide(scanner, record.sequence, record.asciiSequence, scan,
+                           [&keep](const ScanHit &hit, QByteArrayView peptide) { keep(hit, peptide, -1); });
+            if (keepSites) {
+                sequons.insert(sequons.end(), scan->sequons.begin(), scan->sequons.end());
+                entry.firstSite = 0;
+                entry.lastSite =
+                    int(record.asciiSequence ? record.sequence.size() : fastaText(record.sequence).size()) -
+                    1;
+            }
+        } else if (!mapper.pairwise()) {
+            if (!mapper.columnSites(record.sequence, record.asciiSequence, residues, sites)) {
+                error = mapper.notAlignedMessage();
+                return false;
+            }
+            forEachPeptide(scanner, *residues, record.asciiSequence, scan,
+                           [&](const ScanHit &hit, QByteArrayView peptide) {
+                               keep(hit, peptide, (*sites)[size_t(hit.tagPos)]);
+                           });
+            if (keepSites) {
+                for (int position : scan->sequons)
+                    sequons.push_back((*sites)[size_t(position)]);
+                if (!sites->empty()) {
+                    entry.firstSite = sites->front();
+                    entry.lastSite = sites->back();
+                }
+            }
+        } else {
+            mapper.removeGaps(record.sequence, record.asciiSequence, residues, sites);
+            forEachPeptide(scanner, *residues, record.asciiSequence, scan,
+                           [&](const ScanHit &hit, QByteArrayView peptide) {
+                               const auto sequon =
+                                   std::lower_bound(scan->sequons.begin(), scan->sequons.end(), hit.tagPos);
+                               keep(hit, peptide, int(sequon - scan->sequons.begin()));
+                           });
+            entry.sequence = mapper.sequenceOf(*residues, record.asciiSequence, scan->sequons);
+            // Room for the sites of its sequons, filled in once it is aligned.
+            sequons.resize(sequons.size() + scan->sequons.size());
+        }
+        records.push_back(entry);
+        return true;
+    }
+    // Pairwise: the sites of the batch's sequons and hits, once its sequences are
+    // aligned.
+    void placeAligned(const SiteMapper &mapper)
+    {
+        for (size_t r = 0; r < records.size(); ++r) {
+            Entry &entry = records[r];
+            const int *sites = mapper.sequonSites(entry.sequence);
+            std::copy(sites, sites + (sequonsEnd(r) - entry.firstSequon),
+                      sequons.begin() + qsizetype(entry.firstSequon));
+            entry.firstSite = mapper.firstSite(entry.sequence);
+            entry.lastSite = mapper.lastSite(entry.sequence);
+            for (size_t h = entry.firstHit; h < hitsEnd(r); ++h)
+                hits[h].site = sites[hits[h].site];
+        }
     }
     size_t hitsEnd(size_t record) const
     {
         return record + 1 < records.size() ? records[record + 1].firstHit : hits.size();
+    }
+    size_t sequonsEnd(size_t record) const
+    {
+        return record + 1 < records.size() ? records[record + 1].firstSequon : sequons.size();
     }
     QByteArrayView text(qsizetype at, qsizetype length) const
     {
@@ -137,6 +208,8 @@ public:
         batch->bytes.truncate(0);
         batch->records.clear();
         batch->hits.clear();
+        batch->sequons.clear();
+        batch->error.clear();
         {
             std::lock_guard lock(m_mutex);
             m_free.push_back(batch);
@@ -161,12 +234,15 @@ private:
     bool m_quit = false;
 };
 
-void readBatches(FastaReader &reader, const SequonScanner &scanner, BatchPipe &pipe)
+void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &mapper, bool keepSites,
+                 BatchPipe &pipe)
 {
     constexpr qsizetype batchBytes = 4 << 20;
     constexpr size_t batchRecords = 8192;
     FastaRecord record;
     SequonScan scan;
+    std::vector<int> sites;
+    QByteArray residues;
     for (;;) {
         RecordBatch *batch = pipe.takeFree();
         if (!batch)
@@ -176,7 +252,14 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, BatchPipe &p
             status = reader.next(&record);
             if (status != FastaReader::Status::Record)
                 break;
-            batch->add(record, scanner, &scan);
+            if (!batch->add(record, scanner, mapper, keepSites, &scan, &sites, &residues)) {
+                status = FastaReader::Status::Failed;
+                break;
+            }
+        }
+        if (mapper.pairwise()) {
+            mapper.alignPending();
+            batch->placeAligned(mapper);
         }
         batch->status = status;
         batch->position = reader.position();
@@ -191,6 +274,15 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, BatchPipe &p
 FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkControl *control,
                        bool keepOffsets)
 {
+    ScanSettings settings;
+    settings.rules = rules;
+    settings.keepOffsets = keepOffsets;
+    return run(fileName, settings, control);
+}
+
+FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, WorkControl *control)
+{
+    const bool keepOffsets = settings.keepOffsets;
     NoWorkControl none;
     if (!control)
         control = &none;
@@ -205,12 +297,23 @@ FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkCont
         result.offsets.reset();
     };
 
+    SiteMapper mapper;
+    QString error;
+    if (!mapper.setUp(fileName, settings.numbering, &error)) {
+        fail(error);
+        result.numberingFailed = true;
+        return result;
+    }
+    result.hits->setNumbering(mapper.numbering());
+    result.hits->setKeepSites(settings.keepSites);
+
     FastaReader reader(fileName);
     const qint64 size = reader.fileSize();
     control->progress(0, size);
     BatchPipe pipe(3);
-    const SequonScanner scanner(rules);
-    std::thread reading(readBatches, std::ref(reader), std::cref(scanner), std::ref(pipe));
+    const SequonScanner scanner(settings.rules);
+    std::thread reading(readBatches, std::ref(reader), std::cref(scanner), std::ref(mapper),
+                        settings.keepSites, std::ref(pipe));
     for (;;) {
         if (control->stopRequested()) {
             result.status = Status::Stopped;
@@ -223,10 +326,14 @@ FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkCont
             if (keepOffsets)
                 result.offsets->push_back(entry.offset);
             set.addStrain(batch->text(entry.name, entry.nameLength));
+            if (settings.keepSites)
+                set.addStrainSites(batch->sequons.data() + entry.firstSequon,
+                                   qsizetype(batch->sequonsEnd(r) - entry.firstSequon), entry.firstSite,
+                                   entry.lastSite);
             for (size_t h = entry.firstHit; h < batch->hitsEnd(r); ++h) {
                 const RecordBatch::Hit &hit = batch->hits[h];
                 if (!set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
-                                batch->text(hit.peptide, hit.peptideLength))) {
+                                batch->text(hit.peptide, hit.peptideLength), hit.site)) {
                     fail(
                         QStringLiteral("The file holds more sequons than one run can keep (4,294,967,295)."));
                     break;
@@ -234,6 +341,10 @@ FileScan FileScan::run(const QString &fileName, const ScanRules &rules, WorkCont
             }
         }
         const FastaReader::Status status = batch->status;
+        if (!batch->error.isEmpty()) {
+            fail(batch->error);
+            result.numberingFailed = true;
+        }
         control->progress(batch->position, size);
         pipe.putFree(batch);
         if (result.status == Status::Failed || status != FastaReader::Status::Record)

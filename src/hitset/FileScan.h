@@ -2,6 +2,7 @@
 
 #include "ChunkedVector.h"
 #include "HitSet.h"
+#include "ReferenceLookup.h"
 #include "SequonScanner.h"
 
 #include <QString>
@@ -9,6 +10,17 @@
 #include <memory>
 
 class WorkControl;
+
+// What a reading is asked for besides the file.
+struct ScanSettings
+{
+    ScanRules rules;
+    NumberingRequest numbering;
+    // Keep where each record begins in the file, for reading it again.
+    bool keepOffsets = false;
+    // Keep every strain's sequons and covered span (HitSet::keepsSites()).
+    bool keepSites = false;
+};
 
 // One run of reading and scanning a FASTA file: each record is read once and
 // scanned once, and its hits go into the hit set.
@@ -19,12 +31,16 @@ struct FileScan
     Status status = Status::Done;
     // Why the file could not be read (Failed); the set is then empty.
     QString error;
+    // Whether the failure is the numbering's (a reference not found, an alignment
+    // of unequal lengths) rather than the file's reading.
+    bool numberingFailed = false;
     std::shared_ptr<HitSet> hits;
     // Where each record begins in the file, for reading it again (FastaReader's
     // offset); empty unless asked for.
     std::shared_ptr<ChunkedVector<qint64>> offsets;
 
     // Reads and scans the whole file. Progress counts bytes of the file.
+    static FileScan run(const QString &fileName, const ScanSettings &settings, WorkControl *control);
     static FileScan run(const QString &fileName, const ScanRules &rules, WorkControl *control,
                         bool keepOffsets);
 };

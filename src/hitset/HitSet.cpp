@@ -13,7 +13,21 @@ void HitSet::addStrain(QByteArrayView name)
     m_strainFirstHit.push_back(quint32(m_hits.size()));
 }
 
-bool HitSet::addHit(int tagPos, int prefixPos, int suffixPos, QByteArrayView peptide)
+void HitSet::setNumbering(const SiteNumbering &numbering)
+{
+    m_numbering = numbering;
+}
+
+void HitSet::addStrainSites(const int *sequonSites, qsizetype count, int firstSite, int lastSite)
+{
+    m_strainFirstSequon.push_back(quint32(m_sequonSite.size()));
+    for (qsizetype i = 0; i < count; ++i)
+        m_sequonSite.push_back(sequonSites[i]);
+    m_coverFirst.push_back(firstSite);
+    m_coverLast.push_back(lastSite);
+}
+
+bool HitSet::addHit(int tagPos, int prefixPos, int suffixPos, QByteArrayView peptide, int site)
 {
     if (m_hits.size() >= qsizetype(std::numeric_limits<quint32>::max()))
         return false;
@@ -40,6 +54,8 @@ bool HitSet::addHit(int tagPos, int prefixPos, int suffixPos, QByteArrayView pep
         }
     }
     m_hits.push_back(Hit{tagPos, prefixPos, suffixPos, id});
+    if (m_numbering.mode() != SiteNumbering::Mode::Position)
+        m_site.push_back(site < 0 ? tagPos : site);
     return true;
 }
 

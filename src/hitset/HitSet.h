@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChunkedVector.h"
+#include "SiteNumbering.h"
 #include "TextPool.h"
 
 #include <QByteArray>
@@ -27,11 +28,25 @@ public:
         int peptide;   // in peptides()
     };
 
+    // How the sites of the set are numbered; set before the first strain. Without
+    // it a hit's site is its position.
+    void setNumbering(const SiteNumbering &numbering);
+    const SiteNumbering &numbering() const { return m_numbering; }
+    // Whether the set also keeps every strain's sequons (peptide or not) and the
+    // sites each strain covers; set before the first strain.
+    void setKeepSites(bool keep) { m_keepSites = keep; }
+    bool keepsSites() const { return m_keepSites; }
+
     // Starts the next strain; its hits follow. name is UTF-8.
     void addStrain(QByteArrayView name);
-    // A hit of the strain added last; peptide is UTF-8. False when the set is full
-    // (2^32 - 1 hits, far beyond any file of proteins).
-    bool addHit(int tagPos, int prefixPos, int suffixPos, QByteArrayView peptide);
+    // A hit of the strain added last; peptide is UTF-8. site is the hit's site in the
+    // set's numbering, or -1 for its position. False when the set is full (2^32 - 1
+    // hits, far beyond any file of proteins).
+    bool addHit(int tagPos, int prefixPos, int suffixPos, QByteArrayView peptide, int site = -1);
+    // What the set keeps of the strain added last when it keeps sites: the site of
+    // each of its sequons, ascending, and the sites of its first and last residue
+    // (the first above the last for a strain without residues).
+    void addStrainSites(const int *sequonSites, qsizetype count, int firstSite, int lastSite);
 
     int strainCount() const { return int(m_strainName.size()); }
     qsizetype hitCount() const { return m_hits.size(); }
@@ -44,15 +59,32 @@ public:
     }
     // The strain a hit belongs to (a search: for occasional use).
     int strainOfHit(qsizetype hit) const;
+    // The site of a hit in the set's numbering.
+    int site(qsizetype hit) const { return m_site.empty() ? m_hits[hit].tagPos : m_site[hit]; }
     // The strain's hit at a site, or -1: a strain has at most one sequon at a site.
     qsizetype hitAt(int strain, int site) const
     {
         const qsizetype end = firstHit(strain + 1);
         for (qsizetype h = firstHit(strain); h < end; ++h) {
-            if (m_hits[h].tagPos == site)
+            if (this->site(h) == site)
                 return h;
         }
         return -1;
+    }
+
+    // When the set keeps sites: the sites of a strain's sequons, sequonSite(i) for i
+    // from firstSequon(strain) up to firstSequon(strain + 1), and the span of sites
+    // it covers.
+    qsizetype firstSequon(int strain) const
+    {
+        return strain < strainCount() ? qsizetype(m_strainFirstSequon[strain]) : m_sequonSite.size();
+    }
+    int sequonSite(qsizetype i) const { return m_sequonSite[i]; }
+    int firstCoveredSite(int strain) const { return m_coverFirst[strain]; }
+    int lastCoveredSite(int strain) const { return m_coverLast[strain]; }
+    bool covers(int strain, int site) const
+    {
+        return m_coverFirst[strain] <= site && site <= m_coverLast[strain];
     }
 
     // Strains of one name share its number: names() holds each name once.
@@ -82,6 +114,13 @@ private:
     static constexpr int recentPeptides = 4;
     std::vector<std::array<RecentPeptide, recentPeptides>> m_recentPeptidesAt;
     ChunkedVector<Hit> m_hits;
+    ChunkedVector<int> m_site; // empty in the numbering by position
+    SiteNumbering m_numbering = SiteNumbering::positions();
+    bool m_keepSites = false;
+    ChunkedVector<int> m_sequonSite;
+    ChunkedVector<quint32> m_strainFirstSequon;
+    ChunkedVector<int> m_coverFirst;
+    ChunkedVector<int> m_coverLast;
     ChunkedVector<int> m_strainName;
     ChunkedVector<quint32> m_strainFirstHit; // hits stay below 2^32
     TextPool m_names;

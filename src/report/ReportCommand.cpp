@@ -3,6 +3,7 @@
 #include "FileScan.h"
 #include "HitTableWriter.h"
 #include "ResultTable.h"
+#include "SiteTable.h"
 #include "TableText.h"
 #include "TerminalProgress.h"
 
@@ -25,6 +26,7 @@ void printTo(FILE *stream, const QString &text)
 }
 
 const char hitsHeader[] = "item\tno\tfrom\tto\tsequon\tposition\tpeptide\n";
+const char hitsHeaderWithSite[] = "item\tno\tfrom\tto\tsequon\tposition\tpeptide\tsite\n";
 
 void appendNumber(QByteArray &out, qint64 n)
 {
@@ -107,8 +109,17 @@ int ReportCommand::run()
 {
     TerminalProgress progress;
     progress.begin("Reading");
-    const FileScan scan = FileScan::run(m_options.inputFile, ScanRules(), &progress, false);
+    ScanSettings settings;
+    settings.numbering.aligned = m_options.aligned;
+    settings.numbering.reference = m_options.reference;
+    settings.numbering.numberingStart = m_options.numberingStart;
+    settings.keepSites = !m_options.sitesPath.isEmpty();
+    const FileScan scan = FileScan::run(m_options.inputFile, settings, &progress);
     progress.end();
+    if (scan.numberingFailed) {
+        printTo(stderr, QStringLiteral("quenmark-report: %1\n").arg(scan.error));
+        return UsageOrUnreadable;
+    }
     if (scan.status == FileScan::Status::Failed) {
         printTo(stderr,
                 QStringLiteral("quenmark-report: cannot read %1: %2\n").arg(m_options.inputFile, scan.error));
@@ -123,6 +134,11 @@ int ReportCommand::run()
     if (!m_options.hitsPath.isEmpty() &&
         !writeOutput(m_options.hitsPath, [&hits](QIODevice &out) { return writeHits(*hits, out); }))
         return OutputFailed;
+    if (!m_options.sitesPath.isEmpty()) {
+        const std::optional<SiteTable> sites = SiteTable::aggregate(hits);
+        if (!writeOutput(m_options.sitesPath, [&sites](QIODevice &out) { return sites->write(out); }))
+            return OutputFailed;
+    }
     // The hit table is written on a thread of its own while the tables are
     // aggregated: both only read the hit set. No table is written unless the
     // database took every hit.
@@ -228,7 +244,9 @@ bool ReportCommand::writeOutput(const QString &path, const std::function<bool(QI
 // table, positions from 1.
 bool ReportCommand::writeHits(const HitSet &hits, QIODevice &out)
 {
-    if (out.write(hitsHeader) < 0)
+    // Numbered sites follow in a last column.
+    const bool numbered = hits.numbering().mode() != SiteNumbering::Mode::Position;
+    if (out.write(numbered ? hitsHeaderWithSite : hitsHeader) < 0)
         return false;
     QByteArray lines;
     QByteArray scratch;
@@ -252,6 +270,10 @@ bool ReportCommand::writeHits(const HitSet &hits, QIODevice &out)
             lines += '\t';
             const std::string_view peptide = hits.peptides().bytes(hit.peptide);
             lines.append(peptide.data(), qsizetype(peptide.size()));
+            if (numbered) {
+                lines += '\t';
+                hits.numbering().appendLabel(lines, hits.site(h));
+            }
             lines += '\n';
         }
         if (lines.size() >= (1 << 16) || strain + 1 == hits.strainCount()) {

@@ -10,6 +10,12 @@ const QCommandLineOption detailOption(QStringLiteral("detail"), QString(), QStri
 const QCommandLineOption summaryOption(QStringLiteral("summary"), QString(), QStringLiteral("OUT"));
 const QCommandLineOption allOption(QStringLiteral("all"), QString(), QStringLiteral("OUT"));
 const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("PATH"));
+const QCommandLineOption sitesOption(QStringLiteral("sites"), QString(), QStringLiteral("OUT"));
+const QCommandLineOption alignedOption(QStringLiteral("aligned"));
+const QCommandLineOption referenceOption(QStringLiteral("reference"), QString(),
+                                         QStringLiteral("NAME_OR_FILE"));
+const QCommandLineOption numberingStartOption(QStringLiteral("numbering-start"), QString(),
+                                              QStringLiteral("K"));
 
 // The value of an option that may be given once, with a non-empty value.
 bool singleValue(const QCommandLineParser &parser, const QCommandLineOption &option, QString *value,
@@ -33,31 +39,49 @@ bool singleValue(const QCommandLineParser &parser, const QCommandLineOption &opt
 
 QString reportUsage()
 {
-    return QStringLiteral("Usage: quenmark-report FILE [--hits OUT] [--detail OUT] [--summary OUT]\n"
-                          "                      [--all OUT] [--db PATH]\n"
-                          "\n"
-                          "Reads the FASTA file FILE, finds the N-linked glycosylation sequons of every\n"
-                          "item and writes the result tables as tab-separated text (UTF-8). OUT is a\n"
-                          "file name, or - for standard output.\n"
-                          "\n"
-                          "Options:\n"
-                          "  --hits OUT   one line per hit of every item, in file order: item, no,\n"
-                          "               from, to, sequon, position, peptide (positions from 1)\n"
-                          "  --detail OUT the detail table (one row per peptide at a site, with the\n"
-                          "               strains that carry it), as the detail window saves it\n"
-                          "  --summary OUT\n"
-                          "               the summary table (one row per site, with its peptides), as\n"
-                          "               the summary window saves it\n"
-                          "  --all OUT    both tables, as the split window saves them\n"
-                          "  --db PATH    also write the hit table (tempTable, as the window stores it)\n"
-                          "               into the SQLite file PATH; without it no database is written\n"
-                          "  -h, --help   show this text\n"
-                          "\n"
-                          "Several outputs may be given in one run.\n"
-                          "\n"
-                          "Exit codes: 0 done; 1 an output file could not be written, or the database\n"
-                          "could not be opened or failed; 2 wrong usage or FILE could not be read;\n"
-                          "3 FILE holds no item.\n");
+    return QStringLiteral(
+        "Usage: quenmark-report FILE [--hits OUT] [--detail OUT] [--summary OUT]\n"
+        "                      [--all OUT] [--sites OUT] [--db PATH]\n"
+        "                      [--aligned] [--reference NAME_OR_FILE] [--numbering-start K]\n"
+        "\n"
+        "Reads the FASTA file FILE, finds the N-linked glycosylation sequons of every\n"
+        "item and writes the result tables as tab-separated text (UTF-8). OUT is a\n"
+        "file name, or - for standard output.\n"
+        "\n"
+        "Options:\n"
+        "  --hits OUT   one line per hit of every item, in file order: item, no,\n"
+        "               from, to, sequon, position, peptide (positions from 1)\n"
+        "  --detail OUT the detail table (one row per peptide at a site, with the\n"
+        "               strains that carry it), as the detail window saves it\n"
+        "  --summary OUT\n"
+        "               the summary table (one row per site, with its peptides), as\n"
+        "               the summary window saves it\n"
+        "  --all OUT    both tables, as the split window saves them\n"
+        "  --sites OUT  one line per site where any item has a sequon: site, sequons,\n"
+        "               hits, covered, percent_sequons, percent_covered, peptides\n"
+        "  --db PATH    also write the hit table (tempTable, as the window stores it)\n"
+        "               into the SQLite file PATH; without it no database is written\n"
+        "  -h, --help   show this text\n"
+        "\n"
+        "Site numbering (by default a site is the position of the sequon's N):\n"
+        "  --aligned    FILE is a multiple alignment (every item of one length, gaps\n"
+        "               '-' or '.'): gaps are removed before scanning and a site is\n"
+        "               the alignment column of the N\n"
+        "  --reference NAME_OR_FILE\n"
+        "               number sites on a reference: the item of that name (with or\n"
+        "               without its '>'), else the first sequence of that FASTA file.\n"
+        "               Without --aligned every item is aligned to it (semi-global,\n"
+        "               BLOSUM62, gap open 11, extend 1); insertions get letters\n"
+        "               after the number of the residue before them: 158a, 158b\n"
+        "  --numbering-start K\n"
+        "               reference residue K is number 1; those before it are -1, -2,\n"
+        "               ... (no 0)\n"
+        "\n"
+        "Several outputs may be given in one run.\n"
+        "\n"
+        "Exit codes: 0 done; 1 an output file could not be written, or the database\n"
+        "could not be opened or failed; 2 wrong usage or FILE could not be read;\n"
+        "3 FILE holds no item.\n");
 }
 
 ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *options, QString *error)
@@ -66,7 +90,8 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(helpOption);
     parser.addOption(hitsOption);
-    for (const QCommandLineOption &option : {detailOption, summaryOption, allOption, dbOption})
+    for (const QCommandLineOption &option : {detailOption, summaryOption, allOption, dbOption, sitesOption,
+                                             alignedOption, referenceOption, numberingStartOption})
         parser.addOption(option);
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -99,8 +124,26 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
     if (!singleValue(parser, detailOption, &options->detailPath, error) ||
         !singleValue(parser, summaryOption, &options->summaryPath, error) ||
         !singleValue(parser, allOption, &options->allPath, error) ||
-        !singleValue(parser, dbOption, &options->dbPath, error))
+        !singleValue(parser, dbOption, &options->dbPath, error) ||
+        !singleValue(parser, sitesOption, &options->sitesPath, error) ||
+        !singleValue(parser, referenceOption, &options->reference, error))
         return ParseOutcome::Error;
+    options->aligned = parser.isSet(alignedOption);
+    QString start;
+    if (!singleValue(parser, numberingStartOption, &start, error))
+        return ParseOutcome::Error;
+    if (!start.isEmpty()) {
+        bool number = false;
+        options->numberingStart = start.toInt(&number);
+        if (!number || options->numberingStart < 1) {
+            *error = QStringLiteral("--numbering-start needs a whole number of 1 or more.");
+            return ParseOutcome::Error;
+        }
+        if (options->reference.isEmpty()) {
+            *error = QStringLiteral("--numbering-start needs --reference.");
+            return ParseOutcome::Error;
+        }
+    }
     if (!options->hasOutput()) {
         *error = QStringLiteral("No output asked for.");
         return ParseOutcome::Error;

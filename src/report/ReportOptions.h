@@ -8,13 +8,20 @@
 struct ReportOptions
 {
     QString inputFile;
-    QString hitsPath;    // --hits: one line per hit of every item
-    QString detailPath;  // --detail: the detail table as the detail window saves it
-    QString summaryPath; // --summary: the summary table as the summary window saves it
-    QString allPath;     // --all: both tables as the split window saves them
-    QString dbPath;      // --db: a SQLite file to write the hit table into; empty: none
+    QString hitsPath;       // --hits: one line per hit of every item
+    QString detailPath;     // --detail: the detail table as the detail window saves it
+    QString summaryPath;    // --summary: the summary table as the summary window saves it
+    QString allPath;        // --all: both tables as the split window saves them
+    QString dbPath;         // --db: a SQLite file to write the hit table into; empty: none
+    QString sitesPath;      // --sites: one line per site with a sequon in any strain
+    bool aligned = false;   // --aligned: the file is a multiple alignment
+    QString reference;      // --reference: an item's name or a FASTA file
+    int numberingStart = 1; // --numbering-start
 
-    bool hasOutput() const { return !hitsPath.isEmpty() || !dbPath.isEmpty() || wantsTables(); }
+    bool hasOutput() const
+    {
+        return !hitsPath.isEmpty() || !dbPath.isEmpty() || !sitesPath.isEmpty() || wantsTables();
+    }
     bool wantsTables() const { return !detailPath.isEmpty() || !summaryPath.isEmpty() || !allPath.isEmpty(); }
 };
 

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "HitSet.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QIODevice;
+class WorkControl;
+
+// One row per site where at least one strain has a sequon, in site order: how many
+// strains have a sequon there, how many a hit (a sequon with its peptide), how many
+// cover the site, and how many distinct peptides it has. Unlike the detail and
+// summary tables it counts every sequon, also one whose peptide holds another.
+class SiteTable
+{
+public:
+    struct Row
+    {
+        int site; // in the hit set's numbering
+        int sequons;
+        int hits;
+        int covered;
+        int peptides;
+    };
+    // The strains that carry one peptide at a site, in file order.
+    struct PeptideStrains
+    {
+        int peptide; // in hits().peptides()
+        std::vector<int> strains;
+    };
+
+    // Aggregates a hit set that keeps sites (HitSet::keepsSites()); nullopt when
+    // control asked to stop first.
+    static std::optional<SiteTable> aggregate(std::shared_ptr<const HitSet> hits,
+                                              WorkControl *control = nullptr);
+
+    int rowCount() const { return int(m_rows.size()); }
+    const Row &row(int index) const { return m_rows[size_t(index)]; }
+    int strainTotal() const { return m_hits->strainCount(); }
+    const HitSet &hits() const { return *m_hits; }
+    std::shared_ptr<const HitSet> hitSet() const { return m_hits; }
+
+    QString label(int row) const { return m_hits->numbering().label(m_rows[size_t(row)].site); }
+    // sequons / strains * 100 and sequons / covered * 100.
+    double percentSequons(int row) const;
+    double percentCovered(int row) const;
+
+    // The peptides at a row's site in order of their first strain, each with its
+    // strains.
+    std::vector<PeptideStrains> peptidesAt(int row) const;
+
+    // The tab-separated table: a header line, then one line per row.
+    QByteArray text() const;
+    bool write(QIODevice &out) const;
+
+    static const char header[];
+
+private:
+    explicit SiteTable(std::shared_ptr<const HitSet> hits) : m_hits(std::move(hits)) {}
+
+    std::shared_ptr<const HitSet> m_hits;
+    std::vector<Row> m_rows;
+};
+
+// A percentage with six significant digits, as the tables write shares.
+QString percentNumber(double percent);

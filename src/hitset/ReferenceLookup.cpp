@@ -1,0 +1,51 @@
+#include "ReferenceLookup.h"
+
+#include "FastaReader.h"
+#include "FastaText.h"
+
+#include <QFileInfo>
+
+bool findReference(const QString &fileName, const QString &reference, ReferenceSequence *found,
+                   QString *error)
+{
+    const QByteArray name = reference.toUtf8();
+    const QByteArray marked = name.startsWith('>') ? name : '>' + name;
+    {
+        FastaReader reader(fileName);
+        FastaRecord record;
+        FastaReader::Status status;
+        while ((status = reader.next(&record)) == FastaReader::Status::Record) {
+            if (record.name == marked || record.name == name) {
+                found->name = fastaText(record.name);
+                found->text = fastaText(record.sequence);
+                found->inFile = true;
+                return true;
+            }
+        }
+        if (status == FastaReader::Status::Failed) {
+            *error = QStringLiteral("Cannot read %1: %2").arg(fileName, reader.errorText());
+            return false;
+        }
+    }
+    if (!QFileInfo(reference).isFile()) {
+        *error = QStringLiteral("The reference \"%1\" is neither an item of the file nor a FASTA file.")
+                     .arg(reference);
+        return false;
+    }
+    FastaReader reader(reference);
+    FastaRecord record;
+    switch (reader.next(&record)) {
+    case FastaReader::Status::Record:
+        found->name = fastaText(record.name);
+        found->text = fastaText(record.sequence);
+        found->inFile = false;
+        return true;
+    case FastaReader::Status::End:
+        *error = QStringLiteral("The reference file %1 holds no sequence.").arg(reference);
+        return false;
+    case FastaReader::Status::Failed:
+        break;
+    }
+    *error = QStringLiteral("Cannot read the reference file %1: %2").arg(reference, reader.errorText());
+    return false;
+}

@@ -1,0 +1,140 @@
+#include "SiteMapper.h"
+
+#include "FastaText.h"
+#include "Gaps.h"
+#include "ReferenceAligner.h"
+
+#include <QHashFunctions>
+
+#include <future>
+#include <thread>
+
+bool SiteMapper::setUp(const QString &fileName, const NumberingRequest &request, QString *error)
+{
+    if (request.isPlain()) {
+        m_numbering = SiteNumbering::positions();
+        return true;
+    }
+    if (request.numberingStart < 1) {
+        *error = QStringLiteral("The numbering start must be 1 or more.");
+        return false;
+    }
+    if (request.reference.isEmpty()) {
+        m_numbering = SiteNumbering::columns();
+        return true;
+    }
+    ReferenceSequence reference;
+    if (!findReference(fileName, request.reference, &reference, error))
+        return false;
+    QString residues;
+    ::removeGaps(QStringView(reference.text), &residues, &m_columns);
+    if (residues.isEmpty()) {
+        *error = QStringLiteral("The reference %1 holds no residues.").arg(reference.name);
+        return false;
+    }
+    m_numbering = SiteNumbering::onReference(reference.name, request.numberingStart, request.aligned);
+    if (request.aligned) {
+        m_alignedLength = reference.text.size();
+        m_columnSites = referenceColumnSites(reference.text);
+        return true;
+    }
+    m_pairwise = true;
+    ReferenceAligner::alignmentLetters(QStringView(residues), &m_referenceLetters);
+    return true;
+}
+
+QString SiteMapper::notAlignedMessage() const
+{
+    return QStringLiteral("The sequences are not aligned (lengths differ): align them first, or number the "
+                          "sites on a reference");
+}
+
+qsizetype SiteMapper::removeGaps(QByteArrayView gapped, bool ascii, QByteArray *residuesUtf8,
+                                 std::vector<int> *columns)
+{
+    if (ascii) {
+        ::removeGaps(gapped, residuesUtf8, columns);
+        return gapped.size();
+    }
+    m_decoded = fastaText(gapped);
+    ::removeGaps(QStringView(m_decoded), &m_residueText, columns);
+    *residuesUtf8 = m_residueText.toUtf8();
+    return m_decoded.size();
+}
+
+bool SiteMapper::columnSites(QByteArrayView gapped, bool ascii, QByteArray *residuesUtf8,
+                             std::vector<int> *sites)
+{
+    const qsizetype length = removeGaps(gapped, ascii, residuesUtf8, sites);
+    if (m_alignedLength < 0)
+        m_alignedLength = length;
+    if (length != m_alignedLength)
+        return false;
+    if (!m_columnSites.empty()) {
+        for (int &site : *sites)
+            site = m_columnSites[size_t(site)];
+    }
+    return true;
+}
+
+int SiteMapper::sequenceOf(QByteArrayView residuesUtf8, bool ascii, const std::vector<int> &sequons)
+{
+    if (ascii) {
+        ReferenceAligner::alignmentLetters(residuesUtf8, &m_letters);
+    } else {
+        m_residueText = fastaText(residuesUtf8);
+        ReferenceAligner::alignmentLetters(QStringView(m_residueText), &m_letters);
+    }
+    // Two independent 64-bit hashes and the length stand for the letters: equal
+    // keys of different sequences are beyond any file's odds.
+    const QByteArrayView letters(m_letters);
+    const SequenceKey key{
+        quint64(qHash(letters, size_t(0x9e3779b97f4a7c15ull))),
+        quint64(std::hash<std::string_view>()(std::string_view(letters.data(), size_t(letters.size())))),
+        letters.size()};
+    const auto [place, added] = m_sequences.emplace(key, int(m_aligned.size()));
+    if (added) {
+        m_aligned.emplace_back();
+        m_pending.push_back(Pending{place->second, m_letters, sequons});
+    }
+    return place->second;
+}
+
+void SiteMapper::alignPending()
+{
+    if (m_pending.empty())
+        return;
+    const size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::vector<int>> found(m_pending.size());
+    const auto alignShare = [this, threads, &found](size_t share) {
+        const ReferenceAligner aligner(m_referenceLetters);
+        std::vector<int> sites;
+        for (size_t i = share; i < m_pending.size(); i += threads) {
+            const Pending &pending = m_pending[i];
+            aligner.align(pending.letters, &sites);
+            std::vector<int> &kept = found[i];
+            kept.reserve(pending.sequons.size() + 2);
+            for (int position : pending.sequons)
+                kept.push_back(sites[size_t(position)]);
+            kept.push_back(sites.empty() ? 1 : sites.front());
+            kept.push_back(sites.empty() ? 0 : sites.back());
+        }
+    };
+    std::vector<std::future<void>> others;
+    for (size_t share = 1; share < threads && share < m_pending.size(); ++share)
+        others.push_back(std::async(std::launch::async, alignShare, share));
+    alignShare(0);
+    for (std::future<void> &other : others)
+        other.get();
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        Aligned &aligned = m_aligned[size_t(m_pending[i].sequence)];
+        std::vector<int> &kept = found[i];
+        aligned.last = kept.back();
+        kept.pop_back();
+        aligned.first = kept.back();
+        kept.pop_back();
+        aligned.at = m_sites.size();
+        m_sites.insert(m_sites.end(), kept.begin(), kept.end());
+    }
+    m_pending.clear();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringView>
+
+#include <vector>
+
+class SiteNumbering;
+struct parasail_profile;
+
+// Aligns strains to a reference, pairwise: semi-global (gaps at either end of
+// either sequence are free, so a partial sequence aligns where it belongs),
+// BLOSUM62, gap open 11, gap extend 1. One aligner serves one thread at a time.
+class ReferenceAligner
+{
+public:
+    // reference: its residues, no gaps (see alignmentLetters()).
+    explicit ReferenceAligner(QByteArrayView reference);
+    ~ReferenceAligner();
+    ReferenceAligner(const ReferenceAligner &) = delete;
+    ReferenceAligner &operator=(const ReferenceAligner &) = delete;
+
+    // The site (SiteNumbering::referenceSite) of every residue of strain: the
+    // reference residue it aligns to, or its place in an insertion after the last
+    // reference residue before it. strain is given as alignmentLetters().
+    void align(QByteArrayView strain, std::vector<int> *sites) const;
+
+    // Residue letters as the matrix knows them: upper case, and X for every letter
+    // outside its alphabet.
+    static void alignmentLetters(QByteArrayView residues, QByteArray *letters);
+    static void alignmentLetters(QStringView residues, QByteArray *letters);
+
+private:
+    QByteArray m_reference;
+    parasail_profile *m_profile = nullptr;
+};
+
+// The site of each column of an aligned file numbered on one of its rows: the
+// reference residue in the column, or the place of the column in the run of gaps
+// after the last reference residue before it.
+std::vector<int> referenceColumnSites(QStringView referenceRow);

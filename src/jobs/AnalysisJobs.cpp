@@ -2,11 +2,14 @@
 
 #include "HitTableWriter.h"
 
-ReadJob::ReadJob(const QString &fileName, QObject *parent) : Job(parent), m_fileName(fileName) {}
+ReadJob::ReadJob(const QString &fileName, const ScanSettings &settings, QObject *parent)
+    : Job(parent), m_fileName(fileName), m_settings(settings)
+{
+}
 
 Job::Outcome ReadJob::run(QString *message)
 {
-    m_result = FileScan::run(m_fileName, ScanRules(), this, true);
+    m_result = FileScan::run(m_fileName, m_settings, this);
     switch (m_result.status) {
     case FileScan::Status::Done:
         return Outcome::Succeeded;

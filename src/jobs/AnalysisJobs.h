@@ -15,7 +15,7 @@ class ReadJob : public Job
     Q_OBJECT
 
 public:
-    explicit ReadJob(const QString &fileName, QObject *parent = nullptr);
+    explicit ReadJob(const QString &fileName, const ScanSettings &settings, QObject *parent = nullptr);
     // What the reading gave; complete once succeeded() or failed() came.
     const FileScan &result() const { return m_result; }
 
@@ -24,6 +24,7 @@ protected:
 
 private:
     QString m_fileName;
+    ScanSettings m_settings;
     FileScan m_result;
 };
 

@@ -68,13 +68,18 @@ bool DataProcess::isBusy() const
 
 void DataProcess::read()
 {
-    auto *job = new ReadJob(fileName);
+    ScanSettings settings;
+    settings.numbering = m_numbering;
+    settings.keepOffsets = true;
+    settings.keepSites = true;
+    auto *job = new ReadJob(fileName, settings);
     m_running = job;
     connect(job, &Job::progressed, this, &DataProcess::readProgressed);
     const auto finish = [this, job] {
         m_running = nullptr;
         const FileScan &result = job->result();
         m_readError = result.status == FileScan::Status::Failed ? result.error : QString();
+        m_numberingFailed = result.numberingFailed;
         if (result.status == FileScan::Status::Done) {
             m_hits = result.hits;
             m_offsets = result.offsets;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChunkedVector.h"
+#include "ReferenceLookup.h"
 #include "ResultTable.h"
 
 #include <QObject>
@@ -40,11 +41,20 @@ public:
 
     QString filePath() const { return fileName; }
 
-    // Reading: starts reading and scanning the file; readFinished() follows.
+    // How the reading numbers sites; set before read(). The plain numbering (by
+    // position) by default.
+    void setNumbering(const NumberingRequest &request) { m_numbering = request; }
+    NumberingRequest numberingRequest() const { return m_numbering; }
+
+    // Reading: starts reading and scanning the file; readFinished() follows. The hit
+    // set keeps every strain's sequons and covered sites, for the Sites window.
     void read();
     // Why the file could not be read (the system's reason); empty when it was read,
     // even if it held no item.
     QString readError() const { return m_readError; }
+    // Whether the reading failed for its numbering (a reference not found, an
+    // alignment of unequal lengths): readError() then says why in a full sentence.
+    bool numberingFailed() const { return m_numberingFailed; }
     // Indexes run from 0 to itemCount() - 1; 0 until the reading has finished.
     int itemCount() const;
     QString itemName(int index) const;
@@ -89,6 +99,8 @@ private:
 
     QString fileName;
     QString m_readError;
+    NumberingRequest m_numbering;
+    bool m_numberingFailed = false;
     std::shared_ptr<HitSet> m_hits;
     std::shared_ptr<const ChunkedVector<qint64>> m_offsets;
     ProgressReporter *m_reporter = nullptr;

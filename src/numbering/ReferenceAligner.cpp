@@ -35,13 +35,15 @@ ReferenceAligner::ReferenceAligner(QByteArrayView reference) : m_reference(refer
 {
     if (!m_reference.isEmpty())
         m_profile =
-            parasail_profile_create_sat(m_reference.constData(), int(m_reference.size()), &parasail_blosum62);
+            parasail_profile_create_16(m_reference.constData(), int(m_reference.size()), &parasail_blosum62);
 }
 
 ReferenceAligner::~ReferenceAligner()
 {
     if (m_profile)
         parasail_profile_free(m_profile);
+    if (m_wideProfile)
+        parasail_profile_free(m_wideProfile);
 }
 
 void ReferenceAligner::alignmentLetters(QByteArrayView residues, QByteArray *letters)
@@ -73,8 +75,18 @@ void ReferenceAligner::align(QByteArrayView strain, std::vector<int> *sites) con
             (*sites)[size_t(i)] = SiteNumbering::referenceSite(-1, int(i) + 1);
         return;
     }
-    parasail_result_t *result = parasail_sg_trace_striped_profile_sat(m_profile, strain.data(),
-                                                                      int(strain.size()), gapOpen, gapExtend);
+    // The prefix scan is the fastest of the vectorised methods on closely related
+    // sequences, which strains of one protein are.
+    parasail_result_t *result =
+        parasail_sg_trace_scan_profile_16(m_profile, strain.data(), int(strain.size()), gapOpen, gapExtend);
+    if (parasail_result_is_saturated(result)) {
+        parasail_result_free(result);
+        if (!m_wideProfile)
+            m_wideProfile = parasail_profile_create_32(m_reference.constData(), int(m_reference.size()),
+                                                       &parasail_blosum62);
+        result = parasail_sg_trace_scan_profile_32(m_wideProfile, strain.data(), int(strain.size()), gapOpen,
+                                                   gapExtend);
+    }
     parasail_cigar_t *cigar =
         parasail_result_get_cigar(result, m_reference.constData(), int(m_reference.size()), strain.data(),
                                   int(strain.size()), &parasail_blosum62);

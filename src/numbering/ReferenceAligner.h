@@ -33,7 +33,10 @@ public:
 
 private:
     QByteArray m_reference;
+    // Scores of 16 bits hold any protein pair but the longest; 32 bits take over
+    // when they overflow.
     parasail_profile *m_profile = nullptr;
+    mutable parasail_profile *m_wideProfile = nullptr;
 };
 
 // The site of each column of an aligned file numbered on one of its rows: the

@@ -14,6 +14,9 @@
 #   4. bench_window_open on the 1,000,000-strain file
 #   5. bench_scan, bench_store and bench_shapes on the 100,000-strain file
 #      (PARTS=0 skips them)
+#   6. reference_mode.sh on the 100,000-strain file (its first record as the
+#      reference) and, when ../shared/data holds them (SHARED=DIR elsewhere), on the
+#      5,970-strain H3N2 file numbered on A/Aichi/2/1968 from residue 17
 # SKIP_1M=1 leaves out the 1,000,000-strain file. Each step's whole output is
 # kept in DATA-DIRECTORY/logs and shown as it comes.
 set -u
@@ -60,6 +63,12 @@ if [ "$parts" != 0 ]; then
     step scan-100k "$build/bench/bench_scan" "$small"
     step store-100k "$build/bench/bench_store" "$small"
     step shapes "$build/bench/bench_shapes" 8
+fi
+step reference-100k "$here/reference_mode.sh" "$small" "$build" 3
+shared=${SHARED:-$here/../../shared/data}
+if [ -f "$shared/h3n2-ha-2023-2024.fa" ]; then
+    step reference-h3n2 "$here/reference_mode.sh" "$shared/h3n2-ha-2023-2024.fa" "$build" 5 \
+        "$shared/h3-reference-aichi-1968.fa" 17
 fi
 
 # --- The summary: values read back from the logs. -----------------------------
@@ -113,5 +122,11 @@ row "window peak memory, 1M" "$(window window-1m peak)" MiB 768
 row "detail window filled, 1M" "$(window window-1m detail)" s 3
 row "summary window filled, 1M" "$(window window-1m summary)" s 3
 row "split window filled, 1M" "$(window window-1m split)" s ""
+reference() { # LOG: the median seconds of a reference_mode.sh log
+    [ -f "$logs/$1.log" ] || return 0
+    sed -n 's/^reference mode  median \([0-9.]*\) s.*/\1/p' "$logs/$1.log"
+}
+row "reference numbering, 100k (median)" "$(reference reference-100k)" s 10
+row "reference numbering, H3N2 5,970 strains (median)" "$(reference reference-h3n2)" s 2
 row "window longest freeze, 100k (open, store, aggregate)" "$(window window-100k freeze)" ms 100
 row "window longest freeze, 1M (open, store, aggregate)" "$(window window-1m freeze)" ms 100

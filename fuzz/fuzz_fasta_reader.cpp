@@ -9,6 +9,7 @@
 #include "FastaText.h"
 #include "FileScan.h"
 #include "FuzzChecks.h"
+#include "Gaps.h"
 #include "HitSet.h"
 #include "SequonScanner.h"
 
@@ -395,6 +396,58 @@ void checkFileScan(const ReadResult &read)
     }
 }
 
+// Read as an alignment, the file either has records of unequal length, and is
+// refused with the message that says so, or each strain's hits are those of its
+// sequence without gaps, at the columns their N's stood in.
+void checkAlignedScan(const ReadResult &read)
+{
+    if (!read.error.isEmpty())
+        return;
+    ScanSettings settings;
+    settings.numbering.aligned = true;
+    settings.keepSites = true;
+    const FileScan scan = FileScan::run(scratchFile().fileName(), settings, nullptr);
+    bool equalLengths = true;
+    for (const QString &sequence : read.sequences)
+        equalLengths = equalLengths && sequence.size() == read.sequences.constFirst().size();
+    if (!equalLengths) {
+        expect("records of unequal length are no alignment",
+               scan.status == FileScan::Status::Failed && scan.numberingFailed);
+        return;
+    }
+    expect("an alignment is read", scan.status == FileScan::Status::Done);
+    const HitSet &hits = *scan.hits;
+    expectEqual("one strain per aligned record", read.records.size(), hits.strainCount());
+    const SequonScanner scanner;
+    SequonScan expected;
+    for (int s = 0; s < hits.strainCount(); ++s) {
+        const QString &gapped = read.sequences.at(s);
+        if (gapped.size() > longestScanned)
+            continue;
+        QString residues;
+        std::vector<int> columns;
+        removeGaps(QStringView(gapped), &residues, &columns);
+        scanner.scan(QStringView(residues), &expected);
+        expectEqual("an aligned strain's sequons are its residues'", qsizetype(expected.sequons.size()),
+                    hits.firstSequon(s + 1) - hits.firstSequon(s));
+        for (size_t k = 0; k < expected.sequons.size(); ++k)
+            expectEqual("a sequon's site is its N's column", columns[size_t(expected.sequons[k])],
+                        hits.sequonSite(hits.firstSequon(s) + qsizetype(k)));
+        expectEqual("an aligned strain's hits are its residues'", qsizetype(expected.hits.size()),
+                    hits.firstHit(s + 1) - hits.firstHit(s));
+        for (size_t k = 0; k < expected.hits.size(); ++k) {
+            const qsizetype h = hits.firstHit(s) + qsizetype(k);
+            expect("an aligned hit keeps its position without gaps and its column as site",
+                   hits.hit(h).tagPos == expected.hits[k].tagPos &&
+                       hits.site(h) == columns[size_t(expected.hits[k].tagPos)],
+                   [&] { return FuzzChecks::hitText(expected.hits[k]); });
+        }
+        if (!columns.empty())
+            expect("an aligned strain covers its first to its last residue",
+                   hits.firstCoveredSite(s) == columns.front() && hits.lastCoveredSite(s) == columns.back());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -425,6 +478,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (read.error.isEmpty())
         checkRandomAccess(read);
     checkFileScan(read);
+    checkAlignedScan(read);
 
     for (qsizetype i = 0; i < qMin<qsizetype>(read.records.size(), scannedRecords); ++i) {
         const QString &sequence = read.sequences.at(i);

@@ -5,6 +5,21 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// A record's header for titles: its name, then its note when it has one.
+QString headerOf(const FastaRecord &record)
+{
+    // What the reader hands out for a header without a note.
+    static constexpr QByteArrayView noNote("Item with no Note");
+    QString header = fastaText(record.name);
+    if (record.note != noNote)
+        header += QLatin1Char(' ') + fastaText(record.note);
+    return header;
+}
+
+} // namespace
+
 bool findReference(const QString &fileName, const QString &reference, ReferenceSequence *found,
                    QString *error)
 {
@@ -16,7 +31,7 @@ bool findReference(const QString &fileName, const QString &reference, ReferenceS
         FastaReader::Status status;
         while ((status = reader.next(&record)) == FastaReader::Status::Record) {
             if (record.name == marked || record.name == name) {
-                found->name = fastaText(record.name);
+                found->name = headerOf(record);
                 found->text = fastaText(record.sequence);
                 found->inFile = true;
                 return true;
@@ -36,7 +51,7 @@ bool findReference(const QString &fileName, const QString &reference, ReferenceS
     FastaRecord record;
     switch (reader.next(&record)) {
     case FastaReader::Status::Record:
-        found->name = fastaText(record.name);
+        found->name = headerOf(record);
         found->text = fastaText(record.sequence);
         found->inFile = false;
         return true;

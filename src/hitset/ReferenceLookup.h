@@ -15,7 +15,7 @@ struct NumberingRequest
 // A reference sequence as found for a request.
 struct ReferenceSequence
 {
-    QString name;        // its header, with ">" when it has one
+    QString name;        // its header (name and note), with ">" when it has one
     QString text;        // as written, gaps and all
     bool inFile = false; // an item of the file read, and counted as one of its strains
 };

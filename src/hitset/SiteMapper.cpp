@@ -79,21 +79,22 @@ bool SiteMapper::columnSites(QByteArrayView gapped, bool ascii, QByteArray *resi
 
 int SiteMapper::sequenceOf(QByteArrayView residuesUtf8, bool ascii, const std::vector<int> &sequons)
 {
-    if (ascii) {
-        ReferenceAligner::alignmentLetters(residuesUtf8, &m_letters);
-    } else {
-        m_residueText = fastaText(residuesUtf8);
-        ReferenceAligner::alignmentLetters(QStringView(m_residueText), &m_letters);
-    }
-    // Two independent 64-bit hashes and the length stand for the letters: equal
+    // Sequences are told apart by their residues as written, not by their letters
+    // for the matrix: two that differ only in case have different sequons.
+    // Two independent 64-bit hashes and the length stand for the residues: equal
     // keys of different sequences are beyond any file's odds.
-    const QByteArrayView letters(m_letters);
-    const SequenceKey key{
-        quint64(qHash(letters, size_t(0x9e3779b97f4a7c15ull))),
-        quint64(std::hash<std::string_view>()(std::string_view(letters.data(), size_t(letters.size())))),
-        letters.size()};
+    const SequenceKey key{quint64(qHash(residuesUtf8, size_t(0x9e3779b97f4a7c15ull))),
+                          quint64(std::hash<std::string_view>()(
+                              std::string_view(residuesUtf8.data(), size_t(residuesUtf8.size())))),
+                          residuesUtf8.size()};
     const auto [place, added] = m_sequences.emplace(key, int(m_aligned.size()));
     if (added) {
+        if (ascii) {
+            ReferenceAligner::alignmentLetters(residuesUtf8, &m_letters);
+        } else {
+            m_residueText = fastaText(residuesUtf8);
+            ReferenceAligner::alignmentLetters(QStringView(m_residueText), &m_letters);
+        }
         m_aligned.emplace_back();
         m_pending.push_back(Pending{place->second, m_letters, sequons});
     }

@@ -77,9 +77,14 @@ QString referenceShortName(const QString &header)
     for (QString word : words) {
         if (!word.contains(u'/'))
             continue;
-        const qsizetype subtype = word.indexOf(u'(');
-        if (subtype > 0)
-            word.truncate(subtype);
+        // A name in brackets, as a description of the virus writes it:
+        // "(A/Boston/DOA2107/2012(H3N2))". It ends at the subtype or the bracket.
+        while (word.startsWith(u'(') || word.startsWith(u'['))
+            word.remove(0, 1);
+        static const QRegularExpression bracket(QStringLiteral("[()\\[\\]]"));
+        const qsizetype end = word.indexOf(bracket);
+        if (end > 0)
+            word.truncate(end);
         return word;
     }
     return words.first();

@@ -74,6 +74,6 @@ private:
 QByteArray insertionLetters(int place);
 
 // The short name of a reference for titles: the first word holding a "/" (a strain
-// name such as A/Aichi/2/1968, without a following "(H3N2)"), else the first word,
-// without the header's ">".
+// name such as A/Aichi/2/1968, without a following "(H3N2)" or brackets around
+// it), else the first word, without the header's ">".
 QString referenceShortName(const QString &header);

@@ -10,15 +10,14 @@ namespace {
 
 std::optional<QString> nextSaveFileName;
 
-QString askFileName(QWidget *window, const QString &caption)
+QString askFileName(QWidget *window, const QString &caption, const QString &filter)
 {
     if (nextSaveFileName) {
         const QString fileName = *nextSaveFileName;
         nextSaveFileName.reset();
         return fileName;
     }
-    return QFileDialog::getSaveFileName(window, caption, QStringLiteral("."),
-                                        QStringLiteral("text Files (*.txt)"));
+    return QFileDialog::getSaveFileName(window, caption, QStringLiteral("."), filter);
 }
 
 void warnCannotWrite(QWidget *window, const QString &title, const QString &fileName, const QString &reason)
@@ -63,7 +62,15 @@ private:
 bool ResultSaver::save(QWidget *window, const QString &caption, const QString &warningTitle,
                        const std::function<bool(QIODevice &)> &write)
 {
-    const QString fileName = askFileName(window, caption);
+    return save(window, caption, QStringLiteral("text Files (*.txt)"), warningTitle,
+                [&write](QIODevice &out, const QString &) { return write(out); });
+}
+
+bool ResultSaver::save(QWidget *window, const QString &caption, const QString &filter,
+                       const QString &warningTitle,
+                       const std::function<bool(QIODevice &, const QString &fileName)> &write)
+{
+    const QString fileName = askFileName(window, caption, filter);
     if (fileName.isEmpty())
         return false;
 
@@ -75,7 +82,7 @@ bool ResultSaver::save(QWidget *window, const QString &caption, const QString &w
     // The chosen file is replaced only by commit(); when the write or the commit
     // fails the temporary file is discarded and the old file stays as it was.
     WholeWrites out(file);
-    if (!write(out) || !file.commit()) {
+    if (!write(out, fileName) || !file.commit()) {
         warnCannotWrite(window, warningTitle, fileName, file.errorString());
         return false;
     }

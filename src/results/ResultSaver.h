@@ -20,6 +20,11 @@ public:
     // nothing. Returns true when the file was written.
     static bool save(QWidget *window, const QString &caption, const QString &warningTitle,
                      const std::function<bool(QIODevice &)> &write);
+    // The same with the dialog's name filter, and a write() that learns the chosen
+    // name (to pick a format by its suffix).
+    static bool save(QWidget *window, const QString &caption, const QString &filter,
+                     const QString &warningTitle,
+                     const std::function<bool(QIODevice &, const QString &fileName)> &write);
 
     // Test hook: the next save takes this name instead of asking; an empty name
     // stands for a cancelled dialog. Used once.

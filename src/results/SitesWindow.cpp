@@ -1,9 +1,339 @@
 #include "SitesWindow.h"
 
 #include "HitSet.h"
+#include "ResultSaver.h"
+#include "SiteJob.h"
+#include "SiteTableModel.h"
 
-SitesWindow::SitesWindow(QWidget *parent) : QWidget(parent, Qt::Window) {}
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIODevice>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
-SitesWindow::~SitesWindow() = default;
+#include <algorithm>
 
-void SitesWindow::setHits(std::shared_ptr<const HitSet>) {}
+namespace {
+
+// What a line of the strain list holds: its strain, or -1 for a peptide's line and
+// the line that counts the strains not listed; on a peptide's line, its place in
+// the listed peptides.
+constexpr int strainRole = Qt::UserRole;
+constexpr int peptideRole = Qt::UserRole + 1;
+
+enum TreeColumn { NameColumn, CountColumn, NoteColumn };
+
+QString counted(qsizetype count, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+} // namespace
+
+SitesWindow::SitesWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window), m_model(new SiteTableModel(this)), m_filter(new SiteFilterModel(this))
+{
+    setWindowTitle(tr("Sites"));
+    m_filter->setSourceModel(m_model);
+
+    m_numberingLine = new QLabel(this);
+    m_numberingLine->setObjectName(QStringLiteral("numberingLine"));
+    m_numberingLine->setTextFormat(Qt::PlainText);
+
+    m_filterEdit = new QLineEdit(this);
+    m_filterEdit->setObjectName(QStringLiteral("siteFilter"));
+    m_filterEdit->setPlaceholderText(tr("Site or peptide"));
+    m_filterEdit->setClearButtonEnabled(true);
+    auto *filterLabel = new QLabel(tr("&Filter:"), this);
+    filterLabel->setBuddy(m_filterEdit);
+
+    m_minimumPercent = new QDoubleSpinBox(this);
+    m_minimumPercent->setObjectName(QStringLiteral("minimumPercent"));
+    m_minimumPercent->setRange(0, 100);
+    m_minimumPercent->setDecimals(1);
+    m_minimumPercent->setSuffix(QStringLiteral(" %"));
+    m_minimumPercent->setValue(0);
+    m_minimumPercent->setToolTip(tr("Hides the sites where fewer strains have a sequon"));
+    auto *minimumLabel = new QLabel(tr("&Sequons in at least:"), this);
+    minimumLabel->setBuddy(m_minimumPercent);
+    auto *ofStrains = new QLabel(tr("of strains"), this);
+
+    m_shownCount = new QLabel(this);
+    m_shownCount->setObjectName(QStringLiteral("shownCount"));
+    m_export = new QPushButton(tr("&Export…"), this);
+    m_export->setObjectName(QStringLiteral("exportButton"));
+    m_export->setToolTip(tr("Writes the sites shown, as filtered and sorted, to a TSV or CSV file"));
+
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(filterLabel);
+    controls->addWidget(m_filterEdit, 1);
+    controls->addSpacing(12);
+    controls->addWidget(minimumLabel);
+    controls->addWidget(m_minimumPercent);
+    controls->addWidget(ofStrains);
+    controls->addSpacing(12);
+    controls->addWidget(m_shownCount);
+    controls->addWidget(m_export);
+
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("siteTable"));
+    m_table->setModel(m_filter);
+    m_table->setSortingEnabled(true);
+    m_table->sortByColumn(SiteTableModel::Site, Qt::AscendingOrder);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setAlternatingRowColors(true);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+
+    m_peptideHeading = new QLabel(this);
+    m_peptideHeading->setObjectName(QStringLiteral("peptideHeading"));
+    m_peptideHeading->setTextFormat(Qt::PlainText);
+    m_peptideHeading->setWordWrap(true);
+    m_peptideTree = new QTreeWidget(this);
+    m_peptideTree->setObjectName(QStringLiteral("peptideTree"));
+    m_peptideTree->setHeaderLabels({tr("Peptide / strain"), tr("Strains"), tr("Note")});
+    m_peptideTree->setColumnHidden(NoteColumn, true);
+    m_peptideTree->setUniformRowHeights(true);
+    m_peptideTree->setToolTip(tr("Double-click a strain to show it in the main window"));
+    m_peptideTree->header()->setStretchLastSection(true);
+    m_peptideTree->setColumnWidth(NameColumn, 240);
+    m_peptideTree->setColumnWidth(
+        CountColumn, m_peptideTree->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
+
+    auto *peptidePane = new QWidget(this);
+    auto *peptideLayout = new QVBoxLayout(peptidePane);
+    peptideLayout->setContentsMargins(0, 0, 0, 0);
+    peptideLayout->addWidget(m_peptideHeading);
+    peptideLayout->addWidget(m_peptideTree, 1);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(m_table);
+    splitter->addWidget(peptidePane);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    // Room for the counts of a file of a million strains beside the peptides.
+    splitter->setSizes({720, 380});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_numberingLine);
+    layout->addLayout(controls);
+    layout->addWidget(splitter, 1);
+    resize(1100, 640);
+
+    connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &SiteFilterModel::setText);
+    connect(m_minimumPercent, &QDoubleSpinBox::valueChanged, m_filter, &SiteFilterModel::setMinimumPercent);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SitesWindow::followSelection);
+    // A filter may drop the selected site, a new listing every site.
+    connect(m_filter, &QAbstractItemModel::rowsRemoved, this, &SitesWindow::followSelection);
+    connect(m_filter, &QAbstractItemModel::rowsInserted, this, &SitesWindow::updateLines);
+    connect(m_filter, &QAbstractItemModel::modelReset, this, &SitesWindow::followSelection);
+    connect(m_peptideTree, &QTreeWidget::itemExpanded, this, &SitesWindow::listStrains);
+    connect(m_peptideTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
+        const int strain = item->data(NameColumn, strainRole).toInt();
+        if (strain >= 0)
+            emit strainActivated(strain, m_listedSite);
+    });
+    connect(m_export, &QPushButton::clicked, this, &SitesWindow::exportRows);
+
+    updateLines();
+    listPeptides(-1);
+}
+
+SitesWindow::~SitesWindow()
+{
+    // The jobs are children: deleting them waits for their threads, which stop at
+    // their next check.
+    for (SiteJob *job : findChildren<SiteJob *>(QString(), Qt::FindDirectChildrenOnly))
+        job->requestStop();
+}
+
+void SitesWindow::setNoteProvider(std::function<QString(int strain)> provider)
+{
+    m_noteOf = std::move(provider);
+    m_peptideTree->setColumnHidden(NoteColumn, !m_noteOf);
+    // The lines listed so far get their notes when listed again.
+    m_listedFrom = nullptr;
+    followSelection();
+}
+
+void SitesWindow::stopCounting()
+{
+    if (!m_job)
+        return;
+    // The job ends on its own and deletes itself; nothing of it is shown.
+    disconnect(m_job, nullptr, this, nullptr);
+    m_job->requestStop();
+    m_job = nullptr;
+}
+
+void SitesWindow::setHits(std::shared_ptr<const HitSet> hits)
+{
+    stopCounting();
+    m_hits = std::move(hits);
+    m_model->setListing(nullptr);
+    if (m_hits) {
+        auto *job = new SiteJob(m_hits, this);
+        m_job = job;
+        connect(job, &Job::succeeded, this, [this, job] {
+            m_job = nullptr;
+            showListing(job->listing());
+        });
+        // A count this window stops is disconnected first, and counting has no
+        // failure: these ends come only if that ever changes.
+        const auto ended = [this] {
+            m_job = nullptr;
+            updateLines();
+        };
+        connect(job, &Job::stopped, this, ended);
+        connect(job, &Job::failed, this, ended);
+        job->start();
+    }
+    updateLines();
+}
+
+void SitesWindow::showListing(std::shared_ptr<const SiteListing> listing)
+{
+    m_model->setListing(std::move(listing));
+    // The view measures a thousand rows at most: cheap for any file.
+    m_table->resizeColumnsToContents();
+    updateLines();
+}
+
+void SitesWindow::updateLines()
+{
+    const SiteTable *table = m_model->table();
+    if (m_job)
+        m_numberingLine->setText(tr("Counting sites…"));
+    else if (table)
+        m_numberingLine->setText(table->hits().numbering().description() + QStringLiteral(" — ") +
+                                 counted(table->strainTotal(), "strain", "strains"));
+    else
+        m_numberingLine->clear();
+    m_shownCount->setText(table ? QStringLiteral("%1 of %2")
+                                      .arg(m_filter->rowCount())
+                                      .arg(counted(table->rowCount(), "site", "sites"))
+                                : QString());
+    m_export->setEnabled(table != nullptr);
+}
+
+void SitesWindow::followSelection()
+{
+    updateLines();
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    const int row = rows.isEmpty() ? -1 : m_filter->mapToSource(rows.first()).row();
+    const SiteListing *listing = m_model->listing().get();
+    if (row >= 0 && listing == m_listedFrom && listing->table->row(row).site == m_listedSite)
+        return;
+    listPeptides(row);
+}
+
+void SitesWindow::listPeptides(int row)
+{
+    m_peptideTree->clear();
+    m_peptides.clear();
+    const SiteTable *table = m_model->table();
+    if (row < 0 || !table) {
+        m_listedFrom = nullptr;
+        m_peptideHeading->setText(table ? tr("Select a site to list its peptides and strains.") : QString());
+        return;
+    }
+    m_listedFrom = m_model->listing().get();
+    m_listedSite = table->row(row).site;
+    m_peptides = table->peptidesAt(row);
+    // The most common peptide first; ties in order of their first strain.
+    std::stable_sort(m_peptides.begin(), m_peptides.end(),
+                     [](const SiteTable::PeptideStrains &a, const SiteTable::PeptideStrains &b) {
+                         return a.strains.size() > b.strains.size();
+                     });
+    if (m_peptides.empty())
+        m_peptideHeading->setText(QStringLiteral("Site %1: no strain has a hit").arg(table->label(row)));
+    else
+        m_peptideHeading->setText(QStringLiteral("Site %1: %2, %3 with a hit")
+                                      .arg(table->label(row),
+                                           counted(qsizetype(m_peptides.size()), "peptide", "peptides"),
+                                           counted(table->row(row).hits, "strain", "strains")));
+
+    const TextPool &peptides = table->hits().peptides();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(m_peptides.size()));
+    for (size_t i = 0; i < m_peptides.size(); ++i) {
+        auto *item = new QTreeWidgetItem;
+        item->setText(NameColumn, peptides.text(m_peptides[i].peptide));
+        item->setData(CountColumn, Qt::DisplayRole, int(m_peptides[i].strains.size()));
+        item->setTextAlignment(CountColumn, Qt::AlignRight | Qt::AlignVCenter);
+        item->setData(NameColumn, strainRole, -1);
+        item->setData(NameColumn, peptideRole, int(i));
+        // Strains are listed when the peptide is opened: a site of a large file has
+        // hundreds of thousands.
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        items << item;
+    }
+    m_peptideTree->addTopLevelItems(items);
+    if (!items.isEmpty())
+        items.first()->setExpanded(true);
+    // Long peptides get room, but the counts stay in sight.
+    m_peptideTree->resizeColumnToContents(NameColumn);
+    m_peptideTree->setColumnWidth(NameColumn, std::min(m_peptideTree->columnWidth(NameColumn),
+                                                       m_peptideTree->viewport()->width() * 2 / 3));
+}
+
+void SitesWindow::listStrains(QTreeWidgetItem *peptideItem)
+{
+    if (peptideItem->parent() || peptideItem->childCount() > 0 || !m_listedFrom)
+        return;
+    const int place = peptideItem->data(NameColumn, peptideRole).toInt();
+    const std::vector<int> &strains = m_peptides[size_t(place)].strains;
+    const HitSet &hits = m_listedFrom->table->hits();
+    const size_t listed = std::min(strains.size(), size_t(strainsListed));
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(listed) + 1);
+    for (size_t i = 0; i < listed; ++i) {
+        const int strain = strains[i];
+        const std::string_view name = hits.name(strain);
+        auto *item = new QTreeWidgetItem;
+        item->setText(NameColumn, QString::fromUtf8(name.data(), qsizetype(name.size())));
+        if (m_noteOf)
+            item->setText(NoteColumn, m_noteOf(strain));
+        item->setData(NameColumn, strainRole, strain);
+        items << item;
+    }
+    if (strains.size() > listed) {
+        auto *more = new QTreeWidgetItem;
+        more->setText(NameColumn, QStringLiteral("… and %1 more").arg(strains.size() - listed));
+        more->setData(NameColumn, strainRole, -1);
+        more->setFlags(Qt::ItemIsEnabled);
+        items << more;
+    }
+    peptideItem->addChildren(items);
+}
+
+void SitesWindow::exportRows()
+{
+    const std::shared_ptr<const SiteListing> listing = m_model->listing();
+    if (!listing)
+        return;
+    // The rows as the table shows them now, filtered and sorted.
+    std::vector<int> rows;
+    rows.reserve(size_t(m_filter->rowCount()));
+    for (int r = 0; r < m_filter->rowCount(); ++r)
+        rows.push_back(m_filter->mapToSource(m_filter->index(r, 0)).row());
+    ResultSaver::save(this, tr("Export Sites"),
+                      tr("Tab-separated values (*.tsv);;Comma-separated values (*.csv);;All files (*)"),
+                      tr("Sites"), [&](QIODevice &out, const QString &fileName) {
+                          const bool csv = fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+                          const QByteArray bytes = SiteTableModel::exportText(*listing->table, rows, csv);
+                          return out.write(bytes) == bytes.size();
+                      });
+}

@@ -1,10 +1,26 @@
 #pragma once
 
+#include "SiteTable.h"
+
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class HitSet;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SiteFilterModel;
+class SiteJob;
+struct SiteListing;
+class SiteTableModel;
 
 // The per-site view a researcher starts from: one row per site where any strain has
 // a sequon, with its counts, the peptides at the selected site and their strains.
@@ -19,8 +35,49 @@ public:
     // Shows the sites of a hit set that keeps sites (HitSet::keepsSites()),
     // aggregated off the GUI thread; null empties the window.
     void setHits(std::shared_ptr<const HitSet> hits);
+    std::shared_ptr<const HitSet> hits() const { return m_hits; }
+    // Where the strain list finds a strain's note; without one it lists names alone.
+    void setNoteProvider(std::function<QString(int strain)> provider);
+
+    // Whether the sites of the last hit set are still being counted.
+    bool isCounting() const { return !m_job.isNull(); }
+    // The rows before filtering and sorting.
+    SiteTableModel *siteModel() const { return m_model; }
+
+    // The strains listed under one peptide; a last line says how many more it has.
+    static constexpr int strainsListed = 1000;
 
 signals:
     // The user double-clicked a strain: its index in the file, and the site chosen.
     void strainActivated(int strain, int site);
+
+private:
+    void stopCounting();
+    void showListing(std::shared_ptr<const SiteListing> listing);
+    void updateLines();
+    // Lists the peptides of the selected site, unless they are listed already.
+    void followSelection();
+    void listPeptides(int row);
+    void listStrains(QTreeWidgetItem *peptideItem);
+    void exportRows();
+
+    std::shared_ptr<const HitSet> m_hits;
+    std::function<QString(int)> m_noteOf;
+    QPointer<SiteJob> m_job;
+
+    SiteTableModel *m_model;
+    SiteFilterModel *m_filter;
+    QLabel *m_numberingLine;
+    QLineEdit *m_filterEdit;
+    QDoubleSpinBox *m_minimumPercent;
+    QLabel *m_shownCount;
+    QPushButton *m_export;
+    QTableView *m_table;
+    QLabel *m_peptideHeading;
+    QTreeWidget *m_peptideTree;
+
+    // The site whose peptides are listed, and from which listing.
+    const SiteListing *m_listedFrom = nullptr;
+    int m_listedSite = 0;
+    std::vector<SiteTable::PeptideStrains> m_peptides;
 };

@@ -6,7 +6,10 @@
 #include "DataProcess.h"
 #include "DetailWindow.h"
 #include "DialogProgress.h"
+#include "HitSet.h"
+#include "ReferenceDialog.h"
 #include "SequonScanner.h"
+#include "SitesWindow.h"
 #include "SplitWindow.h"
 #include "StrainListModel.h"
 #include "SummaryWindow.h"
@@ -15,7 +18,11 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QTableWidgetItem>
+#include <QTextCursor>
+
+#include <type_traits>
 
 namespace {
 
@@ -56,6 +63,12 @@ QString shortName(const QString &fileName)
     return fileName.split(QLatin1Char('/')).last();
 }
 
+bool sameNumbering(const NumberingRequest &a, const NumberingRequest &b)
+{
+    return a.aligned == b.aligned && a.reference == b.reference &&
+           (a.reference.isEmpty() || a.numberingStart == b.numberingStart);
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -83,6 +96,7 @@ MainWindow::~MainWindow()
     for (QMainWindow *window : windows)
         disconnect(window, nullptr, this, nullptr);
     qDeleteAll(windows);
+    delete m_sites.data();
     delete ui;
     delete m_opening;
     delete dataProcess;
@@ -176,14 +190,70 @@ void MainWindow::on_clButton_openfile_clicked()
     openFile(fileName);
 }
 
+void MainWindow::on_action_Aligned_toggled(bool checked)
+{
+    NumberingRequest request = m_numbering;
+    request.aligned = checked;
+    setNumbering(request);
+}
+
+void MainWindow::on_action_Reference_triggered()
+{
+    const int index = ui->comboBox_itemTitle->currentIndex();
+    const QString itemName = dataProcess && index >= 0 ? ui->comboBox_itemTitle->itemText(index) : QString();
+    ReferenceDialog dialog(itemName, m_numbering, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    setNumbering(dialog.request());
+}
+
+void MainWindow::on_action_Sites_triggered()
+{
+    openSites();
+}
+
 void MainWindow::openFile(const QString &fileName)
 {
-    if (m_opening || (dataProcess && dataProcess->isBusy()))
+    m_keptItem = -1;
+    startReading(fileName, m_numbering);
+}
+
+void MainWindow::setNumbering(const NumberingRequest &request)
+{
+    // The result windows aggregate the file in use: it stays while one is open.
+    const bool resultWindowOpen = !findChildren<ResultWindow *>(Qt::FindDirectChildrenOnly).isEmpty();
+    if (isBusy() || resultWindowOpen || sameNumbering(request, m_numbering)) {
+        showNumbering();
+        return;
+    }
+    if (!dataProcess) {
+        m_numbering = request;
+        showNumbering();
+        return;
+    }
+    // Sites are numbered while the file is read: it is read again, and shown with
+    // the same item once that worked.
+    m_keptItem = ui->comboBox_itemTitle->currentIndex();
+    startReading(dataProcess->filePath(), request);
+}
+
+void MainWindow::showNumbering()
+{
+    const QSignalBlocker blocker(ui->action_Aligned);
+    ui->action_Aligned->setChecked(m_numbering.aligned);
+}
+
+void MainWindow::startReading(const QString &fileName, const NumberingRequest &numbering)
+{
+    if (isBusy())
         return;
     // The file is read and scanned off the GUI thread; the controls stay off until
-    // it is shown.
+    // it is shown. The Sites window shows nothing meanwhile rather than the file
+    // going away.
     setComponentDisable();
+    giveSitesHits(nullptr);
     m_opening = new DataProcess(fileName);
+    m_opening->setNumbering(numbering);
     const QString name = shortName(fileName);
     ui->statusBar->showMessage(tr("Reading %1...").arg(name));
     connect(m_opening, &DataProcess::readProgressed, this, [this, name](qint64 done, qint64 total) {
@@ -203,40 +273,33 @@ bool MainWindow::isBusy() const
 void MainWindow::fileRead(DataProcess *opened)
 {
     m_opening = nullptr;
-    if (opened->itemCount() == 0) {
-        // The previous file stays on display and in use. The reason, when the file
-        // could not be read at all, is shown below the text.
-        setComponentEnable();
-        ui->statusBar->showMessage(dataProcess && m_shown ? m_shown->note : QStringLiteral("Ready!"));
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("File Format Error"),
-                        QStringLiteral("File Content NULL valid Item!"), QMessageBox::Ok, this);
-        if (!opened->readError().isEmpty()) {
-            box.setInformativeText(opened->readError());
-            box.setTextFormat(Qt::PlainText);
-        }
-        delete opened;
-        box.exec();
-        emit openFinished(false);
+    if (opened->numberingFailed() || opened->itemCount() == 0) {
+        readingRefused(opened);
         return;
     }
 
     // Nothing refers to the previous file any more: the result windows hold their
     // own tables.
-    m_shown.reset();
-    m_shownIndex = -1;
+    m_shown.clear();
     delete dataProcess;
     dataProcess = opened;
     dataProcess->setProgressReporter(m_progress.get());
 
+    m_numbering = dataProcess->numberingRequest();
+    showNumbering();
+
     // Filling the chooser selects entry 0, which shows the first item once.
+    const int first = m_keptItem > 0 && m_keptItem < dataProcess->itemCount() ? m_keptItem : 0;
+    m_keptItem = -1;
     ui->comboBox_itemTitle->setModel(new StrainListModel(dataProcess->hits(), ui->comboBox_itemTitle));
-    if (ui->comboBox_itemTitle->currentIndex() != 0)
-        ui->comboBox_itemTitle->setCurrentIndex(0);
+    if (ui->comboBox_itemTitle->currentIndex() != first)
+        ui->comboBox_itemTitle->setCurrentIndex(first);
 
     const QString name = shortName(dataProcess->filePath());
     ui->groupBox_fileDisplay->setTitle(name);
     setWindowTitle(QStringLiteral("%1 - Quenmark").arg(name));
-    showNote(0);
+    showNote(first);
+    giveSitesHits(dataProcess->hits());
 
     connect(dataProcess, &DataProcess::processing, this, &MainWindow::setComponentDisable);
     connect(dataProcess, &DataProcess::processed, this, &MainWindow::setComponentEnable);
@@ -246,6 +309,38 @@ void MainWindow::fileRead(DataProcess *opened)
     disableResultButtons();
     emit openFinished(true);
     dataProcess->insertData();
+}
+
+void MainWindow::readingRefused(DataProcess *opened)
+{
+    // The previous file stays on display and in use, with its numbering (the plain
+    // one when there is no file).
+    m_keptItem = -1;
+    setComponentEnable();
+    ui->statusBar->showMessage(dataProcess && !m_shown.isEmpty() ? m_shown.record().note
+                                                                 : QStringLiteral("Ready!"));
+    m_numbering = dataProcess ? dataProcess->numberingRequest() : NumberingRequest();
+    showNumbering();
+    giveSitesHits(dataProcess ? dataProcess->hits() : nullptr);
+
+    std::unique_ptr<QMessageBox> box;
+    if (opened->numberingFailed()) {
+        box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Site Numbering"),
+                                            opened->readError(), QMessageBox::Ok, this);
+        box->setTextFormat(Qt::PlainText);
+    } else {
+        // The reason, when the file could not be read at all, is shown below the text.
+        box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("File Format Error"),
+                                            QStringLiteral("File Content NULL valid Item!"), QMessageBox::Ok,
+                                            this);
+        if (!opened->readError().isEmpty()) {
+            box->setInformativeText(opened->readError());
+            box->setTextFormat(Qt::PlainText);
+        }
+    }
+    delete opened;
+    box->exec();
+    emit openFinished(false);
 }
 
 void MainWindow::showNote(int index)
@@ -262,13 +357,8 @@ void MainWindow::showNote(int index)
 
 const SequenceRecord &MainWindow::shownItem(int index)
 {
-    if (!m_shown || m_shownIndex != index) {
-        m_shown = std::make_unique<SequenceRecord>(dataProcess->item(index));
-        m_shownIndex = index;
-        // Scanned once for both the highlighting and the hit table.
-        SequonScanner().scan(QStringView(m_shown->sequence), &m_shownScan);
-    }
-    return *m_shown;
+    m_shown.show(*dataProcess, index);
+    return m_shown.record();
 }
 
 void MainWindow::showSequence(int index)
@@ -290,7 +380,8 @@ void MainWindow::showSequence(int index)
             ui->textEdit_fileContent->setPlainText(sequence);
         return;
     }
-    const QString display = highlightedSequence(sequence, m_shownScan.sequons);
+    // An aligned row is shown as written, its sequons red across the gaps.
+    const QString display = m_shown.highlighted();
     // Blanks and tabs of the sequence are kept, as in the plain view.
     QString html = QStringLiteral("<div style=\"white-space:pre-wrap\">");
     if (hidden > 0)
@@ -305,8 +396,10 @@ void MainWindow::showHits(int index)
 {
     if (index < 0 || !dataProcess)
         return;
-    const QString &sequence = shownItem(index).sequence;
-    const SequonScan &scan = m_shownScan;
+    // Positions count the residues scanned, as the hit table of the batch command does.
+    shownItem(index);
+    const QString &sequence = m_shown.scannedText();
+    const SequonScan &scan = m_shown.scan();
 
     QTableWidget *table = ui->tableWidget_output;
     table->setRowCount(int(scan.hits.size()));
@@ -340,7 +433,83 @@ template <class Window> void MainWindow::openResultWindow()
     setComponentDisable();
     auto *window = new Window(dataProcess, this);
     connect(window, &QObject::destroyed, this, &MainWindow::setComponentEnable);
+    if constexpr (std::is_same_v<Window, SummaryWindow>)
+        connect(window, &SummaryWindow::sitesRequested, this, &MainWindow::openSites);
     window->show();
+}
+
+void MainWindow::openSites()
+{
+    if (!dataProcess) {
+        QMessageBox::information(this, QStringLiteral("Choose File"),
+                                 QStringLiteral("Please Choose a \"*.fa\" file!"), QMessageBox::Ok);
+        return;
+    }
+    if (!m_sites) {
+        m_sites = new SitesWindow(this);
+        m_sites->setAttribute(Qt::WA_DeleteOnClose);
+        m_sitesHits = nullptr;
+        connect(m_sites, &SitesWindow::strainActivated, this, &MainWindow::showItemAtSite);
+    }
+    // While a file is read the window waits for it.
+    if (!m_opening)
+        giveSitesHits(dataProcess->hits());
+    m_sites->show();
+    m_sites->raise();
+    m_sites->activateWindow();
+}
+
+void MainWindow::giveSitesHits(const std::shared_ptr<const HitSet> &hits)
+{
+    // The window counts its sites anew for each hit set: not again for the same.
+    if (!m_sites || m_sitesHits == hits.get())
+        return;
+    m_sitesHits = hits.get();
+    m_sites->setHits(hits);
+}
+
+void MainWindow::showItemAtSite(int item, int site)
+{
+    if (!dataProcess || m_opening || item < 0 || item >= dataProcess->itemCount())
+        return;
+    // Highlighting turns on before the item is chosen, which shows it once.
+    const bool turnOn = !bepaint;
+    if (turnOn) {
+        const QSignalBlocker buttonBlocker(ui->clButton_bepaint);
+        const QSignalBlocker actionBlocker(ui->action_Bepaint);
+        ui->clButton_bepaint->setChecked(true);
+        ui->action_Bepaint->setChecked(true);
+        bepaint = true;
+    }
+    if (ui->comboBox_itemTitle->currentIndex() != item)
+        ui->comboBox_itemTitle->setCurrentIndex(item);
+    else if (turnOn)
+        showSequence(item);
+    ui->tableWidget_output->clearSelection();
+    if (!shownItem(item).read)
+        return;
+    const qsizetype position = m_shown.positionAtSite(*dataProcess->hits(), site);
+    if (position < 0)
+        return;
+
+    // The hit's row in the output table, and its N in the sequence view.
+    const std::vector<ScanHit> &hits = m_shown.scan().hits;
+    for (int row = 0; row < int(hits.size()); ++row) {
+        if (hits[size_t(row)].tagPos == position) {
+            ui->tableWidget_output->selectRow(row);
+            ui->tableWidget_output->scrollToItem(ui->tableWidget_output->item(row, 0));
+            break;
+        }
+    }
+    // A residue beyond the letters shown: the end of those.
+    const qsizetype letter = qMin(m_shown.letterOf(position), displayedLetters);
+    QTextDocument *document = ui->textEdit_fileContent->document();
+    QTextCursor cursor(document);
+    cursor.setPosition(int(qMin<qsizetype>(letter, document->characterCount() - 1)));
+    ui->textEdit_fileContent->setTextCursor(cursor);
+    ui->textEdit_fileContent->ensureCursorVisible();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::setComponentEnable()

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "SequonScanner.h"
+#include "ReferenceLookup.h"
+#include "ShownItem.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -11,7 +13,8 @@ class MainWindow;
 }
 class DataProcess;
 class DialogProgress;
-struct SequenceRecord;
+class HitSet;
+class SitesWindow;
 
 // The program's one lasting window: opens a FASTA file, lists its items, shows the
 // chosen item's sequence and hits, and opens the result windows.
@@ -29,9 +32,21 @@ public:
     // Whether a file is being read or its hits stored.
     bool isBusy() const;
 
+    // How sites are numbered: the next file is read so, and the file on display is
+    // read again (openFinished() follows). When the reading fails for its numbering
+    // a warning says why, and the numbering of the file on display (plain without
+    // one) stays in use.
+    void setNumbering(const NumberingRequest &request);
+    NumberingRequest numbering() const { return m_numbering; }
+
+    // Shows an item with its sequence highlighted, scrolled to the residue at a site
+    // of the file's numbering: its sequon's N when it has one there.
+    void showItemAtSite(int item, int site);
+
 signals:
-    // A file opened by openFile() has been read and shown (its storing has begun),
-    // or was refused with the "File Format Error" box.
+    // A file opened by openFile(), or read again for a new numbering, has been read
+    // and shown (its storing has begun), or was refused with the "File Format Error"
+    // box or, for its numbering, the "Site Numbering" warning.
     void openFinished(bool opened);
 
 private slots:
@@ -48,13 +63,22 @@ private slots:
     void on_clButton_bepaint_toggled(bool checked);
     void on_comboBox_itemTitle_currentIndexChanged(int index);
     void on_clButton_openfile_clicked();
+    void on_action_Aligned_toggled(bool checked);
+    void on_action_Reference_triggered();
+    void on_action_Sites_triggered();
     void setComponentEnable();
     void setComponentDisable();
     void setFunctionEnable();
     void setFunctionDisable();
 
 private:
+    void startReading(const QString &fileName, const NumberingRequest &numbering);
     void fileRead(DataProcess *opened);
+    void readingRefused(DataProcess *opened);
+    void showNumbering();
+    void openSites();
+    void giveSitesHits(const std::shared_ptr<const HitSet> &hits);
+
     const SequenceRecord &shownItem(int index);
     void showNote(int index);
     void showHits(int index);
@@ -66,9 +90,11 @@ private:
     bool bepaint;
     DataProcess *dataProcess;
 
-    DataProcess *m_opening = nullptr;        // a file being read, not yet shown
-    std::unique_ptr<SequenceRecord> m_shown; // the item on display, as read from the file
-    int m_shownIndex = -1;
-    SequonScan m_shownScan; // its sequons and hits
+    DataProcess *m_opening = nullptr; // a file being read, not yet shown
+    ShownItem m_shown;                // the item on display
+    NumberingRequest m_numbering;
+    int m_keptItem = -1; // the item to show again after a reading for a new numbering
+    QPointer<SitesWindow> m_sites;
+    const HitSet *m_sitesHits = nullptr; // what m_sites was last given
     std::unique_ptr<DialogProgress> m_progress;
 };

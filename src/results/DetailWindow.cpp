@@ -9,6 +9,7 @@ DetailWindow::DetailWindow(DataProcess *dataProcess, QWidget *parent)
 {
     ui->setupUi(this);
     setKeyActions(ui->actionCopy_Selected_Detail, ui->actionSave_Detail);
+    nameNumbering();
     ui->tableWidget_detail->setTableKind(TableKind::Detail);
     ui->tableWidget_detail->adjustSize();
     fillTable(ui->tableWidget_detail, TableKind::Detail, [this](bool) { emit tablesReady(); });

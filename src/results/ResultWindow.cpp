@@ -4,6 +4,7 @@
 #include "DataProcess.h"
 #include "DialogProgress.h"
 #include "EnTableWidget.h"
+#include "HitSet.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -54,6 +55,14 @@ void ResultWindow::fillTable(EnTableWidget *table, TableKind kind, std::function
     });
 }
 
+void ResultWindow::nameNumbering()
+{
+    const std::shared_ptr<const HitSet> hits = dataProcess ? dataProcess->hits() : nullptr;
+    if (!hits || hits->numbering().mode() == SiteNumbering::Mode::Position)
+        return;
+    setWindowTitle(windowTitle() + QStringLiteral(" \u2014 ") + hits->numbering().description());
+}
+
 void ResultWindow::keyPressEvent(QKeyEvent *event)
 {
     QAction *action = nullptr;
@@ -75,6 +84,8 @@ void ResultWindow::keyPressEvent(QKeyEvent *event)
 void ResultWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslate();
+        nameNumbering();
+    }
 }

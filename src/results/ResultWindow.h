@@ -38,6 +38,9 @@ protected:
     void setKeyActions(QAction *copyAction, QAction *saveAction);
     // The form's retranslateUi().
     virtual void retranslate() = 0;
+    // Names the file's numbering after the form's title when sites are not
+    // numbered by position; called once the form is set up.
+    void nameNumbering();
 
     // Aggregates the file's hits into a table of that kind behind a window-modal
     // progress dialog, fills the table and then calls next with true; a cancel, or

@@ -153,10 +153,9 @@ SitesWindow::SitesWindow(QWidget *parent)
 
 SitesWindow::~SitesWindow()
 {
-    // The jobs are children: deleting them waits for their threads, which stop at
-    // their next check.
-    for (SiteJob *job : findChildren<SiteJob *>(QString(), Qt::FindDirectChildrenOnly))
-        job->requestStop();
+    // A count still running stops at its next check and deletes itself; it holds
+    // its own share of the hit set.
+    stopCounting();
 }
 
 void SitesWindow::setNoteProvider(std::function<QString(int strain)> provider)
@@ -166,6 +165,11 @@ void SitesWindow::setNoteProvider(std::function<QString(int strain)> provider)
     // The lines listed so far get their notes when listed again.
     m_listedFrom = nullptr;
     followSelection();
+}
+
+SiteJob *SitesWindow::countingJob() const
+{
+    return m_job;
 }
 
 void SitesWindow::stopCounting()
@@ -184,7 +188,9 @@ void SitesWindow::setHits(std::shared_ptr<const HitSet> hits)
     m_hits = std::move(hits);
     m_model->setListing(nullptr);
     if (m_hits) {
-        auto *job = new SiteJob(m_hits, this);
+        // No parent: a job outlives a window closed while it counts, and ends on its
+        // own (deleting a running job from its owner would wait on the GUI thread).
+        auto *job = new SiteJob(m_hits);
         m_job = job;
         connect(job, &Job::succeeded, this, [this, job] {
             m_job = nullptr;

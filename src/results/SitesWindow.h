@@ -41,6 +41,8 @@ public:
 
     // Whether the sites of the last hit set are still being counted.
     bool isCounting() const { return !m_job.isNull(); }
+    // The count under way, if any (it deletes itself when it ends).
+    SiteJob *countingJob() const;
     // The rows before filtering and sorting.
     SiteTableModel *siteModel() const { return m_model; }
 

@@ -12,6 +12,7 @@ SplitWindow::SplitWindow(DataProcess *dataProcess, QWidget *parent)
 {
     ui->setupUi(this);
     setKeyActions(ui->actionCopy_Selection, ui->actionSave_All);
+    nameNumbering();
 
     // The group boxes move from the form's grid into the splitter; while the
     // handle is dragged only a marker moves.

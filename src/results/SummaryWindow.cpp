@@ -4,11 +4,15 @@
 #include "ResultSaver.h"
 #include "ui_SummaryWindow.h"
 
+#include <QPushButton>
+
 SummaryWindow::SummaryWindow(DataProcess *dataProcess, QWidget *parent)
     : ResultWindow(dataProcess, parent), ui(new Ui_SummaryWindow)
 {
     ui->setupUi(this);
     setKeyActions(ui->actionCopy_Select, ui->actionSave_Summary);
+    nameNumbering();
+    connect(ui->pushButton_sites, &QPushButton::clicked, this, &SummaryWindow::sitesRequested);
     ui->tableWidget_summary->setTableKind(TableKind::Summary);
     ui->tableWidget_summary->adjustSize();
     fillTable(ui->tableWidget_summary, TableKind::Summary, [this](bool) { emit tablesReady(); });

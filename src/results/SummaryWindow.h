@@ -17,6 +17,10 @@ public:
     SummaryWindow(DataProcess *dataProcess, QWidget *parent = nullptr);
     ~SummaryWindow() override;
 
+signals:
+    // The user asked for the Sites window (the Sites… button).
+    void sitesRequested();
+
 private slots:
     void on_actionCopy_Select_triggered();
     void on_actionSave_Summary_triggered();

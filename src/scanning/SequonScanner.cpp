@@ -117,32 +117,20 @@ bool isSerineOrThreonine(QChar c)
     return c == u'S' || c == u'T';
 }
 
-} // namespace
-
-QString highlightedSequence(QStringView plain, const std::vector<int> &sequons)
+// The red spans of a sequence's sequons, from left to right, as (first residue,
+// residues) pairs; residue(i) is the sequence's letter i. Spans never overlap.
+template <class Residue, class Span>
+void forEachSpan(Residue residue, const std::vector<int> &sequons, Span span)
 {
     const qsizetype count = qsizetype(sequons.size());
-    // Spans are placed from left to right and never overlap, so the display text is
-    // built in one pass: each span adds its markup around letters of the plain text.
-    QString display;
-    display.reserve(plain.size() + count * (spanOpen.size() + spanClose.size()));
-    qsizetype copied = 0;
-    auto wrap = [&](qsizetype position, qsizetype letters) {
-        appendEscaped(display, plain.sliced(copied, position - copied));
-        display.append(spanOpen);
-        appendEscaped(display, plain.sliced(position, letters));
-        display.append(spanClose);
-        copied = position + letters;
-    };
-
     for (qsizetype k = 0; k < count;) {
         const qsizetype p = sequons[size_t(k)];
         const bool partnerFollows = k + 1 < count && sequons[size_t(k + 1)] == p + 1;
         // A sequon NNS or NNT: its four-letter window decides.
-        if (plain[p + 1] == u'N' && isSerineOrThreonine(plain[p + 3])) {
-            if (plain[p + 2] == u'S') {
+        if (residue(p + 1) == u'N' && isSerineOrThreonine(residue(p + 3))) {
+            if (residue(p + 2) == u'S') {
                 // NNSS and NNST: one span over both letters of the pair.
-                wrap(p, 4);
+                span(p, 4);
                 k += partnerFollows ? 2 : 1;
                 continue;
             }
@@ -154,9 +142,50 @@ QString highlightedSequence(QStringView plain, const std::vector<int> &sequons)
                 continue;
             }
         }
-        wrap(p, 3);
+        span(p, 3);
         ++k;
     }
-    appendEscaped(display, plain.sliced(copied));
+}
+
+// The display text of text with the given stretches (first character, characters;
+// left to right, apart) in red spans.
+template <class Stretches> QString withSpans(QStringView text, qsizetype spans, Stretches stretches)
+{
+    QString display;
+    display.reserve(text.size() + spans * (spanOpen.size() + spanClose.size()));
+    qsizetype copied = 0;
+    stretches([&](qsizetype position, qsizetype characters) {
+        appendEscaped(display, text.sliced(copied, position - copied));
+        display.append(spanOpen);
+        appendEscaped(display, text.sliced(position, characters));
+        display.append(spanClose);
+        copied = position + characters;
+    });
+    appendEscaped(display, text.sliced(copied));
     return display;
+}
+
+} // namespace
+
+QString highlightedSequence(QStringView plain, const std::vector<int> &sequons)
+{
+    // Spans are placed from left to right and never overlap, so the display text is
+    // built in one pass: each span adds its markup around letters of the plain text.
+    return withSpans(plain, qsizetype(sequons.size()), [&](auto wrap) {
+        forEachSpan([plain](qsizetype i) { return plain[i]; }, sequons, wrap);
+    });
+}
+
+QString highlightedGappedSequence(QStringView gapped, const std::vector<int> &sequons,
+                                  const std::vector<int> &columns)
+{
+    // The rule reads the residues; a span then reaches from the column of its first
+    // residue to that of its last, over the gaps between.
+    return withSpans(gapped, qsizetype(sequons.size()), [&](auto wrap) {
+        forEachSpan([&](qsizetype i) { return gapped[columns[size_t(i)]]; }, sequons,
+                    [&](qsizetype first, qsizetype residues) {
+                        const qsizetype from = columns[size_t(first)];
+                        wrap(from, columns[size_t(first + residues - 1)] - from + 1);
+                    });
+    });
 }

@@ -69,3 +69,9 @@ private:
 // Of two overlapping sequons NNST and NNSS get one span over all four letters;
 // NNTS and NNTT mark the second sequon only.
 QString highlightedSequence(QStringView sequence, const std::vector<int> &sequons);
+
+// The same for an aligned row as written, gaps and all: sequons holds the positions
+// of a scan of its residues (gaps removed) and columns the column of each residue.
+// A sequon's span reaches from its N to its S or T, gaps between them included.
+QString highlightedGappedSequence(QStringView gapped, const std::vector<int> &sequons,
+                                  const std::vector<int> &columns);

@@ -1,3 +1,4 @@
+#include "Gaps.h"
 #include "SequonReference.h"
 #include "SequonScanner.h"
 
@@ -22,6 +23,16 @@ std::vector<int> sequonsOf(const QString &sequence)
     SequonScan scan;
     SequonScanner().scan(QStringView(sequence), &scan);
     return scan.sequons;
+}
+
+// The display of an aligned row as the window makes it: the residues scanned, their
+// columns kept.
+QString gappedDisplay(const QString &gapped)
+{
+    QString residues;
+    std::vector<int> columns;
+    removeGaps(QStringView(gapped), &residues, &columns);
+    return highlightedGappedSequence(gapped, sequonsOf(residues), columns);
 }
 
 // The highlighting rule spelled out on the text itself, with the sequons of the
@@ -67,6 +78,9 @@ private slots:
     void highlight_data();
     void highlight();
     void spansFollowTheOffsetRule();
+    void gappedHighlight_data();
+    void gappedHighlight();
+    void gappedSpansAreThoseOfTheResidues();
 };
 
 void TestHighlight::highlight_data()
@@ -162,6 +176,82 @@ void TestHighlight::spansFollowTheOffsetRule()
     }
     // The alphabet is meant to make the pair windows common.
     QVERIFY(pairs > 300);
+}
+
+void TestHighlight::gappedHighlight_data()
+{
+    QTest::addColumn<QString>("gapped");
+    QTest::addColumn<QString>("display"); // red stretches in [ ]
+
+    QTest::newRow("no gaps") << "MKRNATSLKV"
+                             << "MKR[NAT]SLKV";
+    // Plain text holds no sequon here: the gap stands between N and A.
+    QTest::newRow("gap inside the sequon") << "MKRAN-ATLKV"
+                                           << "MKRA[N-AT]LKV";
+    QTest::newRow("gaps around the sequon") << "--KN-AS--R"
+                                            << "--K[N-AS]--R";
+    QTest::newRow("dots as gaps") << "K.N.A.T.K"
+                                  << "K.[N.A.T].K";
+    QTest::newRow("gap before the fourth residue") << "KNAT--K"
+                                                   << "K[NAT]--K";
+    QTest::newRow("NNST split by a gap") << "KN-NST"
+                                         << "K[N-NST]";
+    QTest::newRow("NNTS split by a gap leaves the first N black") << "AKN-NTSGRA"
+                                                                  << "AKN-[NTS]GRA";
+    QTest::newRow("P behind a gap still spoils the sequon") << "KNA-SP"
+                                                            << "KNA-SP";
+    QTest::newRow("two sequons") << "RN-GSK--NATR"
+                                 << "R[N-GS]K--[NAT]R";
+    QTest::newRow("markup characters are escaped") << "<N-AT>&"
+                                                   << "&lt;[N-AT]&gt;&amp;";
+    QTest::newRow("gaps only") << "---"
+                               << "---";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestHighlight::gappedHighlight()
+{
+    QFETCH(QString, gapped);
+    QFETCH(QString, display);
+    QCOMPARE(gappedDisplay(gapped), marked(display));
+}
+
+// Taking the gaps out of a row's display gives the display of its residues: the
+// gaps change where a span lies, never which letters it marks.
+void TestHighlight::gappedSpansAreThoseOfTheResidues()
+{
+    static const QString alphabet = QStringLiteral("NNNNNSSSTTTPPKRAG--.");
+    QRandomGenerator random(7);
+    int gapsInsideSpans = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString gapped;
+        const int length = int(random.bounded(60));
+        for (int i = 0; i < length; ++i)
+            gapped += alphabet.at(random.bounded(int(alphabet.size())));
+        QString residues = gapped;
+        residues.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+
+        const QString display = gappedDisplay(gapped);
+        QVERIFY2(QString(display).remove(spanOpen).remove(spanClose) == gapped, qPrintable(gapped));
+        QVERIFY2(QString(display).remove(QLatin1Char('-')).remove(QLatin1Char('.')) ==
+                     highlightedSequence(residues, sequonsOf(residues)),
+                 qPrintable(gapped));
+        // A span opens and closes on a residue.
+        QVERIFY2(!display.contains(spanOpen + QLatin1Char('-')) &&
+                     !display.contains(spanOpen + QLatin1Char('.')) &&
+                     !display.contains(QLatin1Char('-') + spanClose) &&
+                     !display.contains(QLatin1Char('.') + spanClose),
+                 qPrintable(gapped));
+        const QStringList pieces = display.split(spanOpen);
+        for (qsizetype i = 1; i < pieces.size(); ++i) {
+            const QString red = pieces.at(i).left(pieces.at(i).indexOf(spanClose));
+            if (red.contains(QLatin1Char('-')) || red.contains(QLatin1Char('.')))
+                ++gapsInsideSpans;
+        }
+    }
+    // The alphabet is meant to put gaps inside sequons often.
+    QVERIFY(gapsInsideSpans > 100);
 }
 
 QTEST_GUILESS_MAIN(TestHighlight)

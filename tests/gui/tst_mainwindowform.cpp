@@ -80,6 +80,24 @@ private slots:
                                  << "&Summary"
                                  << "Ctrl+R"
                                  << "" << img + "4030.png" << false;
+        QTest::newRow("aligned") << "action_Aligned"
+                                 << "QAction"
+                                 << "Sequences are aligned"
+                                 << ""
+                                 << ""
+                                 << "" << true;
+        QTest::newRow("reference") << "action_Reference"
+                                   << "QAction"
+                                   << "Number sites on a reference…"
+                                   << ""
+                                   << ""
+                                   << "" << false;
+        QTest::newRow("sites") << "action_Sites"
+                               << "QAction"
+                               << "Sites"
+                               << ""
+                               << ""
+                               << "" << false;
         QTest::newRow("exit") << "action_Exit"
                               << "QAction"
                               << "&Exit"
@@ -280,7 +298,8 @@ private slots:
         QCOMPARE(actionNames(m_window->findChild<QMenu *>(QStringLiteral("menu_File"))->actions()),
                  QStringList({"actionOpen", "|", "action_Exit"}));
         QCOMPARE(actionNames(m_window->findChild<QMenu *>(QStringLiteral("menu_Tools"))->actions()),
-                 QStringList({"action_Bepaint", "|", "action_Details", "action_Summary"}));
+                 QStringList({"action_Bepaint", "|", "action_Details", "action_Summary", "|",
+                              "action_Aligned", "action_Reference", "action_Sites"}));
         QCOMPARE(actionNames(m_window->findChild<QMenu *>(QStringLiteral("menu_Help"))->actions()),
                  QStringList({"actionAbout_Quenmark", "|", "actionAbout_Qt"}));
         auto *toolBar = m_window->findChild<QToolBar *>(QStringLiteral("mainToolBar"));

@@ -2,6 +2,7 @@
 // effect on the main window, through the real widgets. Reading and storing run on
 // worker threads: every step waits until the window is idle again.
 
+#include "RedText.h"
 #include "DialogProgress.h"
 #include "EnTableWidget.h"
 #include "MainWindow.h"
@@ -762,19 +763,7 @@ private:
     }
 
     // The red stretches of the sequence view, joined by "|".
-    QString redText()
-    {
-        QStringList red;
-        const QTextDocument *document = sequenceView()->document();
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (fragment.charFormat().foreground().color() == QColor(0xff, 0, 0))
-                    red << fragment.text();
-            }
-        }
-        return red.join(QLatin1Char('|'));
-    }
+    QString redText() { return ::redText(sequenceView()->document()); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<MainWindow> m_window;

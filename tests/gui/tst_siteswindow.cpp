@@ -712,17 +712,17 @@ void TestSitesWindow::newerHitSetSupersedesCount()
             shown.push_back(&table->hits());
     });
     window->setHits(first);
+    const QPointer<SiteJob> firstJob = window->countingJob();
+    QVERIFY(firstJob);
     QFETCH(bool, firstCounted);
     if (firstCounted) {
         // Its work is done; only the news of it is still on its way.
-        auto *job = window->findChild<SiteJob *>();
-        QVERIFY(job);
-        job->wait();
+        firstJob->wait();
     }
     window->setHits(second);
     QTRY_VERIFY(!window->isCounting());
-    // The first count has ended too, and nothing of it came.
-    QTRY_VERIFY(window->findChildren<SiteJob *>().isEmpty());
+    // The first count has ended too, deleting itself, and nothing of it came.
+    QTRY_VERIFY(firstJob.isNull());
     QCOMPARE(shown, std::vector<const HitSet *>{second.get()});
     QCOMPARE(shownSites(window), (QStringList{"7", "15"}));
 }
@@ -745,8 +745,10 @@ void TestSitesWindow::noHitSetEmptiesWindow()
 
     // A count still running when the set goes shows nothing when it ends.
     window->setHits(scanFile(fixture(QStringLiteral("sites-four-strains.fa"))));
+    const QPointer<SiteJob> running = window->countingJob();
+    QVERIFY(running);
     window->setHits(nullptr);
-    QTRY_VERIFY(window->findChildren<SiteJob *>().isEmpty());
+    QTRY_VERIFY(running.isNull());
     QCOMPARE(window->siteModel()->rowCount(), 0);
     QCOMPARE(part<QLabel>(window, "numberingLine")->text(), QString());
 }

@@ -1,0 +1,645 @@
+// Site numbering in the window: the Tools menu's aligned choice and reference
+// dialog read the file again and the result windows show the new labels and name the
+// numbering; a numbering that fails warns and leaves the file as it was; the Sites
+// window follows the file on display and shows a strain's site in the main window.
+// Labels of the fixtures, worked out by hand:
+// - numbering-aligned.fa (four rows of 11 columns): by position a1 has a hit at 5
+//   and a3 at 6 (a2's "N-AT" is no sequon as written, a4's sequon has no cleavage
+//   residue); by column a1 and a2 have hits at column 5, a3 at 6, a4 a sequon at 5.
+// - numbering-reference.fa: ins is ref with an N inserted after residue 19 (Y),
+//   which makes a sequon NGT there: 19a on ref, 15a from residue 5; the sequon at
+//   residue 6 of both is 6, or 2 from residue 5.
+
+#include "RedText.h"
+#include "DialogProgress.h"
+#include "EnTableWidget.h"
+#include "HitSet.h"
+#include "MainWindow.h"
+#include "ReferenceDialog.h"
+#include "ResultWindow.h"
+#include "SitesWindow.h"
+#include "SummaryWindow.h"
+
+#include "ModalScript.h"
+#include "ModelCells.h"
+#include "OpenThroughDialog.h"
+#include "TestDatabase.h"
+#include "TestFiles.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QCommandLinkButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+const QString notAligned = QStringLiteral("The sequences are not aligned (lengths differ): align them first, "
+                                          "or number the sites on a reference");
+
+QString titled(const QString &description)
+{
+    return description.isEmpty() ? QStringLiteral("MainWindow")
+                                 : QStringLiteral("MainWindow \u2014 ") + description;
+}
+
+// How a test fills in the reference dialog.
+struct ReferenceChoice
+{
+    enum Kind { Item, TypedFile, BrowsedFile, None };
+    Kind kind = Item;
+    QString path;
+    int start = 1;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ReferenceChoice)
+
+class TestNumbering : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    }
+    void cleanupTestCase() { closeDefaultDatabase(); }
+
+    void init()
+    {
+        m_window.reset(new MainWindow);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        const auto widgets = QApplication::topLevelWidgets();
+        for (QWidget *w : widgets)
+            QVERIFY2(!w->isVisible(), w->metaObject()->className());
+    }
+
+    void alignedChoiceReadsAgainByColumn()
+    {
+        QVERIFY(openFixture(fixture("numbering-aligned.fa")));
+        chooser()->setCurrentIndex(1);
+        button("clButton_bepaint")->click();
+        // By position a2's sequon is broken by its gap.
+        QCOMPARE(output()->rowCount(), 0);
+        QCOMPARE(redText(), QString());
+        QString title;
+        QCOMPARE(summaryRows(&title), QList<QStringList>({{"1", "5", "25(1)"}, {"2", "6", "25(1)"}}));
+        QCOMPARE(title, titled(QString()));
+
+        QVERIFY(changeNumbering([this] { action("action_Aligned")->trigger(); }));
+        QVERIFY(action("action_Aligned")->isChecked());
+        QVERIFY(m_window->numbering().aligned);
+        // The same item, as written, its sequon red across the gap; the hit table
+        // counts residues, gaps removed.
+        QCOMPARE(chooser()->currentIndex(), 1);
+        QCOMPARE(sequenceView()->toPlainText(), QStringLiteral("MKRAN-ATLKV"));
+        QCOMPARE(redText(), QStringLiteral("N-AT"));
+        QCOMPARE(outputRows(), QList<QStringList>({{"1", "3", "9", "NAT", "5", "RANATLKV"}}));
+        QCOMPARE(summaryRows(&title), QList<QStringList>({{"1", "5", "50(2)"}, {"2", "6", "25(1)"}}));
+        QCOMPARE(title, titled(QStringLiteral("Sites by alignment column")));
+
+        QVERIFY(changeNumbering([this] { action("action_Aligned")->trigger(); }));
+        QVERIFY(!action("action_Aligned")->isChecked());
+        QCOMPARE(summaryRows(&title), QList<QStringList>({{"1", "5", "25(1)"}, {"2", "6", "25(1)"}}));
+        QCOMPARE(title, titled(QString()));
+    }
+
+    // The numbering of the file on display stays in use, the plain one without a
+    // file; no "File Format Error" comes.
+    void unalignedFileWarnsAndKeepsNumbering_data()
+    {
+        QTest::addColumn<QString>("shownBefore"); // the file on display; empty: none
+        QTest::addColumn<bool>("tickFirst");      // aligned chosen before the unaligned file is opened
+        QTest::addColumn<bool>("alignedAfter");
+        QTest::newRow("ticked on the file") << "numbering-unaligned.fa" << false << false;
+        QTest::newRow("ticked before any file") << "" << true << false;
+        QTest::newRow("an aligned file shown by column") << "numbering-aligned.fa" << true << true;
+    }
+
+    void unalignedFileWarnsAndKeepsNumbering()
+    {
+        QFETCH(QString, shownBefore);
+        QFETCH(bool, tickFirst);
+        QFETCH(bool, alignedAfter);
+
+        if (tickFirst) {
+            // Without a file the choice is only kept for the next one.
+            QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
+            action("action_Aligned")->trigger();
+            QVERIFY(!m_window->isBusy());
+            QCOMPARE(finished.count(), 0);
+            QVERIFY(m_window->numbering().aligned);
+        }
+        if (!shownBefore.isEmpty())
+            QVERIFY(openFixture(fixture(shownBefore)));
+        const QStringList namesBefore = chooserNames();
+        const QString titleBefore = m_window->windowTitle();
+
+        ModalScript script({clickButton(QStringLiteral("OK"))});
+        const bool applied = changeNumbering([&] {
+            if (tickFirst)
+                m_window->openFile(fixture("numbering-unaligned.fa"));
+            else
+                action("action_Aligned")->trigger();
+        });
+        QVERIFY(!applied);
+        QTRY_VERIFY(script.done());
+        QCOMPARE(script.titles, QStringList({"Site Numbering"}));
+        QCOMPARE(script.texts, QStringList({notAligned}));
+        QCOMPARE(action("action_Aligned")->isChecked(), alignedAfter);
+        QCOMPARE(m_window->numbering().aligned, alignedAfter);
+        QCOMPARE(chooserNames(), namesBefore);
+        QCOMPARE(m_window->windowTitle(), titleBefore);
+        QVERIFY(controlsEnabled());
+        if (!shownBefore.isEmpty()) {
+            // Still the file that was shown, in its own numbering.
+            QCOMPARE(summaryRows().size(), 2);
+        }
+    }
+
+    void referenceDialogNumbersOnReference_data()
+    {
+        QTest::addColumn<ReferenceChoice>("choice");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QString>("description");
+
+        const QString alone = fixture("numbering-reference-alone.fa");
+        const QList<QStringList> fromOne{{"1", "6", "100(2)"}, {"2", "19a", "50(1)"}};
+        const QList<QStringList> fromFive{{"1", "2", "100(2)"}, {"2", "15a", "50(1)"}};
+        QTest::newRow("chosen item") << ReferenceChoice{ReferenceChoice::Item, QString(), 1} << fromOne
+                                     << "Sites in ref numbering";
+        QTest::newRow("chosen item from residue 5") << ReferenceChoice{ReferenceChoice::Item, QString(), 5}
+                                                    << fromFive << "Sites in ref numbering, from residue 5";
+        QTest::newRow("typed file") << ReferenceChoice{ReferenceChoice::TypedFile, alone, 1} << fromOne
+                                    << "Sites in X/ref/1999 numbering";
+        QTest::newRow("file through Browse from residue 5")
+            << ReferenceChoice{ReferenceChoice::BrowsedFile, alone, 5} << fromFive
+            << "Sites in X/ref/1999 numbering, from residue 5";
+    }
+
+    void referenceDialogNumbersOnReference()
+    {
+        QFETCH(ReferenceChoice, choice);
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QString, description);
+
+        QVERIFY(openFixture(fixture("numbering-reference.fa")));
+        QCOMPARE(summaryRows(), QList<QStringList>({{"1", "6", "100(2)"}, {"2", "20", "50(1)"}}));
+
+        QString offeredItem;
+        QVERIFY(changeNumbering([&] { chooseReference(choice, &offeredItem); }));
+        QCOMPARE(offeredItem, QStringLiteral(">ref"));
+        const NumberingRequest request = m_window->numbering();
+        QCOMPARE(request.reference,
+                 choice.kind == ReferenceChoice::Item ? QStringLiteral(">ref") : choice.path);
+        QCOMPARE(request.numberingStart, choice.start);
+        QVERIFY(!request.aligned);
+        QString title;
+        QCOMPARE(summaryRows(&title), rows);
+        QCOMPARE(title, titled(description));
+
+        // No reference: by position again.
+        QVERIFY(changeNumbering([&] { chooseReference(ReferenceChoice{ReferenceChoice::None, {}, 1}); }));
+        QVERIFY(m_window->numbering().isPlain());
+        QCOMPARE(summaryRows(&title), QList<QStringList>({{"1", "6", "100(2)"}, {"2", "20", "50(1)"}}));
+        QCOMPARE(title, titled(QString()));
+    }
+
+    void missingReferenceWarns()
+    {
+        QVERIFY(openFixture(fixture("numbering-reference.fa")));
+        const QString missing = m_dir.filePath(QStringLiteral("no-such-reference.fa"));
+        ModalScript script(referenceSteps(ReferenceChoice{ReferenceChoice::TypedFile, missing, 1})
+                           << clickButton(QStringLiteral("OK")));
+        QVERIFY(!changeNumbering([this] { action("action_Reference")->trigger(); }));
+        QTRY_VERIFY(script.done());
+        QCOMPARE(script.titles, QStringList({"Number Sites on a Reference", "Site Numbering"}));
+        QVERIFY2(
+            script.texts.value(1).contains(QStringLiteral("neither an item of the file nor a FASTA file")),
+            qPrintable(script.texts.value(1)));
+        QVERIFY(m_window->numbering().isPlain());
+        QCOMPARE(summaryRows(), QList<QStringList>({{"1", "6", "100(2)"}, {"2", "20", "50(1)"}}));
+    }
+
+    // The dialog offers the numbering in use again and takes only a complete choice.
+    void referenceDialogState()
+    {
+        NumberingRequest current;
+        current.aligned = true;
+        {
+            ReferenceDialog dialog(QString(), current);
+            auto *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            QVERIFY(!dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_item"))->isEnabled());
+            QVERIFY(dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_file"))->isChecked());
+            QVERIFY(!ok->isEnabled());
+            dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_file"))->setText(QStringLiteral("h3.fa"));
+            QVERIFY(ok->isEnabled());
+            const NumberingRequest request = dialog.request();
+            QCOMPARE(request.reference, QStringLiteral("h3.fa"));
+            QVERIFY(request.aligned);
+            dialog.chooseNoReference();
+            QVERIFY(!dialog.findChild<QSpinBox *>(QStringLiteral("spinBox_start"))->isEnabled());
+            QVERIFY(dialog.request().reference.isEmpty());
+            QVERIFY(dialog.request().aligned);
+        }
+        current.reference = QStringLiteral("/data/h3.fa");
+        current.numberingStart = 17;
+        {
+            ReferenceDialog dialog(QStringLiteral(">s1"), current);
+            QVERIFY(dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_file"))->isChecked());
+            QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_file"))->text(),
+                     current.reference);
+            auto *start = dialog.findChild<QSpinBox *>(QStringLiteral("spinBox_start"));
+            QCOMPARE(start->value(), 17);
+            QCOMPARE(start->minimum(), 1);
+            QCOMPARE(start->maximum(), 100000);
+            dialog.chooseItem();
+            QCOMPARE(dialog.request().reference, QStringLiteral(">s1"));
+            QCOMPARE(dialog.request().numberingStart, 17);
+        }
+    }
+
+    void resultWindowsNameNumbering_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("aligned");
+        for (const char *trigger : {"clButton_details", "clButton_summary", "clButton_Splitter"}) {
+            QTest::addRow("%s, by position", trigger) << trigger << false;
+            QTest::addRow("%s, by column", trigger) << trigger << true;
+        }
+    }
+
+    void resultWindowsNameNumbering()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(bool, aligned);
+        if (aligned)
+            action("action_Aligned")->trigger();
+        QVERIFY(openFixture(fixture("numbering-aligned.fa")));
+        button(qPrintable(trigger))->click();
+        QPointer<ResultWindow> window = readyResultWindow();
+        QVERIFY(window);
+        const QString expected = titled(aligned ? QStringLiteral("Sites by alignment column") : QString());
+        QCOMPARE(window->windowTitle(), expected);
+        // A language change sets the form's title again, and the numbering after it.
+        QEvent languageChange(QEvent::LanguageChange);
+        QApplication::sendEvent(window, &languageChange);
+        QCOMPARE(window->windowTitle(), expected);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void showItemAtSite_data()
+    {
+        QTest::addColumn<bool>("aligned");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("site");
+        QTest::addColumn<int>("cursor"); // where the sequence view's cursor lands
+        QTest::addColumn<QString>("red");
+        QTest::addColumn<int>("selectedHit"); // -1: none
+        QTest::newRow("hit by position") << false << 2 << 5 << 5 << "NGS" << 0;
+        QTest::newRow("hit by column, gap in the sequon") << true << 1 << 4 << 4 << "N-AT" << 0;
+        QTest::newRow("sequon without a peptide") << true << 3 << 4 << 4 << "NGT" << -1;
+        QTest::newRow("no sequon there, by column") << true << 0 << 8 << 8 << "NAT" << -1;
+    }
+
+    void showItemAtSite()
+    {
+        QFETCH(bool, aligned);
+        QFETCH(int, item);
+        QFETCH(int, site);
+        QFETCH(int, cursor);
+        QFETCH(QString, red);
+        QFETCH(int, selectedHit);
+        if (aligned)
+            action("action_Aligned")->trigger();
+        QVERIFY(openFixture(fixture("numbering-aligned.fa")));
+        QVERIFY(!button("clButton_bepaint")->isChecked());
+
+        m_window->showItemAtSite(item, site);
+        QCOMPARE(chooser()->currentIndex(), item);
+        QVERIFY(button("clButton_bepaint")->isChecked());
+        QVERIFY(action("action_Bepaint")->isChecked());
+        QCOMPARE(redText(), red);
+        QCOMPARE(sequenceView()->textCursor().position(), cursor);
+        const QList<QTableWidgetItem *> selected = output()->selectedItems();
+        if (selectedHit < 0) {
+            QVERIFY(selected.isEmpty());
+        } else {
+            QVERIFY(!selected.isEmpty());
+            QCOMPARE(selected.first()->row(), selectedHit);
+        }
+        // Highlighting stays on; the button turns it off as before.
+        m_window->showItemAtSite(item, site);
+        QCOMPARE(redText(), red);
+        button("clButton_bepaint")->click();
+        QCOMPARE(redText(), QString());
+    }
+
+    void showItemAtSiteScrollsToTheResidue()
+    {
+        // A row far longer than the view, its sequon near the end behind gaps.
+        const QByteArray head = QByteArray("MKR") + QByteArray("AG-").repeated(2000);
+        const QByteArray path = m_dir.filePath(QStringLiteral("long-aligned.fa")).toLocal8Bit();
+        QVERIFY(writeFile(QString::fromLocal8Bit(path), ">x\n" + head + "KNATSK\n>y\n" + head + "KAAAAK\n"));
+        action("action_Aligned")->trigger();
+        QVERIFY(openFixture(QString::fromLocal8Bit(path)));
+        chooser()->setCurrentIndex(1);
+        const int column = int(head.size()) + 1;
+        m_window->showItemAtSite(0, column);
+        QCOMPARE(chooser()->currentIndex(), 0);
+        QCOMPARE(redText(), QStringLiteral("NAT"));
+        QCOMPARE(sequenceView()->textCursor().position(), column);
+        QVERIFY(sequenceView()->verticalScrollBar()->value() > 0);
+        QVERIFY(sequenceView()->viewport()->rect().contains(sequenceView()->cursorRect()));
+    }
+
+    void sitesWindowFollowsTheFile()
+    {
+        ModalScript noFile({clickButton(QStringLiteral("OK"))});
+        action("action_Sites")->trigger();
+        QTRY_VERIFY(noFile.done());
+        QCOMPARE(noFile.titles, QStringList({"Choose File"}));
+        QVERIFY(!m_window->findChild<SitesWindow *>());
+
+        QVERIFY(openFixture(fixture("numbering-aligned.fa")));
+        action("action_Sites")->trigger();
+        QPointer<SitesWindow> sites = m_window->findChild<SitesWindow *>();
+        QVERIFY(sites);
+        QVERIFY(sites->isVisible());
+        QVERIFY(sites->isWindow());
+        QVERIFY(sites->hits());
+        QCOMPARE(sites->hits()->strainCount(), 4);
+        // Once: the action raises the same window.
+        action("action_Sites")->trigger();
+        QCOMPARE(m_window->findChildren<SitesWindow *>().size(), 1);
+
+        // A new numbering: nothing while the file is read, then the new hits.
+        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
+        action("action_Aligned")->trigger();
+        QVERIFY(m_window->isBusy());
+        QVERIFY(!sites->hits());
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(sites->hits());
+        QCOMPARE(sites->hits()->numbering().mode(), SiteNumbering::Mode::Column);
+        QTRY_VERIFY(!m_window->isBusy());
+
+        // Another file that cannot be numbered so: the window gets the shown file's
+        // hits back.
+        const HitSet *shown = sites->hits().get();
+        {
+            ModalScript warning({clickButton(QStringLiteral("OK"))});
+            m_window->openFile(fixture("numbering-reference.fa"));
+            QVERIFY(!sites->hits());
+            QTRY_COMPARE(finished.count(), 2);
+            QVERIFY(!finished.at(1).at(0).toBool());
+            QCOMPARE(warning.titles, QStringList({"Site Numbering"}));
+            QCOMPARE(sites->hits().get(), shown);
+        }
+
+        // Another file.
+        action("action_Aligned")->trigger();
+        QTRY_COMPARE(finished.count(), 3);
+        QTRY_VERIFY(!m_window->isBusy());
+        m_window->openFile(fixture("numbering-reference.fa"));
+        QVERIFY(!sites->hits());
+        QTRY_COMPARE(finished.count(), 4);
+        QVERIFY(finished.at(3).at(0).toBool());
+        QVERIFY(sites->hits());
+        QCOMPARE(sites->hits()->strainCount(), 2);
+        QCOMPARE(sites->hits()->numbering().mode(), SiteNumbering::Mode::Position);
+        QTRY_VERIFY(!m_window->isBusy());
+
+        // A strain chosen in the window is shown in the main window.
+        emit sites->strainActivated(1, 5);
+        QCOMPARE(chooser()->currentIndex(), 1);
+        QVERIFY(button("clButton_bepaint")->isChecked());
+        QCOMPARE(redText(), QStringLiteral("NGS|NGT"));
+        QCOMPARE(sequenceView()->textCursor().position(), 5);
+
+        // Closed, it goes; the action makes a new one.
+        sites->close();
+        QTRY_VERIFY(sites.isNull());
+        action("action_Sites")->trigger();
+        sites = m_window->findChild<SitesWindow *>();
+        QVERIFY(sites);
+        QCOMPARE(sites->hits()->strainCount(), 2);
+        QTRY_VERIFY(!sites->isCounting());
+    }
+
+    // The program ends while the Sites window counts: the window and its work go
+    // with the main window.
+    void closingWhileSitesCount()
+    {
+        QVERIFY(openFixture(fixture("numbering-aligned.fa")));
+        action("action_Sites")->trigger();
+        QPointer<SitesWindow> sites = m_window->findChild<SitesWindow *>();
+        QVERIFY(sites);
+        m_window.reset();
+        QVERIFY(sites.isNull());
+    }
+
+    void summaryWindowOpensSites()
+    {
+        QVERIFY(openFixture(fixture("numbering-aligned.fa")));
+        button("clButton_summary")->click();
+        QPointer<ResultWindow> summary = readyResultWindow();
+        QVERIFY(summary);
+        auto *sitesButton = summary->findChild<QPushButton *>(QStringLiteral("pushButton_sites"));
+        QVERIFY(sitesButton);
+        QCOMPARE(sitesButton->text(), QStringLiteral("Sites…"));
+        // Below the table.
+        QVERIFY(sitesButton->mapTo(summary, QPoint()).y() >
+                summary->findChild<EnTableWidget *>()->mapTo(summary, QPoint()).y());
+
+        QSignalSpy requested(qobject_cast<SummaryWindow *>(summary.data()), &SummaryWindow::sitesRequested);
+        sitesButton->click();
+        QCOMPARE(requested.count(), 1);
+        auto *sites = m_window->findChild<SitesWindow *>();
+        QVERIFY(sites);
+        QVERIFY(sites->isVisible());
+        QCOMPARE(sites->hits()->strainCount(), 4);
+        summary->close();
+        QTRY_VERIFY(summary.isNull());
+        QVERIFY(sites->isVisible());
+        QVERIFY(controlsEnabled());
+        QTRY_VERIFY(!sites->isCounting());
+    }
+
+private:
+    bool openFixture(const QString &path, int timeout = 10000)
+    {
+        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
+        return openThroughDialog(m_window.get(), path, timeout) && finished.count() == 1 &&
+               finished.at(0).at(0).toBool();
+    }
+
+    // Runs what changes the numbering and waits until the file is read (and stored)
+    // again; true when it was shown with the new numbering.
+    bool changeNumbering(const std::function<void()> &change)
+    {
+        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
+        change();
+        return QTest::qWaitFor([&] { return finished.count() > 0 && !m_window->isBusy(); }, 10000) &&
+               finished.count() == 1 && finished.at(0).at(0).toBool();
+    }
+
+    // Opens the reference dialog from the Tools menu and fills it in.
+    void chooseReference(const ReferenceChoice &choice, QString *offeredItem = nullptr)
+    {
+        ModalScript script(referenceSteps(choice, offeredItem));
+        action("action_Reference")->trigger();
+        QVERIFY(script.done());
+    }
+
+    // The answers that fill in the reference dialog, and its file dialog when the
+    // choice browses.
+    static QList<ModalScript::Step> referenceSteps(const ReferenceChoice &choice,
+                                                   QString *offeredItem = nullptr)
+    {
+        auto fill = [choice, offeredItem](QWidget *w) {
+            auto *dialog = qobject_cast<ReferenceDialog *>(w);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Number Sites on a Reference"));
+            if (offeredItem)
+                *offeredItem = dialog->findChild<QLabel *>(QStringLiteral("label_item"))->text();
+            dialog->setNumberingStart(choice.start);
+            switch (choice.kind) {
+            case ReferenceChoice::Item:
+                dialog->chooseItem();
+                break;
+            case ReferenceChoice::TypedFile:
+                dialog->chooseFile(choice.path);
+                break;
+            case ReferenceChoice::BrowsedFile:
+                // The file dialog opens from the button; the next step answers it.
+                QMetaObject::invokeMethod(
+                    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_browse")), "click",
+                    Qt::QueuedConnection);
+                return;
+            case ReferenceChoice::None:
+                dialog->chooseNoReference();
+                break;
+            }
+            dialog->accept();
+        };
+        QList<ModalScript::Step> steps{fill};
+        if (choice.kind == ReferenceChoice::BrowsedFile) {
+            steps << [path = choice.path](QWidget *w) {
+                QPointer<QWidget> dialog = w->parentWidget();
+                chooseFile(path)(w);
+                QMetaObject::invokeMethod(
+                    dialog,
+                    [dialog, path] {
+                        auto *reference = qobject_cast<ReferenceDialog *>(dialog.data());
+                        QVERIFY(reference);
+                        QCOMPARE(reference->findChild<QLineEdit *>(QStringLiteral("lineEdit_file"))->text(),
+                                 path);
+                        reference->accept();
+                    },
+                    Qt::QueuedConnection);
+            };
+        }
+        return steps;
+    }
+
+    // The summary window's rows, and its title; the window is closed again.
+    QList<QStringList> summaryRows(QString *title = nullptr)
+    {
+        button("clButton_summary")->click();
+        QPointer<ResultWindow> window = readyResultWindow();
+        if (!window)
+            return {{"no summary window"}};
+        if (title)
+            *title = window->windowTitle();
+        const QList<QStringList> rows = cellRows(window->findChild<EnTableWidget *>()->model());
+        window->close();
+        if (!QTest::qWaitFor([&] { return window.isNull(); }))
+            return {{"summary window still open"}};
+        return rows;
+    }
+
+    ResultWindow *readyResultWindow(int timeout = 10000)
+    {
+        QPointer<ResultWindow> window = m_window->findChild<ResultWindow *>();
+        if (!window)
+            return nullptr;
+        QSignalSpy ready(window.data(), &ResultWindow::tablesReady);
+        if (!QTest::qWaitFor([&] { return !window || ready.count() > 0; }, timeout) || !window)
+            return nullptr;
+        return ready.count() == 1 ? window.data() : nullptr;
+    }
+
+    QAction *action(const char *name) { return m_window->findChild<QAction *>(QLatin1String(name)); }
+    QCommandLinkButton *button(const char *name)
+    {
+        return m_window->findChild<QCommandLinkButton *>(QLatin1String(name));
+    }
+    bool controlsEnabled()
+    {
+        return m_window->centralWidget()->isEnabled() && m_window->menuBar()->isEnabled() &&
+               m_window->findChild<QToolBar *>(QStringLiteral("mainToolBar"))->isEnabled();
+    }
+    QComboBox *chooser() { return m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle")); }
+    QTableWidget *output()
+    {
+        return m_window->findChild<QTableWidget *>(QStringLiteral("tableWidget_output"));
+    }
+    QTextEdit *sequenceView()
+    {
+        return m_window->findChild<QTextEdit *>(QStringLiteral("textEdit_fileContent"));
+    }
+
+    QStringList chooserNames()
+    {
+        QStringList names;
+        for (int i = 0; i < chooser()->count(); ++i)
+            names << chooser()->itemText(i);
+        return names;
+    }
+
+    QList<QStringList> outputRows()
+    {
+        QList<QStringList> rows;
+        for (int r = 0; r < output()->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < output()->columnCount(); ++c)
+                row << (output()->item(r, c) ? output()->item(r, c)->text() : QStringLiteral("<none>"));
+            rows << row;
+        }
+        return rows;
+    }
+
+    // The red stretches of the sequence view, joined by "|".
+    QString redText() { return ::redText(sequenceView()->document()); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+QTEST_MAIN(TestNumbering)
+#include "tst_numbering.moc"

@@ -31,9 +31,10 @@ SiteOrder strainsBySite(const HitSet &set, TableKind kind)
     for (qsizetype i = 0; i < count; ++i)
         highest = std::max(highest, set.site(i));
 
-    if (highest >= (1 << 24)) {
-        // Sites far beyond any protein (a file of one huge line): sort without
-        // buckets.
+    // Buckets pay when sites are few beside the hits. Sites far beyond any protein
+    // (a file of one huge line) or spread thin (a reference's numbers, which leave
+    // room for insertions) are sorted instead.
+    if (highest >= (1 << 24) || qsizetype(highest) > 4 * count + (1 << 16)) {
         struct Key
         {
             int site;

@@ -450,6 +450,10 @@ void MainWindow::openSites()
         m_sites->setAttribute(Qt::WA_DeleteOnClose);
         m_sitesHits = nullptr;
         connect(m_sites, &SitesWindow::strainActivated, this, &MainWindow::showItemAtSite);
+        // Notes are read from the file of the hits on show, item by item.
+        m_sites->setNoteProvider([this](int strain) {
+            return dataProcess && !m_opening ? dataProcess->itemNote(strain) : QString();
+        });
     }
     // While a file is read the window waits for it.
     if (!m_opening)

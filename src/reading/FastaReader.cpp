@@ -67,7 +67,7 @@ QString fastaText(QByteArrayView utf8)
     return decoder(utf8);
 }
 
-FastaReader::FastaReader(const QString &fileName, qint64 offset) : m_file(fileName)
+FastaReader::FastaReader(const QString &fileName, qint64 offset, qsizetype blockSize) : m_file(fileName)
 {
     if (QFileInfo(m_file).isDir()) {
         m_error = QStringLiteral("Is a directory");
@@ -91,7 +91,7 @@ FastaReader::FastaReader(const QString &fileName, qint64 offset) : m_file(fileNa
         // A record handed out before begins with its header.
         m_headerSeen = true;
     }
-    m_buffer.resize(1 << 18);
+    m_buffer.resize(qMax<qsizetype>(blockSize, 64));
 }
 
 FastaReader::~FastaReader() = default;

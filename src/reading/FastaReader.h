@@ -44,8 +44,9 @@ public:
 
     // Opens the file; a reader for a file that cannot be opened fails at once.
     // offset must be 0 or the offset of a record handed out by an earlier reader of
-    // the same file.
-    explicit FastaReader(const QString &fileName, qint64 offset = 0);
+    // the same file. The file is read blockSize bytes at a time (more for longer
+    // lines): a small block suits reading one record again.
+    explicit FastaReader(const QString &fileName, qint64 offset = 0, qsizetype blockSize = 1 << 18);
     ~FastaReader();
     FastaReader(const FastaReader &) = delete;
     FastaReader &operator=(const FastaReader &) = delete;

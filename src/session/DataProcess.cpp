@@ -105,10 +105,20 @@ QString DataProcess::itemName(int index) const
 
 SequenceRecord DataProcess::item(int index) const
 {
+    return readItem(index, 1 << 18);
+}
+
+QString DataProcess::itemNote(int index) const
+{
+    return readItem(index, 4096).note;
+}
+
+SequenceRecord DataProcess::readItem(int index, qsizetype blockSize) const
+{
     SequenceRecord item;
     if (!m_offsets || index < 0 || index >= m_offsets->size())
         return item;
-    FastaReader reader(fileName, (*m_offsets)[index]);
+    FastaReader reader(fileName, (*m_offsets)[index], blockSize);
     FastaRecord record;
     if (reader.next(&record) != FastaReader::Status::Record)
         return item;

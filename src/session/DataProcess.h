@@ -61,6 +61,9 @@ public:
     // The item as it stands in the file, read again from where it begins; not read
     // when the file has gone or changed since.
     SequenceRecord item(int index) const;
+    // The item's note alone, read from a few kilobytes at its place: for lists of
+    // many items. Empty when the file has changed there.
+    QString itemNote(int index) const;
     // Every hit of the file; null until the reading has finished.
     std::shared_ptr<const HitSet> hits() const { return m_hits; }
 
@@ -92,6 +95,7 @@ signals:
     void processCancel();
 
 private:
+    SequenceRecord readItem(int index, qsizetype blockSize) const;
     ProgressReporter *progress();
     void startStoring();
     void storingStopped();

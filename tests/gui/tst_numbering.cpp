@@ -40,6 +40,8 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTableView>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -449,6 +451,24 @@ private slots:
         QVERIFY(sites);
         QCOMPARE(sites->hits()->strainCount(), 2);
         QTRY_VERIFY(!sites->isCounting());
+
+        // A site's strains are listed with their notes, read from the file.
+        auto *table = sites->findChild<QTableView *>(QStringLiteral("siteTable"));
+        QVERIFY(table);
+        const QModelIndexList sixth = table->model()->match(table->model()->index(0, 0), Qt::DisplayRole,
+                                                            QStringLiteral("6"), 1, Qt::MatchExactly);
+        QCOMPARE(sixth.size(), 1);
+        table->setCurrentIndex(sixth.first());
+        auto *tree = sites->findChild<QTreeWidget *>(QStringLiteral("peptideTree"));
+        QVERIFY(tree);
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *peptide = tree->topLevelItem(0);
+        QVERIFY(peptide->isExpanded());
+        QStringList strains;
+        for (int i = 0; i < peptide->childCount(); ++i)
+            strains << peptide->child(i)->text(0) + QLatin1Char(':') + peptide->child(i)->text(2);
+        QCOMPARE(strains, (QStringList{">ref:reference strain",
+                                       ">ins:one residue inserted before the second sequon"}));
     }
 
     // The program ends while the Sites window counts: the window and its work go

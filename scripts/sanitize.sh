@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-missing.sh cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite \
-    libsqlite3-dev libparasail-dev fonts-dejavu-core
+    libsqlite3-dev libparasail-dev zlib1g-dev fonts-dejavu-core
 
 if [ ! -f build-asan/CMakeCache.txt ]; then
     cmake --preset asan

@@ -2,11 +2,14 @@
 
 #include "ui_AboutDialog.h"
 
+#include "QuenmarkVersion.h"
+
 #include <QEvent>
 
 AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), ui(new Ui::AboutDialog)
 {
     ui->setupUi(this);
+    showVersion();
 }
 
 AboutDialog::~AboutDialog()
@@ -17,6 +20,14 @@ AboutDialog::~AboutDialog()
 void AboutDialog::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        showVersion();
+    }
+}
+
+void AboutDialog::showVersion()
+{
+    // The form holds "%1" where the project's version goes.
+    ui->label_text->setText(ui->label_text->text().arg(QStringLiteral(QUENMARK_VERSION)));
 }

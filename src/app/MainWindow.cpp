@@ -1,12 +1,19 @@
 #include "MainWindow.h"
 
+#include "FastaReader.h"
+
 #include "ui_MainWindow.h"
 
 #include "AboutDialog.h"
 #include "DataProcess.h"
 #include "DetailWindow.h"
 #include "DialogProgress.h"
+#include "FastaReader.h"
+#include "FindStrainBar.h"
 #include "HitSet.h"
+#include "OutputTable.h"
+#include "QuenmarkVersion.h"
+#include "RecentFiles.h"
 #include "ReferenceDialog.h"
 #include "SequonScanner.h"
 #include "SitesWindow.h"
@@ -14,17 +21,42 @@
 #include "StrainListModel.h"
 #include "SummaryWindow.h"
 #include "TableFillBatch.h"
+#include "TableLook.h"
 
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QListView>
+#include <QMimeData>
+#include <QUrl>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSignalBlocker>
 #include <QTableWidgetItem>
 #include <QTextCursor>
 
 #include <type_traits>
+#include <utility>
 
 namespace {
+
+// The first line of a file's text (inflated when it is gzip data), cut at 200
+// characters: what a file that is no FASTA holds.
+QString firstLineOf(const QString &fileName)
+{
+    QByteArray line = FastaReader::textStart(fileName, 4096);
+    const qsizetype end = line.indexOf('\n');
+    if (end >= 0)
+        line.truncate(end);
+    while (line.endsWith('\r'))
+        line.chop(1);
+    QString text = QString::fromUtf8(line);
+    if (text.size() > 200)
+        text = text.left(200) + QStringLiteral("…");
+    return text;
+}
 
 // The most letters of one sequence the text edit shows (the longest known protein
 // has about 35,000).
@@ -81,11 +113,15 @@ MainWindow::MainWindow(QWidget *parent)
          QStringLiteral("To"), QStringLiteral("Sequon"), QStringLiteral("Sequon Position"),
          QStringLiteral("Amino acid\nsequence")});
     ui->tableWidget_output->adjustSize();
+    OutputTable::describeColumns(ui->tableWidget_output, SiteNumbering::positions());
+    TableLook::fitColumns(ui->tableWidget_output);
     // The chooser may list a million names: its list takes every row to be as high
     // as the first, instead of measuring each.
     if (auto *list = qobject_cast<QListView *>(ui->comboBox_itemTitle->view()))
         list->setUniformItemSizes(true);
     ui->statusBar->showMessage(QStringLiteral("Ready!"));
+    setUpFileOpening();
+    setUpFindStrain();
 }
 
 MainWindow::~MainWindow()
@@ -104,7 +140,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::on_actionAbout_Qt_triggered()
 {
-    QMessageBox::aboutQt(this, QStringLiteral("Quenmark v1.0"));
+    QMessageBox::aboutQt(this, QStringLiteral("Quenmark v" QUENMARK_VERSION));
 }
 
 void MainWindow::on_actionAbout_Quenmark_triggered()
@@ -178,7 +214,9 @@ void MainWindow::on_clButton_openfile_clicked()
     for (;;) {
         fileName = QFileDialog::getOpenFileName(
             this, QStringLiteral("Open File"), QStringLiteral("."),
-            QStringLiteral("fa Files (*.fa);;FASTA files (*.fasta *.fas *.faa *.fa);;All files (*)"));
+            QStringLiteral(
+                "fa Files (*.fa);;FASTA files (*.fasta *.fas *.faa *.fa *.fasta.gz *.fas.gz *.faa.gz "
+                "*.fa.gz *.gz);;All files (*)"));
         if (!fileName.isEmpty())
             break;
         const auto answer = QMessageBox::question(this, QStringLiteral("Choose File"),
@@ -215,6 +253,8 @@ void MainWindow::on_action_Sites_triggered()
 void MainWindow::openFile(const QString &fileName)
 {
     m_keptItem = -1;
+    if (!isBusy())
+        m_requestedFile = QFileInfo(fileName).absoluteFilePath();
     startReading(fileName, m_numbering);
 }
 
@@ -307,8 +347,39 @@ void MainWindow::fileRead(DataProcess *opened)
     connect(dataProcess, &DataProcess::processed, this, &MainWindow::setFunctionEnable);
 
     disableResultButtons();
+    warnAboutInput();
     emit openFinished(true);
     dataProcess->insertData();
+}
+
+void MainWindow::warnAboutInput()
+{
+    // Said before the storing begins: each box waits for the user.
+    if (dataProcess->looksLikeOtherText()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("File Format"),
+                        QStringLiteral("This file does not look like FASTA"), QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(
+            QStringLiteral("Its first line:\n%1").arg(firstLineOf(dataProcess->filePath())));
+        box.exec();
+    }
+    const int lowerCase = dataProcess->lowerCaseItems();
+    if (lowerCase > 0) {
+        QMessageBox box(
+            QMessageBox::Information, QStringLiteral("Lower-Case Residues"),
+            lowerCase == 1 ? QStringLiteral("1 of %1 items holds lower-case residues that would form sequons "
+                                            "in upper case.")
+                                 .arg(dataProcess->itemCount())
+                           : QStringLiteral("%1 of %2 items hold lower-case residues that would form sequons "
+                                            "in upper case.")
+                                 .arg(lowerCase)
+                                 .arg(dataProcess->itemCount()),
+            QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(QStringLiteral("Sequons are found in upper-case letters only: lower-case "
+                                              "letters form none."));
+        box.exec();
+    }
 }
 
 void MainWindow::readingRefused(DataProcess *opened)
@@ -335,6 +406,9 @@ void MainWindow::readingRefused(DataProcess *opened)
                                             this);
         if (!opened->readError().isEmpty()) {
             box->setInformativeText(opened->readError());
+            box->setTextFormat(Qt::PlainText);
+        } else if (QFileInfo(opened->filePath()).size() == 0) {
+            box->setInformativeText(QStringLiteral("the file is empty"));
             box->setTextFormat(Qt::PlainText);
         }
     }
@@ -419,6 +493,10 @@ void MainWindow::showHits(int index)
             table->setItem(i, c, cell);
         }
     }
+    // Columns widen for this item's cells (the positions of a long protein); the
+    // header tooltips name the file's numbering.
+    TableLook::fitColumns(table, true);
+    OutputTable::describeColumns(table, dataProcess->hits()->numbering());
 }
 
 template <class Window> void MainWindow::openResultWindow()
@@ -548,4 +626,88 @@ void MainWindow::disableResultButtons()
     ui->clButton_details->setEnabled(false);
     ui->clButton_summary->setEnabled(false);
     ui->clButton_Splitter->setEnabled(false);
+}
+
+void MainWindow::setUpFileOpening()
+{
+    setAcceptDrops(true);
+    m_recent = new RecentFiles(ui->menu_RecentFiles, this);
+    connect(m_recent, &RecentFiles::fileChosen, this, &MainWindow::openFile);
+    connect(this, &MainWindow::openFinished, this, &MainWindow::rememberOpened);
+}
+
+void MainWindow::rememberOpened(bool opened)
+{
+    // A reading for a new numbering was not asked for by name: it changes nothing.
+    const QString file = std::exchange(m_requestedFile, QString());
+    if (file.isEmpty())
+        return;
+    if (opened)
+        m_recent->add(file);
+    else if (!QFileInfo::exists(file))
+        m_recent->remove(file);
+}
+
+QString MainWindow::droppedFile(const QMimeData *data) const
+{
+    // Not while a file is read or stored, nor while a result window has the
+    // controls off: as the Open button, then.
+    if (!data || isBusy() || !ui->centralWidget->isEnabled())
+        return QString();
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return QString();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    // The moves come here once the enter was taken here, over the read-only text too;
+    // a window that has turned busy since refuses.
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString file = droppedFile(event->mimeData());
+    if (file.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    openFile(file);
+}
+
+void MainWindow::setUpFindStrain()
+{
+    // Below the item chooser, shown by Ctrl+F.
+    m_findStrain = new FindStrainBar(ui->comboBox_itemTitle, ui->groupBox_fileDisplay);
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->comboBox_itemTitle) + 1, m_findStrain);
+    m_findStrain->setSource([this] {
+        return dataProcess && !m_opening ? FindStrainBar::Source{dataProcess->filePath(), dataProcess->hits()}
+                                         : FindStrainBar::Source();
+    });
+    auto *find = new QAction(tr("Find Item"), this);
+    find->setObjectName(QStringLiteral("actionFind_Item"));
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, m_findStrain, &FindStrainBar::open);
+    addAction(find);
+    auto *findNext = new QAction(tr("Find Next Item"), this);
+    findNext->setObjectName(QStringLiteral("actionFind_Next_Item"));
+    findNext->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(findNext, &QAction::triggered, m_findStrain, &FindStrainBar::findNext);
+    addAction(findNext);
 }

@@ -13,7 +13,10 @@ class MainWindow;
 }
 class DataProcess;
 class DialogProgress;
+class FindStrainBar;
 class HitSet;
+class QMimeData;
+class RecentFiles;
 class SitesWindow;
 
 // The program's one lasting window: opens a FASTA file, lists its items, shows the
@@ -27,7 +30,8 @@ public:
     ~MainWindow() override;
 
     // Opens a file as the Open action does once a name is chosen: reads it off the
-    // GUI thread, then shows it and stores its hits. openFinished() follows.
+    // GUI thread, then shows it and stores its hits. openFinished() follows. A file
+    // opened so goes first in File > Open Recent; one that has gone leaves it.
     void openFile(const QString &fileName);
     // Whether a file is being read or its hits stored.
     bool isBusy() const;
@@ -48,6 +52,12 @@ signals:
     // and shown (its storing has begun), or was refused with the "File Format Error"
     // box or, for its numbering, the "Site Numbering" warning.
     void openFinished(bool opened);
+
+protected:
+    // A local file dropped on the window is opened, unless the window is busy.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private slots:
     void on_actionAbout_Qt_triggered();
@@ -73,7 +83,14 @@ private slots:
 
 private:
     void startReading(const QString &fileName, const NumberingRequest &numbering);
+    // Drops and File > Open Recent; rememberOpened() keeps each file openFile() opened.
+    void setUpFileOpening();
+    void rememberOpened(bool opened);
+    QString droppedFile(const QMimeData *data) const;
     void fileRead(DataProcess *opened);
+    // Tells what the reading noticed: a file that looks like other text, items
+    // whose lower case hides sequons.
+    void warnAboutInput();
     void readingRefused(DataProcess *opened);
     void showNumbering();
     void openSites();
@@ -85,6 +102,8 @@ private:
     void showSequence(int index);
     void disableResultButtons();
     template <class Window> void openResultWindow();
+    // Ctrl+F and F3: the bar that finds an item by its name or note.
+    void setUpFindStrain();
 
     Ui::MainWindow *ui;
     bool bepaint;
@@ -97,4 +116,7 @@ private:
     QPointer<SitesWindow> m_sites;
     const HitSet *m_sitesHits = nullptr; // what m_sites was last given
     std::unique_ptr<DialogProgress> m_progress;
+    RecentFiles *m_recent = nullptr;
+    FindStrainBar *m_findStrain = nullptr;
+    QString m_requestedFile; // given to openFile(), as an absolute path, until openFinished()
 };

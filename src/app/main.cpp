@@ -5,5 +5,5 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return runQuenmark(app);
+    return runQuenmark(app, QApplication::arguments());
 }

@@ -2,6 +2,7 @@
 
 #include "FastaReader.h"
 #include "FastaText.h"
+#include "InputChecks.h"
 #include "SiteMapper.h"
 #include "WorkControl.h"
 
@@ -79,6 +80,8 @@ struct RecordBatch
     std::vector<int> sequons;                                 // their sites, when kept
     FastaReader::Status status = FastaReader::Status::Record; // End or Failed ends the file
     QString error;                                            // why the batch failed, if not the reader
+    int lowerCaseItems = 0;                                   // records whose lower case hides sequons
+    bool otherText = false; // the file's first record has no header and looks like other text
     qint64 position = 0;
 
     // Scans a record and keeps what the hit set will take of it; false when it does
@@ -210,6 +213,8 @@ public:
         batch->hits.clear();
         batch->sequons.clear();
         batch->error.clear();
+        batch->lowerCaseItems = 0;
+        batch->otherText = false;
         {
             std::lock_guard lock(m_mutex);
             m_free.push_back(batch);
@@ -256,6 +261,11 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &
                 status = FastaReader::Status::Failed;
                 break;
             }
+            if (lowerCaseHidesSequons(record.sequence, record.asciiSequence, scanner, &scan))
+                ++batch->lowerCaseItems;
+            // Text before any header is read as an item of its own.
+            if (record.offset == 0 && record.name == QByteArrayView("Item with no tag"))
+                batch->otherText = looksLikeOtherText(record.sequence);
         }
         if (mapper.pairwise()) {
             mapper.alignPending();
@@ -308,6 +318,8 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
     result.hits->setKeepSites(settings.keepSites);
 
     FastaReader reader(fileName);
+    if (keepOffsets)
+        reader.keepAccessPoints();
     const qint64 size = reader.fileSize();
     control->progress(0, size);
     BatchPipe pipe(3);
@@ -341,6 +353,8 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
             }
         }
         const FastaReader::Status status = batch->status;
+        result.lowerCaseItems += batch->lowerCaseItems;
+        result.otherText = result.otherText || batch->otherText;
         if (!batch->error.isEmpty()) {
             fail(batch->error);
             result.numberingFailed = true;
@@ -354,6 +368,10 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
     reading.join();
     if (result.status == Status::Done && !reader.errorText().isEmpty())
         fail(reader.errorText());
+    // Only a file of one item, with no header at all, may be other text.
+    result.otherText = result.otherText && result.hits->strainCount() == 1;
+    if (result.status == Status::Done && keepOffsets)
+        result.accessPoints = reader.accessPoints();
     if (result.status == Status::Done)
         control->progress(size, size);
     return result;

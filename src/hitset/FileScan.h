@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class GzipIndex;
 class WorkControl;
 
 // What a reading is asked for besides the file.
@@ -35,9 +36,18 @@ struct FileScan
     // of unequal lengths) rather than the file's reading.
     bool numberingFailed = false;
     std::shared_ptr<HitSet> hits;
+    // How many items hold lower-case residues that, in upper case, would form
+    // sequons: sequons are found in upper case only.
+    int lowerCaseItems = 0;
+    // Whether the file has no header at all and its one item's text looks like
+    // other text (tabs, commas, many characters that are no residue letters).
+    bool otherText = false;
     // Where each record begins in the file, for reading it again (FastaReader's
     // offset); empty unless asked for.
     std::shared_ptr<ChunkedVector<qint64>> offsets;
+    // For a gzip file, where inflating can begin to read a record again; null
+    // otherwise, and unless offsets were asked for.
+    std::shared_ptr<const GzipIndex> accessPoints;
 
     // Reads and scans the whole file. Progress counts bytes of the file.
     static FileScan run(const QString &fileName, const ScanSettings &settings, WorkControl *control);

@@ -25,7 +25,9 @@ bool findReference(const QString &fileName, const QString &reference, ReferenceS
 {
     const QByteArray name = reference.toUtf8();
     const QByteArray marked = name.startsWith('>') ? name : '>' + name;
-    {
+    // Standard input cannot be read twice: its items are not looked up.
+    const bool standardInput = fileName == u"-";
+    if (!standardInput) {
         FastaReader reader(fileName);
         FastaRecord record;
         FastaReader::Status status;
@@ -41,6 +43,12 @@ bool findReference(const QString &fileName, const QString &reference, ReferenceS
             *error = QStringLiteral("Cannot read %1: %2").arg(fileName, reader.errorText());
             return false;
         }
+    }
+    if (standardInput && !QFileInfo(reference).isFile()) {
+        *error = QStringLiteral("The reference \"%1\" is not a FASTA file, and the items of standard input "
+                                "cannot be looked up.")
+                     .arg(reference);
+        return false;
     }
     if (!QFileInfo(reference).isFile()) {
         *error = QStringLiteral("The reference \"%1\" is neither an item of the file nor a FASTA file.")

@@ -22,6 +22,7 @@ struct ReferenceSequence
 
 // Finds the reference of a request: the first item of fileName whose name is
 // request.reference with or without its ">", else the first record of a FASTA file
-// of that path. False with *error saying why when there is neither.
+// of that path. False with *error saying why when there is neither. fileName "-"
+// is standard input, which cannot be read twice: the reference must be a file.
 bool findReference(const QString &fileName, const QString &reference, ReferenceSequence *found,
                    QString *error);

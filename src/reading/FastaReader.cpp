@@ -1,12 +1,16 @@
 #include "FastaReader.h"
 
 #include "FastaText.h"
+#include "GzipIndex.h"
+#include "GzipStream.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -67,34 +71,191 @@ QString fastaText(QByteArrayView utf8)
     return decoder(utf8);
 }
 
-FastaReader::FastaReader(const QString &fileName, qint64 offset, qsizetype blockSize) : m_file(fileName)
+FastaReader::FastaReader(const QString &fileName, qint64 offset, qsizetype blockSize,
+                         std::shared_ptr<const GzipIndex> accessPoints)
+    : m_file(fileName), m_readPoints(std::move(accessPoints))
 {
-    if (QFileInfo(m_file).isDir()) {
-        m_error = QStringLiteral("Is a directory");
-        m_failed = true;
-        return;
-    }
-    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        m_error = m_file.errorString();
-        m_failed = true;
-        return;
-    }
-    m_fileSize = m_file.size();
-    if (offset > 0) {
-        if (!m_file.seek(offset)) {
-            m_error = m_file.errorString();
-            m_failed = true;
-            return;
-        }
-        m_offset = offset;
-        m_firstLine = false;
-        // A record handed out before begins with its header.
-        m_headerSeen = true;
-    }
     m_buffer.resize(qMax<qsizetype>(blockSize, 64));
+    if (!open(fileName) || (offset > 0 && !moveTo(offset)))
+        m_failed = true;
 }
 
 FastaReader::~FastaReader() = default;
+
+bool FastaReader::open(const QString &fileName)
+{
+    if (fileName == u"-") {
+        if (!m_file.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            m_error = m_file.errorString();
+            return false;
+        }
+    } else {
+        if (QFileInfo(m_file).isDir()) {
+            m_error = QStringLiteral("Is a directory");
+            return false;
+        }
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            m_error = m_file.errorString();
+            return false;
+        }
+    }
+    m_fileSize = m_file.size();
+    // gzip data is told by its first two bytes, whatever the file's name; a pipe
+    // may hand them out one at a time.
+    char magic[2];
+    qint64 got = 0;
+    while (got < 2) {
+        const qint64 read = m_file.read(magic + got, 2 - got);
+        if (read < 0) {
+            m_error = m_file.errorString();
+            return false;
+        }
+        if (read == 0)
+            break;
+        got += read;
+    }
+    if (got == 2 && static_cast<unsigned char>(magic[0]) == 0x1f &&
+        static_cast<unsigned char>(magic[1]) == 0x8b) {
+        m_gzip = std::make_unique<GzipStream>(&m_file, QByteArrayView(magic, 2));
+        return true;
+    }
+    if (m_file.isSequential()) {
+        m_taken = QByteArray(magic, got);
+        return true;
+    }
+    if (!m_file.seek(0)) {
+        m_error = m_file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool FastaReader::moveTo(qint64 offset)
+{
+    if (m_failed)
+        return false;
+    // Whatever record was under way is dropped; one handed out before begins with
+    // its header.
+    m_pendingOffset = -1;
+    m_open = false;
+    m_firstLine = offset == 0;
+    m_headerSeen = offset > 0;
+    m_leadingText = false;
+    // Text before the first header is gathered before it is known to be a record.
+    m_sequence.clear();
+    m_ascii = true;
+    const qint64 bufferStart = m_offset - m_end;
+    if (offset >= bufferStart && offset <= m_offset) {
+        m_begin = offset - bufferStart;
+    } else {
+        if (!(m_gzip ? inflateTo(offset) : seekTo(offset))) {
+            m_failed = true;
+            return false;
+        }
+        m_begin = 0;
+        m_end = 0;
+        m_offset = offset;
+        m_atEnd = false;
+    }
+    m_scanned = m_begin;
+    m_feed = -1;
+    m_crScanned = m_begin;
+    m_cr = -1;
+    return true;
+}
+
+bool FastaReader::seekTo(qint64 offset)
+{
+    if (m_file.isSequential()) {
+        m_error = QStringLiteral("Standard input cannot be read again.");
+        return false;
+    }
+    if (!m_file.seek(offset)) {
+        m_error = m_file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool FastaReader::inflateTo(qint64 offset)
+{
+    // Inflating on from here is cheaper than from a point unless a point lies
+    // between; going back needs a point before, or the start.
+    const GzipAccessPoint *point = m_readPoints ? m_readPoints->before(offset) : nullptr;
+    qint64 from = m_offset;
+    if (offset < m_offset || (point && point->text > m_offset)) {
+        if (point) {
+            if (!m_gzip->startAt(*point)) {
+                m_error = m_gzip->errorText();
+                return false;
+            }
+            from = point->text;
+        } else {
+            if (!seekTo(0))
+                return false;
+            m_gzip = std::make_unique<GzipStream>(&m_file, QByteArrayView());
+            from = 0;
+        }
+    }
+    if (!m_gzip->skip(offset - from)) {
+        m_error = m_gzip->errorText();
+        return false;
+    }
+    return true;
+}
+
+qint64 FastaReader::position() const
+{
+    return m_gzip ? m_gzip->compressedPosition() : m_offset;
+}
+
+void FastaReader::keepAccessPoints()
+{
+    if (!m_gzip || m_accessPoints)
+        return;
+    m_accessPoints = std::make_shared<GzipIndex>();
+    m_gzip->keepAccessPoints(m_accessPoints.get());
+}
+
+std::shared_ptr<const GzipIndex> FastaReader::accessPoints() const
+{
+    return m_accessPoints;
+}
+
+QByteArray FastaReader::textStart(const QString &fileName, qsizetype maxBytes)
+{
+    FastaReader reader(fileName, 0, 64);
+    QByteArray text(maxBytes, Qt::Uninitialized);
+    qsizetype size = 0;
+    while (!reader.m_failed && size < maxBytes) {
+        const qint64 read = reader.readBlock(text.data() + size, maxBytes - size);
+        if (read <= 0)
+            break;
+        size += qsizetype(read);
+    }
+    text.truncate(size);
+    return text;
+}
+
+qint64 FastaReader::readBlock(char *to, qint64 max)
+{
+    if (m_gzip) {
+        const qint64 read = m_gzip->read(to, max);
+        if (read < 0)
+            m_error = m_gzip->errorText();
+        return read;
+    }
+    if (!m_taken.isEmpty()) {
+        const qsizetype count = qsizetype(qMin<qint64>(max, m_taken.size()));
+        std::memcpy(to, m_taken.constData(), size_t(count));
+        m_taken.remove(0, count);
+        return count;
+    }
+    const qint64 read = m_file.read(to, max);
+    if (read < 0)
+        m_error = m_file.errorString();
+    return read;
+}
 
 bool FastaReader::fill()
 {
@@ -110,9 +271,8 @@ bool FastaReader::fill()
     m_end = kept;
     if (m_end == m_buffer.size())
         m_buffer.resize(m_buffer.size() * 2);
-    const qint64 read = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+    const qint64 read = readBlock(m_buffer.data() + m_end, m_buffer.size() - m_end);
     if (read < 0) {
-        m_error = m_file.errorString();
         m_failed = true;
         m_atEnd = true;
         return false;

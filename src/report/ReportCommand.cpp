@@ -121,8 +121,9 @@ int ReportCommand::run()
         return UsageOrUnreadable;
     }
     if (scan.status == FileScan::Status::Failed) {
-        printTo(stderr,
-                QStringLiteral("quenmark-report: cannot read %1: %2\n").arg(m_options.inputFile, scan.error));
+        const QString input =
+            m_options.inputFile == u"-" ? QStringLiteral("standard input") : m_options.inputFile;
+        printTo(stderr, QStringLiteral("quenmark-report: cannot read %1: %2\n").arg(input, scan.error));
         return UsageOrUnreadable;
     }
     const std::shared_ptr<const HitSet> hits = scan.hits;
@@ -292,6 +293,9 @@ int runReport(const QStringList &arguments)
     switch (parseReportArguments(arguments, &options, &error)) {
     case ParseOutcome::Help:
         printTo(stdout, reportUsage());
+        return ReportCommand::Done;
+    case ParseOutcome::Version:
+        printTo(stdout, reportVersion());
         return ReportCommand::Done;
     case ParseOutcome::Error:
         printTo(stderr, QStringLiteral("quenmark-report: %1\n\n%2").arg(error, reportUsage()));

@@ -1,10 +1,14 @@
 #include "ReportOptions.h"
 
+#include "QuenmarkVersion.h"
+
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace {
 
 const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+const QCommandLineOption versionOption(QStringLiteral("version"));
 const QCommandLineOption hitsOption(QStringLiteral("hits"), QString(), QStringLiteral("OUT"));
 const QCommandLineOption detailOption(QStringLiteral("detail"), QString(), QStringLiteral("OUT"));
 const QCommandLineOption summaryOption(QStringLiteral("summary"), QString(), QStringLiteral("OUT"));
@@ -45,8 +49,9 @@ QString reportUsage()
         "                      [--aligned] [--reference NAME_OR_FILE] [--numbering-start K]\n"
         "\n"
         "Reads the FASTA file FILE, finds the N-linked glycosylation sequons of every\n"
-        "item and writes the result tables as tab-separated text (UTF-8). OUT is a\n"
-        "file name, or - for standard output.\n"
+        "item and writes the result tables as tab-separated text (UTF-8). FILE may be\n"
+        "- for standard input; gzip files (.gz) are read as they are. OUT is a file\n"
+        "name, or - for standard output.\n"
         "\n"
         "Options:\n"
         "  --hits OUT   one line per hit of every item, in file order: item, no,\n"
@@ -62,6 +67,7 @@ QString reportUsage()
         "  --db PATH    also write the hit table (tempTable, as the window stores it)\n"
         "               into the SQLite file PATH; without it no database is written\n"
         "  -h, --help   show this text\n"
+        "  --version    show the version\n"
         "\n"
         "Site numbering (by default a site is the position of the sequon's N):\n"
         "  --aligned    FILE is a multiple alignment (every item of one length, gaps\n"
@@ -69,7 +75,8 @@ QString reportUsage()
         "               the alignment column of the N\n"
         "  --reference NAME_OR_FILE\n"
         "               number sites on a reference: the item of that name (with or\n"
-        "               without its '>'), else the first sequence of that FASTA file.\n"
+        "               without its '>'), else the first sequence of that FASTA file\n"
+        "               (only a file when FILE is -).\n"
         "               Without --aligned every item is aligned to it (semi-global,\n"
         "               BLOSUM62, gap open 11, extend 1); insertions get letters\n"
         "               after the number of the residue before them: 158a, 158b\n"
@@ -84,11 +91,17 @@ QString reportUsage()
         "3 FILE holds no item.\n");
 }
 
+QString reportVersion()
+{
+    return QStringLiteral("quenmark-report " QUENMARK_VERSION "\n");
+}
+
 ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *options, QString *error)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(helpOption);
+    parser.addOption(versionOption);
     parser.addOption(hitsOption);
     for (const QCommandLineOption &option : {detailOption, summaryOption, allOption, dbOption, sitesOption,
                                              alignedOption, referenceOption, numberingStartOption})
@@ -99,6 +112,8 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
     }
     if (parser.isSet(helpOption))
         return ParseOutcome::Help;
+    if (parser.isSet(versionOption))
+        return ParseOutcome::Version;
 
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty()) {
@@ -129,6 +144,12 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
         !singleValue(parser, referenceOption, &options->reference, error))
         return ParseOutcome::Error;
     options->aligned = parser.isSet(alignedOption);
+    // Standard input is read once: no item of it can be looked up beforehand.
+    if (options->inputFile == u"-" && !options->reference.isEmpty() &&
+        !QFileInfo(options->reference).isFile()) {
+        *error = QStringLiteral("--reference with standard input must name a FASTA file.");
+        return ParseOutcome::Error;
+    }
     QString start;
     if (!singleValue(parser, numberingStartOption, &start, error))
         return ParseOutcome::Error;

@@ -25,10 +25,13 @@ struct ReportOptions
     bool wantsTables() const { return !detailPath.isEmpty() || !summaryPath.isEmpty() || !allPath.isEmpty(); }
 };
 
-enum class ParseOutcome { Run, Help, Error };
+enum class ParseOutcome { Run, Help, Version, Error };
 
 // Parses the command line (arguments()[0] is the program). On Error, *error says why.
 ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *options, QString *error);
 
 // The usage and option summary that --help prints.
 QString reportUsage();
+
+// The line that --version prints: the command's name and the project's version.
+QString reportVersion();

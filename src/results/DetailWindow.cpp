@@ -1,7 +1,6 @@
 #include "DetailWindow.h"
 
 #include "EnTableWidget.h"
-#include "ResultSaver.h"
 #include "ui_DetailWindow.h"
 
 DetailWindow::DetailWindow(DataProcess *dataProcess, QWidget *parent)
@@ -27,8 +26,8 @@ void DetailWindow::on_actionCopy_Selected_Detail_triggered()
 
 void DetailWindow::on_actionSave_Detail_triggered()
 {
-    ResultSaver::save(this, QStringLiteral("Save Detail"), QStringLiteral("Detail Window"),
-                      [this](QIODevice &out) { return ui->tableWidget_detail->writeText(out); });
+    saveText(QStringLiteral("Save Detail"), QStringLiteral("Detail Window"),
+             [this](QIODevice &out) { return ui->tableWidget_detail->writeText(out); });
 }
 
 void DetailWindow::retranslate()

@@ -1,6 +1,7 @@
 #include "EnTableWidget.h"
 
 #include "ResultTableModel.h"
+#include "TableLook.h"
 #include "TableText.h"
 
 #include <QApplication>
@@ -19,6 +20,9 @@ EnTableWidget::EnTableWidget(QWidget *parent) : QTableView(parent)
     // Moves without a pressed button must be reported too: the tooltip appears
     // where the mouse last was.
     setAttribute(Qt::WA_MouseTracking, true);
+    // The header's tooltips say what a column means, in the usual tooltip font:
+    // the rows' tooltips set their own.
+    horizontalHeader()->viewport()->installEventFilter(this);
     setTableKind(TableKind::Detail);
 }
 
@@ -30,8 +34,10 @@ void EnTableWidget::setTableKind(TableKind kind)
         return;
     ResultTableModel *old = m_model;
     m_model = new ResultTableModel(kind, this);
+    m_model->setNumbering(m_numbering);
     setModel(m_model);
     delete old;
+    m_fittedWidth = TableLook::fitColumns(this);
 }
 
 void EnTableWidget::setTable(std::shared_ptr<const ResultTable> table)
@@ -39,6 +45,13 @@ void EnTableWidget::setTable(std::shared_ptr<const ResultTable> table)
     if (table)
         setTableKind(table->kind());
     m_model->setTable(std::move(table));
+    m_fittedWidth = TableLook::fitColumns(this);
+}
+
+void EnTableWidget::setNumbering(const SiteNumbering &numbering)
+{
+    m_numbering = numbering;
+    m_model->setNumbering(numbering);
 }
 
 void EnTableWidget::printToolTip(int row, int column)
@@ -54,6 +67,28 @@ void EnTableWidget::mouseMoveEvent(QMouseEvent *event)
 {
     QTableView::mouseMoveEvent(event);
     lastMousePos = event->globalPosition().toPoint();
+}
+
+void EnTableWidget::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    // A row's tooltip stays where the row was: it no longer points at it.
+    if (QToolTip::isVisible())
+        QToolTip::hideText();
+}
+
+void EnTableWidget::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (QToolTip::isVisible())
+        QToolTip::hideText();
+}
+
+bool EnTableWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && watched == horizontalHeader()->viewport())
+        QToolTip::setFont(QApplication::font("QTipLabel"));
+    return QTableView::eventFilter(watched, event);
 }
 
 bool EnTableWidget::writeText(QIODevice &out) const

@@ -1,7 +1,9 @@
 #include "ResultSaver.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <optional>
@@ -12,12 +14,29 @@ std::optional<QString> nextSaveFileName;
 
 QString askFileName(QWidget *window, const QString &caption, const QString &filter)
 {
+    // The ending of the filter chosen; for a filter of any name, that of the first.
+    const QString firstEnding = ResultSaver::filterEnding(filter.section(QStringLiteral(";;"), 0, 0));
+    const auto endingFor = [firstEnding](const QString &chosen) {
+        const QString ending = ResultSaver::filterEnding(chosen);
+        return ending.isEmpty() ? firstEnding : ending;
+    };
     if (nextSaveFileName) {
         const QString fileName = *nextSaveFileName;
         nextSaveFileName.reset();
-        return fileName;
+        return fileName.isEmpty() ? fileName : ResultSaver::withEnding(fileName, firstEnding);
     }
-    return QFileDialog::getSaveFileName(window, caption, QStringLiteral("."), filter);
+    // The dialog adds the ending itself, before it asks whether to replace a file of
+    // that name.
+    QFileDialog dialog(window, caption, QStringLiteral("."), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(firstEnding);
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, endingFor](const QString &chosen) { dialog.setDefaultSuffix(endingFor(chosen)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return ResultSaver::withEnding(dialog.selectedFiles().constFirst(),
+                                   endingFor(dialog.selectedNameFilter()));
 }
 
 void warnCannotWrite(QWidget *window, const QString &title, const QString &fileName, const QString &reason)
@@ -59,34 +78,50 @@ private:
 
 } // namespace
 
-bool ResultSaver::save(QWidget *window, const QString &caption, const QString &warningTitle,
-                       const std::function<bool(QIODevice &)> &write)
+QString ResultSaver::save(QWidget *window, const QString &caption, const QString &warningTitle,
+                          const std::function<bool(QIODevice &)> &write)
 {
     return save(window, caption, QStringLiteral("text Files (*.txt)"), warningTitle,
                 [&write](QIODevice &out, const QString &) { return write(out); });
 }
 
-bool ResultSaver::save(QWidget *window, const QString &caption, const QString &filter,
-                       const QString &warningTitle,
-                       const std::function<bool(QIODevice &, const QString &fileName)> &write)
+QString ResultSaver::save(QWidget *window, const QString &caption, const QString &filter,
+                          const QString &warningTitle,
+                          const std::function<bool(QIODevice &, const QString &fileName)> &write)
 {
     const QString fileName = askFileName(window, caption, filter);
     if (fileName.isEmpty())
-        return false;
+        return QString();
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         warnCannotWrite(window, warningTitle, fileName, file.errorString());
-        return false;
+        return QString();
     }
     // The chosen file is replaced only by commit(); when the write or the commit
     // fails the temporary file is discarded and the old file stays as it was.
     WholeWrites out(file);
     if (!write(out, fileName) || !file.commit()) {
         warnCannotWrite(window, warningTitle, fileName, file.errorString());
-        return false;
+        return QString();
     }
-    return true;
+    return fileName;
+}
+
+QString ResultSaver::withEnding(const QString &fileName, const QString &suffix)
+{
+    // A folder's name stays as it is, as the dialog leaves it: writing fails there.
+    const QString last = fileName.section(QLatin1Char('/'), -1);
+    if (suffix.isEmpty() || last.isEmpty() || last.contains(QLatin1Char('.')) || QFileInfo(fileName).isDir())
+        return fileName;
+    return fileName + QLatin1Char('.') + suffix;
+}
+
+QString ResultSaver::filterEnding(const QString &filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 void ResultSaver::setNextSaveFileName(const QString &fileName)

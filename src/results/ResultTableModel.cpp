@@ -1,5 +1,6 @@
 #include "ResultTableModel.h"
 
+#include "TableLook.h"
 #include "TableText.h"
 
 #include <QTextDocument>
@@ -24,7 +25,15 @@ void ResultTableModel::setTable(std::shared_ptr<const ResultTable> table)
 {
     beginResetModel();
     m_table = std::move(table);
+    if (m_table)
+        m_numbering = m_table->hits().numbering();
     endResetModel();
+}
+
+void ResultTableModel::setNumbering(const SiteNumbering &numbering)
+{
+    m_numbering = numbering;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 int ResultTableModel::rowCount(const QModelIndex &parent) const
@@ -57,10 +66,15 @@ QVariant ResultTableModel::data(const QModelIndex &index, int role) const
 
 QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    const QStringList labels = m_kind == TableKind::Detail ? detailHeaderLabels() : summaryHeaderLabels();
-    return labels.value(section);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        const QStringList labels = m_kind == TableKind::Detail ? detailHeaderLabels() : summaryHeaderLabels();
+        return labels.value(section);
+    }
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole) {
+        const QString tip = headerToolTip(m_kind, section, m_numbering);
+        return tip.isEmpty() ? QVariant() : QVariant(TableLook::toolTipLines(tip));
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 QString ResultTableModel::annotation(int row) const
@@ -116,4 +130,53 @@ QStringList ResultTableModel::summaryHeaderLabels()
     return {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"),
             QStringLiteral("glycosy-lation\nsites"),
             QStringLiteral("percent(number)\nstrains with \nsequence conserved")};
+}
+
+QString ResultTableModel::siteToolTip(const SiteNumbering &numbering)
+{
+    QString meaning;
+    switch (numbering.mode()) {
+    case SiteNumbering::Mode::Position:
+        meaning = tr("the position of the sequon's N in each sequence, counted from 1");
+        break;
+    case SiteNumbering::Mode::Column:
+        meaning = tr("the alignment column of the sequon's N, counted from 1");
+        break;
+    case SiteNumbering::Mode::Reference:
+        meaning = tr("the number of the reference residue that the sequon's N lines up with; a letter "
+                     "(158a, 158b, …) marks a place in an insertion after that residue");
+        break;
+    }
+    return numbering.description() + QStringLiteral(": ") + meaning;
+}
+
+QString ResultTableModel::headerToolTip(TableKind kind, int column, const SiteNumbering &numbering)
+{
+    if (column == 0)
+        return tr("The row's running number in this table, from 1");
+    if (column == 1)
+        return siteToolTip(numbering);
+    if (kind == TableKind::Summary)
+        return column == 2 ? tr("Percent (number) of strains whose sequon at this site lies in a tryptic "
+                                "peptide with no other sequon, of all strains in the file. Click a row to "
+                                "list those peptides.")
+                           : QString();
+    switch (column) {
+    case 2:
+        // Peptide ends count residues of the strain's own sequence; an aligned row
+        // is scanned without its gaps.
+        return tr("Where the sequon's tryptic peptide ends on either side: the positions of the cleavage "
+                  "residues (K or R) before and after the sequon in the strain's sequence%1, counted "
+                  "from 1")
+            .arg(numbering.mode() == SiteNumbering::Mode::Position ? QString() : tr(" (gaps not counted)"));
+    case 3:
+        return tr("Percent (number) of strains whose sequon at this site lies in this tryptic peptide, "
+                  "between these cleavage residues, of all strains in the file. Click a row to list the "
+                  "strains.");
+    case 4:
+        return tr("The tryptic peptide that carries the sequon, with the cleavage residue before it and the "
+                  "residue after it in brackets");
+    default:
+        return QString();
+    }
 }

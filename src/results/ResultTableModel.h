@@ -7,7 +7,8 @@
 #include <memory>
 
 // A detail or summary table for the views: cells as text, each row's strains or
-// peptides as its tooltip. Until a table is set it has the columns and no rows.
+// peptides as its tooltip, and what each column means as its header's tooltip.
+// Until a table is set it has the columns and no rows.
 class ResultTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -16,6 +17,9 @@ public:
     explicit ResultTableModel(TableKind kind, QObject *parent = nullptr);
 
     void setTable(std::shared_ptr<const ResultTable> table);
+    // How the file's sites are numbered, for the site column's header tooltip before
+    // a table is set (a table brings its own).
+    void setNumbering(const SiteNumbering &numbering);
     std::shared_ptr<const ResultTable> table() const { return m_table; }
     TableKind kind() const { return m_kind; }
 
@@ -37,8 +41,14 @@ public:
 
     static QStringList detailHeaderLabels();
     static QStringList summaryHeaderLabels();
+    // What the numbers of a column mean, for its header's tooltip; empty for a
+    // column the table does not have.
+    static QString headerToolTip(TableKind kind, int column, const SiteNumbering &numbering);
+    // The site column's part of that: what a site number is in this numbering.
+    static QString siteToolTip(const SiteNumbering &numbering);
 
 private:
     TableKind m_kind;
     std::shared_ptr<const ResultTable> m_table;
+    SiteNumbering m_numbering = SiteNumbering::positions();
 };

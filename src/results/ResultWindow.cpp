@@ -5,9 +5,12 @@
 #include "DialogProgress.h"
 #include "EnTableWidget.h"
 #include "HitSet.h"
+#include "ResultSaver.h"
 
 #include <QAction>
+#include <QDir>
 #include <QKeyEvent>
+#include <QStatusBar>
 
 ResultWindow::ResultWindow(DataProcess *dataProcess, QWidget *parent)
     : QMainWindow(parent), dataProcess(dataProcess), m_progress(new DialogProgress(this))
@@ -31,6 +34,8 @@ void ResultWindow::setKeyActions(QAction *copyAction, QAction *saveAction)
 void ResultWindow::fillTable(EnTableWidget *table, TableKind kind, std::function<void(bool)> next)
 {
     table->setTableKind(kind);
+    if (dataProcess && dataProcess->hits())
+        table->setNumbering(dataProcess->hits()->numbering());
     // The results are those of the stored hits: a file whose storing was abandoned
     // or failed has none, and its tables stay empty.
     AggregateJob *job = dataProcess && dataProcess->isStored()
@@ -53,6 +58,14 @@ void ResultWindow::fillTable(EnTableWidget *table, TableKind kind, std::function
         m_job = nullptr;
         next(false);
     });
+}
+
+void ResultWindow::saveText(const QString &caption, const QString &warningTitle,
+                            const std::function<bool(QIODevice &)> &write)
+{
+    const QString saved = ResultSaver::save(this, caption, warningTitle, write);
+    if (!saved.isEmpty())
+        statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(saved)));
 }
 
 void ResultWindow::nameNumbering()

@@ -13,6 +13,7 @@ class DataProcess;
 class DialogProgress;
 class EnTableWidget;
 class QAction;
+class QIODevice;
 
 // What the detail, summary and split windows share: the aggregation that fills
 // their tables, the Copy, Save and Close keys, and the language change. A result
@@ -47,6 +48,11 @@ protected:
     // a file whose hits are not stored, leaves the table without rows and calls
     // next with false. next is always called from the event loop.
     void fillTable(EnTableWidget *table, TableKind kind, std::function<void(bool)> next);
+
+    // Saves through ResultSaver (dialog caption, warning title, the text's writer)
+    // and says in the status bar which file a finished save wrote.
+    void saveText(const QString &caption, const QString &warningTitle,
+                  const std::function<bool(QIODevice &)> &write);
 
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -5,6 +5,7 @@
 #include "SiteJob.h"
 #include "SiteTableModel.h"
 
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -125,10 +126,16 @@ SitesWindow::SitesWindow(QWidget *parent)
     // Room for the counts of a file of a million strains beside the peptides.
     splitter->setSizes({720, 380});
 
+    m_exportedLine = new QLabel(this);
+    m_exportedLine->setObjectName(QStringLiteral("exportedLine"));
+    m_exportedLine->setTextFormat(Qt::PlainText);
+    m_exportedLine->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_numberingLine);
     layout->addLayout(controls);
     layout->addWidget(splitter, 1);
+    layout->addWidget(m_exportedLine);
     resize(1100, 640);
 
     connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &SiteFilterModel::setText);
@@ -335,11 +342,20 @@ void SitesWindow::exportRows()
     rows.reserve(size_t(m_filter->rowCount()));
     for (int r = 0; r < m_filter->rowCount(); ++r)
         rows.push_back(m_filter->mapToSource(m_filter->index(r, 0)).row());
-    ResultSaver::save(this, tr("Export Sites"),
-                      tr("Tab-separated values (*.tsv);;Comma-separated values (*.csv);;All files (*)"),
-                      tr("Sites"), [&](QIODevice &out, const QString &fileName) {
-                          const bool csv = fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
-                          const QByteArray bytes = SiteTableModel::exportText(*listing->table, rows, csv);
-                          return out.write(bytes) == bytes.size();
-                      });
+    // A name without an ending gets that of the filter chosen: ".tsv" unless the
+    // CSV filter was.
+    const QString saved =
+        ResultSaver::save(this, tr("Export Sites"),
+                          tr("Tab-separated values (*.tsv);;Comma-separated values (*.csv);;All files (*)"),
+                          tr("Sites"), [&](QIODevice &out, const QString &fileName) {
+                              const bool csv = fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+                              const QByteArray bytes = SiteTableModel::exportText(*listing->table, rows, csv);
+                              return out.write(bytes) == bytes.size();
+                          });
+    if (saved.isEmpty())
+        return;
+    m_exportedLine->setText(
+        tr("Exported %1 to %2")
+            .arg(counted(qsizetype(rows.size()), "site", "sites"), QDir::toNativeSeparators(saved)));
+    m_exportedLine->show();
 }

@@ -74,6 +74,7 @@ private:
     QDoubleSpinBox *m_minimumPercent;
     QLabel *m_shownCount;
     QPushButton *m_export;
+    QLabel *m_exportedLine; // the file the last export wrote
     QTableView *m_table;
     QLabel *m_peptideHeading;
     QTreeWidget *m_peptideTree;

@@ -1,11 +1,11 @@
 #include "SplitWindow.h"
 
 #include "EnTableWidget.h"
-#include "ResultSaver.h"
 #include "ui_SplitWindow.h"
 
 #include <QIODevice>
 #include <QSplitter>
+#include <QStyle>
 
 SplitWindow::SplitWindow(DataProcess *dataProcess, QWidget *parent)
     : ResultWindow(dataProcess, parent), ui(new Ui_SplitWindow)
@@ -32,7 +32,10 @@ SplitWindow::SplitWindow(DataProcess *dataProcess, QWidget *parent)
             emit tablesReady();
             return;
         }
-        fillTable(ui->tableWidget_summary, TableKind::Summary, [this](bool) { emit tablesReady(); });
+        fillTable(ui->tableWidget_summary, TableKind::Summary, [this](bool) {
+            shareWidth();
+            emit tablesReady();
+        });
     });
 }
 
@@ -53,11 +56,23 @@ void SplitWindow::on_actionCopy_Selection_triggered()
 void SplitWindow::on_actionSave_All_triggered()
 {
     // The detail text, one line break, the summary text.
-    ResultSaver::save(this, QStringLiteral("Save All"), QStringLiteral("Split Window"),
-                      [this](QIODevice &out) {
-                          return ui->tableWidget_detail->writeText(out) && out.write("\n", 1) == 1 &&
-                                 ui->tableWidget_summary->writeText(out);
-                      });
+    saveText(QStringLiteral("Save All"), QStringLiteral("Split Window"), [this](QIODevice &out) {
+        return ui->tableWidget_detail->writeText(out) && out.write("\n", 1) == 1 &&
+               ui->tableWidget_summary->writeText(out);
+    });
+}
+
+void SplitWindow::shareWidth()
+{
+    // The summary's three columns need far less than the detail's five.
+    // Room for a vertical scroll bar too: it may not be shown yet.
+    const EnTableWidget *summary = ui->tableWidget_summary;
+    const int summaryPane = ui->groupBox_summary->width() - summary->width() + 2 * summary->frameWidth() +
+                            summary->fittedWidth() +
+                            summary->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, summary);
+    const int both = splitter->width() - splitter->handleWidth();
+    if (summaryPane > 0 && summaryPane < both / 2)
+        splitter->setSizes({both - summaryPane, summaryPane});
 }
 
 void SplitWindow::retranslate()

@@ -25,6 +25,8 @@ private slots:
 
 private:
     void retranslate() override;
+    // Gives the detail table the room the summary does not need.
+    void shareWidth();
 
     Ui_SplitWindow *ui;
     QSplitter *splitter;

@@ -1,7 +1,6 @@
 #include "SummaryWindow.h"
 
 #include "EnTableWidget.h"
-#include "ResultSaver.h"
 #include "ui_SummaryWindow.h"
 
 #include <QPushButton>
@@ -31,8 +30,8 @@ void SummaryWindow::on_actionCopy_Select_triggered()
 void SummaryWindow::on_actionSave_Summary_triggered()
 {
     // The summary's save dialog and warning carry the detail window's texts.
-    ResultSaver::save(this, QStringLiteral("Save Detail"), QStringLiteral("Detail Window"),
-                      [this](QIODevice &out) { return ui->tableWidget_summary->writeText(out); });
+    saveText(QStringLiteral("Save Detail"), QStringLiteral("Detail Window"),
+             [this](QIODevice &out) { return ui->tableWidget_summary->writeText(out); });
 }
 
 void SummaryWindow::retranslate()

@@ -5,6 +5,7 @@
 #include "FastaText.h"
 #include "ProgressReporter.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
@@ -80,9 +81,13 @@ void DataProcess::read()
         const FileScan &result = job->result();
         m_readError = result.status == FileScan::Status::Failed ? result.error : QString();
         m_numberingFailed = result.numberingFailed;
+        m_lowerCaseItems = result.lowerCaseItems;
+        m_otherText = result.otherText;
         if (result.status == FileScan::Status::Done) {
             m_hits = result.hits;
             m_offsets = result.offsets;
+            m_accessPoints = result.accessPoints;
+            m_gzipCursor.reset();
         }
         emit readFinished();
     };
@@ -118,9 +123,17 @@ SequenceRecord DataProcess::readItem(int index, qsizetype blockSize) const
     SequenceRecord item;
     if (!m_offsets || index < 0 || index >= m_offsets->size())
         return item;
-    FastaReader reader(fileName, (*m_offsets)[index], blockSize);
+    const qint64 offset = (*m_offsets)[index];
+    std::unique_ptr<FastaReader> plain;
+    FastaReader *reader = nullptr;
+    if (m_accessPoints) {
+        reader = gzipReaderAt(offset);
+    } else {
+        plain = std::make_unique<FastaReader>(fileName, offset, blockSize);
+        reader = plain.get();
+    }
     FastaRecord record;
-    if (reader.next(&record) != FastaReader::Status::Record)
+    if (reader->next(&record) != FastaReader::Status::Record)
         return item;
     // A file changed since it was read holds something else there: it is not
     // shown as this item.
@@ -132,6 +145,17 @@ SequenceRecord DataProcess::readItem(int index, qsizetype blockSize) const
     item.sequence = fastaText(record.sequence);
     item.read = true;
     return item;
+}
+
+FastaReader *DataProcess::gzipReaderAt(qint64 offset) const
+{
+    const QFileInfo file(fileName);
+    const QPair<qint64, QDateTime> stamp(file.size(), file.lastModified());
+    if (m_gzipCursor && stamp == m_gzipCursorStamp && m_gzipCursor->moveTo(offset))
+        return m_gzipCursor.get();
+    m_gzipCursor = std::make_unique<FastaReader>(fileName, offset, 1 << 16, m_accessPoints);
+    m_gzipCursorStamp = stamp;
+    return m_gzipCursor.get();
 }
 
 void DataProcess::insertData()

@@ -4,13 +4,17 @@
 #include "ReferenceLookup.h"
 #include "ResultTable.h"
 
+#include <QDateTime>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
 
 class AggregateJob;
+class FastaReader;
+class GzipIndex;
 class HitSet;
 class Job;
 class ProgressReporter;
@@ -55,6 +59,10 @@ public:
     // Whether the reading failed for its numbering (a reference not found, an
     // alignment of unequal lengths): readError() then says why in a full sentence.
     bool numberingFailed() const { return m_numberingFailed; }
+    // What the reading noticed of the file (FileScan): items whose lower case hides
+    // sequons, and a file with no header that looks like other text.
+    int lowerCaseItems() const { return m_lowerCaseItems; }
+    bool looksLikeOtherText() const { return m_otherText; }
     // Indexes run from 0 to itemCount() - 1; 0 until the reading has finished.
     int itemCount() const;
     QString itemName(int index) const;
@@ -96,6 +104,7 @@ signals:
 
 private:
     SequenceRecord readItem(int index, qsizetype blockSize) const;
+    FastaReader *gzipReaderAt(qint64 offset) const;
     ProgressReporter *progress();
     void startStoring();
     void storingStopped();
@@ -105,8 +114,16 @@ private:
     QString m_readError;
     NumberingRequest m_numbering;
     bool m_numberingFailed = false;
+    int m_lowerCaseItems = 0;
+    bool m_otherText = false;
     std::shared_ptr<HitSet> m_hits;
     std::shared_ptr<const ChunkedVector<qint64>> m_offsets;
+    std::shared_ptr<const GzipIndex> m_accessPoints; // a gzip file's, for reading items again
+    // A gzip file's reader kept from one item to the next: items near each other
+    // (a list of notes) are inflated on from the last one instead of each from an
+    // access point. Dropped when the file's size or time changes.
+    mutable std::unique_ptr<FastaReader> m_gzipCursor;
+    mutable QPair<qint64, QDateTime> m_gzipCursorStamp;
     ProgressReporter *m_reporter = nullptr;
     std::unique_ptr<SilentProgress> m_silent;
     bool m_stored = false;

@@ -132,7 +132,8 @@ void TestBadInput::refusedFile_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason"); // part of the informative text; empty: none
 
-    QTest::newRow("empty") << write(QStringLiteral("empty.fa"), QByteArray()) << QString();
+    QTest::newRow("empty") << write(QStringLiteral("empty.fa"), QByteArray())
+                           << QStringLiteral("the file is empty");
     QTest::newRow("blank lines only") << write(QStringLiteral("blank.fa"), "\n \r\n\t\n") << QString();
     QTest::newRow("NUL bytes") << write(QStringLiteral("nul.fa"), QByteArray(">a\nNAS\0K\n", 9))
                                << "NUL byte at byte 7";
@@ -180,6 +181,7 @@ void TestBadInput::readFile_data()
     QTest::addColumn<QString>("firstName");
     QTest::addColumn<QString>("firstSequence"); // empty: not compared
     QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QStringList>("notices"); // the boxes that tell what the reading noticed
 
     const QByteArray quoted = ">it's \"odd\" %1 %2 back\\slash\ttab \xC3\xA9t\xC3\xA9 /note %1\n"
                               "MKN'ST\"R%1K\\NAT%2RKNES\tQ\xC3\xA9K\n";
@@ -187,40 +189,42 @@ void TestBadInput::readFile_data()
         << write(QStringLiteral("quoted.fa"), quoted) << 1
         << QStringLiteral(">it's \"odd\" %1 %2 back\\slash\ttab \u00E9t\u00E9")
         << QStringLiteral("MKN'ST\"R%1K\\NAT%2RKNES\tQ\u00E9K")
-        << QStringLiteral(">it's \"odd\" %1 %2 back\\slash\ttab \u00E9t\u00E9");
+        << QStringLiteral(">it's \"odd\" %1 %2 back\\slash\ttab \u00E9t\u00E9") << QStringList();
     QTest::newRow("markup characters")
         << write(QStringLiteral("markup.fa"), "><b>bold</b>&amp; /x\nK<NAS>&KR<i>NST\n") << 1
         << QStringLiteral("><b>bold</b>&amp;") << QStringLiteral("K<NAS>&KR<i>NST")
-        << QStringLiteral("><b>bold</b>&amp;");
+        << QStringLiteral("><b>bold</b>&amp;") << QStringList();
     QTest::newRow("invalid UTF-8") << write(QStringLiteral("invalid.fa"), ">a\xFF\xFE /b\nKNA\xFFSR\xC3\n")
                                    << 1 << QStringLiteral(">a\u00FF\u00FE")
-                                   << QStringLiteral("KNA\uFFFDSR\uFFFD") << QStringLiteral(">a\u00FF\u00FE");
+                                   << QStringLiteral("KNA\uFFFDSR\uFFFD") << QStringLiteral(">a\u00FF\u00FE")
+                                   << QStringList();
     QTest::newRow("Latin-1 names") << write(QStringLiteral("latin1.fa"), ">S\xE3o_Paulo /\xE9t\xE9\nKNASR\n")
                                    << 1 << QStringLiteral(">S\u00E3o_Paulo") << QStringLiteral("KNASR")
-                                   << QStringLiteral(">S\u00E3o_Paulo");
+                                   << QStringLiteral(">S\u00E3o_Paulo") << QStringList();
     QTest::newRow("carriage returns only")
         << write(QStringLiteral("cr.fa"), ">a /x\rKNAS\rRKNET\r>b\rKNGSK\r") << 2 << QStringLiteral(">a")
-        << QStringLiteral("KNASRKNET") << QStringLiteral(">b");
+        << QStringLiteral("KNASRKNET") << QStringLiteral(">b") << QStringList();
     QTest::newRow("lower case") << write(QStringLiteral("lower.fa"), ">a\nmknasrk\n>b\nKNASK\n") << 2
-                                << QStringLiteral(">a") << QStringLiteral("mknasrk") << QStringLiteral(">b");
+                                << QStringLiteral(">a") << QStringLiteral("mknasrk") << QStringLiteral(">b")
+                                << QStringList{QStringLiteral("Lower-Case Residues")};
     QTest::newRow("alignment gaps") << write(QStringLiteral("gaps.fa"), ">a\n--KN-AS.RK..NAT-K\n>b\n....\n")
                                     << 2 << QStringLiteral(">a") << QStringLiteral("--KN-AS.RK..NAT-K")
-                                    << QStringLiteral(">b");
+                                    << QStringLiteral(">b") << QStringList();
     const QByteArray longName(10000, 'n');
     QTest::newRow("header of 10,000 characters")
         << write(QStringLiteral("long-header.fa"), ">" + longName + " /x\nKNASK\n") << 1
         << QString::fromLatin1(">" + longName) << QStringLiteral("KNASK")
-        << QString::fromLatin1(">" + longName);
+        << QString::fromLatin1(">" + longName) << QStringList();
     const QByteArray line = randomResidues(3 << 20, 7);
     QTest::newRow("one line of 3 MB")
         << write(QStringLiteral("one-line.fa"), ">big\n" + line + "\n") << 1 << QStringLiteral(">big")
-        << QString::fromLatin1(line) << QStringLiteral(">big");
+        << QString::fromLatin1(line) << QStringLiteral(">big") << QStringList();
     QByteArray tiny;
     for (int i = 0; i < 200000; ++i)
         tiny += ">t" + QByteArray::number(i) + "\nKNASK\n";
     QTest::newRow("200,000 tiny items")
         << write(QStringLiteral("tiny.fa"), tiny) << 200000 << QStringLiteral(">t0")
-        << QStringLiteral("KNASK") << QStringLiteral(">t199999");
+        << QStringLiteral("KNASK") << QStringLiteral(">t199999") << QStringList();
 }
 
 void TestBadInput::readFile()
@@ -230,11 +234,16 @@ void TestBadInput::readFile()
     QFETCH(QString, firstName);
     QFETCH(QString, firstSequence);
     QFETCH(QString, lastName);
+    QFETCH(QStringList, notices);
 
     QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
-    ModalScript script({chooseFile(path)});
+    QList<ModalScript::Step> steps{chooseFile(path)};
+    for (qsizetype i = 0; i < notices.size(); ++i)
+        steps << clickButton(QStringLiteral("OK"));
+    ModalScript script(steps);
     button("clButton_openfile")->click();
     QTRY_VERIFY(script.done());
+    QCOMPARE(script.titles.mid(1), notices);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), 120000);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), true);

@@ -163,6 +163,12 @@ private slots:
                                    << ""
                                    << ""
                                    << "" << false;
+        QTest::newRow("recent files menu") << "menu_RecentFiles"
+                                           << "QMenu"
+                                           << "Open &Recent"
+                                           << ""
+                                           << ""
+                                           << "" << false;
         QTest::newRow("tools menu") << "menu_Tools"
                                     << "QMenu"
                                     << "&Tools"
@@ -296,7 +302,7 @@ private slots:
         auto *menuBar = m_window->findChild<QMenuBar *>(QStringLiteral("menuBar"));
         QCOMPARE(actionNames(menuBar->actions()), QStringList({"menu_File", "menu_Tools", "menu_Help"}));
         QCOMPARE(actionNames(m_window->findChild<QMenu *>(QStringLiteral("menu_File"))->actions()),
-                 QStringList({"actionOpen", "|", "action_Exit"}));
+                 QStringList({"actionOpen", "menu_RecentFiles", "|", "action_Exit"}));
         QCOMPARE(actionNames(m_window->findChild<QMenu *>(QStringLiteral("menu_Tools"))->actions()),
                  QStringList({"action_Bepaint", "|", "action_Details", "action_Summary", "|",
                               "action_Aligned", "action_Reference", "action_Sites"}));

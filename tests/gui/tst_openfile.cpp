@@ -119,7 +119,8 @@ private slots:
         m_window->findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
         QTRY_VERIFY(script.done());
         QCOMPARE(filters.value(0), QStringLiteral("fa Files (*.fa)"));
-        QVERIFY(filters.contains(QStringLiteral("FASTA files (*.fasta *.fas *.faa *.fa)")));
+        QVERIFY(filters.contains(QStringLiteral(
+            "FASTA files (*.fasta *.fas *.faa *.fa *.fasta.gz *.fas.gz *.faa.gz *.fa.gz *.gz)")));
         QVERIFY(filters.contains(QStringLiteral("All files (*)")));
     }
 
@@ -253,7 +254,9 @@ private slots:
         QTest::addColumn<QByteArray>("content"); // written unless the row is "missing"
         QTest::addColumn<QString>("reason");     // part of the informative text; empty: none
 
-        QTest::newRow("no items") << "empty.fa" << QByteArray() << QString();
+        QTest::newRow("empty file") << "empty.fa" << QByteArray() << "the file is empty";
+        // Blank lines are no item either, but the file is not empty.
+        QTest::newRow("blank lines only") << "blank.fa" << QByteArray("\n  \n\n") << QString();
         QTest::newRow("binary") << "binary.fa" << QByteArray(">a\nNAS\0K\n", 9) << "NUL byte";
         QTest::newRow("missing") << "missing.fa" << QByteArray() << "No such file or directory";
         // A folder cannot be read, whoever runs the test.

@@ -1,0 +1,61 @@
+#include "TableLook.h"
+
+#include <QHeaderView>
+#include <QStringList>
+#include <QTableView>
+
+namespace TableLook {
+
+int fitColumns(QTableView *view, bool growOnly)
+{
+    QAbstractItemModel *model = view->model();
+    if (!model)
+        return 0;
+    view->ensurePolished();
+    QHeaderView *header = view->horizontalHeader();
+    header->ensurePolished();
+
+    const int rows = model->rowCount();
+    const int first = rows > 0 ? qMax(0, view->rowAt(0)) : 0;
+    const int height = qMax(view->viewport()->height(), view->window()->height());
+    int end = first;
+    for (int y = 0; end < rows && y < height; ++end)
+        y += view->rowHeight(end);
+    const int grid = view->showGrid() ? 1 : 0;
+    int total = 0;
+
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        int width = header->isHidden() ? 0 : header->sectionSizeHint(column);
+        for (int row = first; row < end; ++row)
+            width = qMax(width, view->sizeHintForIndex(model->index(row, column)).width() + grid);
+        if (growOnly)
+            width = qMax(width, header->sectionSize(column));
+        if (width != header->sectionSize(column))
+            header->resizeSection(column, width);
+        total += width;
+    }
+    return total;
+}
+
+QString toolTipLines(const QString &text, int width)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString lines;
+    qsizetype lineLength = 0;
+    for (const QString &word : words) {
+        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+            lines += QLatin1Char('\n');
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            lines += QLatin1Char(' ');
+            ++lineLength;
+        }
+        lines += word;
+        lineLength += word.size();
+    }
+    return lines;
+}
+
+} // namespace TableLook

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QTableView;
+
+// How the tables of the windows are laid out for reading: columns as wide as their
+// header and the cells on screen, header tooltips in lines of a readable length.
+namespace TableLook {
+
+// Sets each column to the width of its header and of its widest cell among the rows
+// that fill the viewport from the top row (the window's height while the view is not
+// laid out yet): a table of a million rows is measured on a screenful. With growOnly
+// a column only widens. The header's resize modes stay as they are. Returns the
+// width the columns take together before a stretched last one fills the view.
+int fitColumns(QTableView *view, bool growOnly = false);
+
+// The text with line breaks between words so that no line is much longer than
+// `width` characters: a tooltip of plain text is shown on one line otherwise.
+QString toolTipLines(const QString &text, int width = 64);
+
+} // namespace TableLook

@@ -264,7 +264,7 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &
             if (lowerCaseHidesSequons(record.sequence, record.asciiSequence, scanner, &scan))
                 ++batch->lowerCaseItems;
             // Text before any header is read as an item of its own.
-            if (record.offset == 0 && record.name == QByteArrayView("Item with no tag"))
+            if (record.offset == 0 && record.name == FastaRecord::noName)
                 batch->otherText = looksLikeOtherText(record.sequence);
         }
         if (mapper.pairwise()) {

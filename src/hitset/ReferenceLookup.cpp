@@ -10,10 +10,8 @@ namespace {
 // A record's header for titles: its name, then its note when it has one.
 QString headerOf(const FastaRecord &record)
 {
-    // What the reader hands out for a header without a note.
-    static constexpr QByteArrayView noNote("Item with no Note");
     QString header = fastaText(record.name);
-    if (record.note != noNote)
+    if (record.note != FastaRecord::noNote)
         header += QLatin1Char(' ') + fastaText(record.note);
     return header;
 }

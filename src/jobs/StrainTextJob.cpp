@@ -7,14 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// What the reader hands out for a header without a note: it is no note of the
-// file's, and would match every such item.
-const QByteArrayView noNote("Item with no Note");
-
-} // namespace
-
 QByteArray StrainText::fold(QByteArrayView utf8)
 {
     if (isAsciiText(utf8)) {
@@ -58,7 +50,9 @@ std::optional<StrainText> StrainText::read(const QString &fileName, const HitSet
         result.start.push_back(result.text.size());
         result.text += fold(nameBytes);
         result.text += '\n';
-        if (reading && record.note != noNote)
+        // The reader's stand-in for a missing note is no note of the file's, and
+        // would match every such item.
+        if (reading && record.note != FastaRecord::noNote)
             result.text += fold(record.note);
         result.text += '\n';
     }

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr QByteArrayView noTag("Item with no tag");
-constexpr QByteArrayView noNote("Item with no Note");
+constexpr QByteArrayView noTag = FastaRecord::noName;
+constexpr QByteArrayView noNote = FastaRecord::noNote;
 
 // Header text is UTF-8. Each line is decoded on its own, as a text line would be;
 // a byte order mark inside the text is kept. A header that is not valid UTF-8 was

@@ -14,6 +14,11 @@ class GzipStream;
 // buffers and stay valid until its next call of next() or moveTo().
 struct FastaRecord
 {
+    // What the reader puts in place of a name or a note that the file does not
+    // give.
+    static constexpr QByteArrayView noName{"Item with no tag"};
+    static constexpr QByteArrayView noNote{"Item with no Note"};
+
     // The header up to the separator, with its ">", as UTF-8; "Item with no tag" for
     // text before the first header and for a header of ">" alone.
     QByteArrayView name;

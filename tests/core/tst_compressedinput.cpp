@@ -6,6 +6,7 @@
 #include "FastaReader.h"
 #include "FileScan.h"
 #include "GzipIndex.h"
+#include "CopiedRecord.h"
 #include "Gzip.h"
 #include "SessionWait.h"
 #include "TestFiles.h"
@@ -17,27 +18,7 @@
 
 namespace {
 
-// A record copied out of the reader's buffers.
-struct Record
-{
-    QByteArray name;
-    QByteArray note;
-    QByteArray sequence;
-    bool ascii = true;
-    qint64 offset = -1;
-
-    bool operator==(const Record &other) const
-    {
-        return name == other.name && note == other.note && sequence == other.sequence &&
-               ascii == other.ascii && offset == other.offset;
-    }
-};
-
-Record copied(const FastaRecord &record)
-{
-    return Record{record.name.toByteArray(), record.note.toByteArray(), record.sequence.toByteArray(),
-                  record.asciiSequence, record.offset};
-}
+using Record = CopiedRecord;
 
 struct Reading
 {

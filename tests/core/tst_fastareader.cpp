@@ -1,3 +1,4 @@
+#include "CopiedRecord.h"
 #include "FastaReader.h"
 #include "FastaText.h"
 #include "FileScan.h"
@@ -15,21 +16,7 @@ namespace {
 const QString noTag = QStringLiteral("Item with no tag");
 const QString noNote = QStringLiteral("Item with no Note");
 
-// A record copied out of the reader's buffers.
-struct Record
-{
-    QByteArray name;
-    QByteArray note;
-    QByteArray sequence;
-    bool ascii = true;
-    qint64 offset = -1;
-};
-
-Record copied(const FastaRecord &record)
-{
-    return Record{record.name.toByteArray(), record.note.toByteArray(), record.sequence.toByteArray(),
-                  record.asciiSequence, record.offset};
-}
+using Record = CopiedRecord;
 
 struct Reading
 {

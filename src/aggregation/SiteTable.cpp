@@ -47,6 +47,7 @@ std::optional<SiteTable> SiteTable::aggregate(std::shared_ptr<const HitSet> hits
     // peptide, so the last one seen at each row spares most lookups.
     std::unordered_set<quint64> peptidesSeen;
     std::vector<int> lastPeptide(table.m_rows.size(), -1);
+    std::vector<std::vector<int>> rowPeptides(table.m_rows.size());
     for (qsizetype h = 0; h < set.hitCount(); ++h) {
         const auto found = rowOf.find(set.site(h));
         if (found == rowOf.end())
@@ -57,9 +58,19 @@ std::optional<SiteTable> SiteTable::aggregate(std::shared_ptr<const HitSet> hits
         if (lastPeptide[size_t(found->second)] == peptide)
             continue;
         lastPeptide[size_t(found->second)] = peptide;
-        if (peptidesSeen.insert(quint64(quint32(found->second)) << 32 | quint32(peptide)).second)
+        if (peptidesSeen.insert(quint64(quint32(found->second)) << 32 | quint32(peptide)).second) {
             ++row.peptides;
+            rowPeptides[size_t(found->second)].push_back(peptide);
+        }
     }
+    peptidesSeen = {};
+    table.m_peptideStart.reserve(rowPeptides.size() + 1);
+    for (std::vector<int> &peptides : rowPeptides) {
+        table.m_peptideStart.push_back(table.m_peptideIds.size());
+        table.m_peptideIds.insert(table.m_peptideIds.end(), peptides.begin(), peptides.end());
+        peptides = {};
+    }
+    table.m_peptideStart.push_back(table.m_peptideIds.size());
     control->progress(2, 4);
     if (control->stopRequested())
         return std::nullopt;

@@ -50,6 +50,11 @@ public:
     double percentSequons(int row) const;
     double percentCovered(int row) const;
 
+    // The distinct peptides at a row's site (ids in hits().peptides()), in order of
+    // their first strain: from the aggregate, without a pass over the strains.
+    const int *peptideIds(int row) const { return m_peptideIds.data() + m_peptideStart[size_t(row)]; }
+    int peptideCount(int row) const { return m_rows[size_t(row)].peptides; }
+
     // The peptides at a row's site in order of their first strain, each with its
     // strains.
     std::vector<PeptideStrains> peptidesAt(int row) const;
@@ -65,6 +70,8 @@ private:
 
     std::shared_ptr<const HitSet> m_hits;
     std::vector<Row> m_rows;
+    std::vector<int> m_peptideIds;      // each row's distinct peptides, row after row
+    std::vector<size_t> m_peptideStart; // rowCount() + 1 offsets into m_peptideIds
 };
 
 // A percentage with six significant digits, as the tables write shares.

@@ -1,10 +1,13 @@
 #include "FileScan.h"
 
+#include "CollectionYear.h"
 #include "FastaReader.h"
 #include "FastaText.h"
 #include "InputChecks.h"
 #include "SiteMapper.h"
 #include "WorkControl.h"
+
+#include <QDate>
 
 #include <algorithm>
 #include <condition_variable>
@@ -71,10 +74,12 @@ struct RecordBatch
         size_t firstSequon; // in sequons, when sites are kept
         int firstSite = 1;  // the span of sites covered
         int lastSite = 0;
-        int sequence = -1; // for pairwise alignment
+        int sequence = -1;      // for pairwise alignment
+        int year = unknownYear; // when sites are kept
     };
 
     QByteArray bytes;
+    QByteArray header; // scratch for yearOf()
     std::vector<Entry> records;
     std::vector<Hit> hits;
     std::vector<int> sequons;                                 // their sites, when kept
@@ -84,6 +89,21 @@ struct RecordBatch
     bool otherText = false; // the file's first record has no header and looks like other text
     qint64 position = 0;
 
+    // The collection year in a record's header: its name and note as the file has
+    // them, without the stand-ins for a missing one.
+    int yearOf(const FastaRecord &record)
+    {
+        header.truncate(0);
+        if (record.name != FastaRecord::noName)
+            header += record.name;
+        if (record.note != FastaRecord::noNote) {
+            header += ' ';
+            header += record.note;
+        }
+        return collectionYear(header, currentYear);
+    }
+    int currentYear = QDate::currentDate().year();
+
     // Scans a record and keeps what the hit set will take of it; false when it does
     // not fit the numbering (an aligned file's record of another length).
     bool add(const FastaRecord &record, const SequonScanner &scanner, SiteMapper &mapper, bool keepSites,
@@ -92,6 +112,8 @@ struct RecordBatch
         const qsizetype name = bytes.size();
         bytes.append(record.name);
         Entry entry{name, record.name.size(), hits.size(), record.offset, sequons.size()};
+        if (keepSites)
+            entry.year = yearOf(record);
         const auto keep = [this](const ScanHit &hit, QByteArrayView peptide, int site) {
             const qsizetype at = bytes.size();
             bytes.append(peptide);
@@ -316,6 +338,8 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
     }
     result.hits->setNumbering(mapper.numbering());
     result.hits->setKeepSites(settings.keepSites);
+    if (mapper.numbering().mode() == SiteNumbering::Mode::Reference)
+        result.hits->setNumberingReference(mapper.referenceSites());
 
     FastaReader reader(fileName);
     if (keepOffsets)
@@ -338,10 +362,12 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
             if (keepOffsets)
                 result.offsets->push_back(entry.offset);
             set.addStrain(batch->text(entry.name, entry.nameLength));
-            if (settings.keepSites)
+            if (settings.keepSites) {
                 set.addStrainSites(batch->sequons.data() + entry.firstSequon,
                                    qsizetype(batch->sequonsEnd(r) - entry.firstSequon), entry.firstSite,
                                    entry.lastSite);
+                set.addStrainYear(entry.year);
+            }
             for (size_t h = entry.firstHit; h < batch->hitsEnd(r); ++h) {
                 const RecordBatch::Hit &hit = batch->hits[h];
                 if (!set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,

@@ -18,6 +18,22 @@ void HitSet::setNumbering(const SiteNumbering &numbering)
     m_numbering = numbering;
 }
 
+void HitSet::setNumberingReference(SequenceSites reference)
+{
+    m_numberingReference = std::move(reference);
+}
+
+SequenceSites HitSet::strainSites(int strain) const
+{
+    SequenceSites sites;
+    sites.name = QString::fromUtf8(name(strain).data(), qsizetype(name(strain).size()));
+    for (qsizetype i = firstSequon(strain); i < firstSequon(strain + 1); ++i)
+        sites.sequons.push_back(sequonSite(i));
+    sites.firstSite = firstCoveredSite(strain);
+    sites.lastSite = lastCoveredSite(strain);
+    return sites;
+}
+
 void HitSet::addStrainSites(const int *sequonSites, qsizetype count, int firstSite, int lastSite)
 {
     m_strainFirstSequon.push_back(quint32(m_sequonSite.size()));

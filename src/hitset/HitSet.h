@@ -7,9 +7,22 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include <array>
+#include <QString>
 
+#include <array>
 #include <vector>
+
+// Where one sequence has sequons, in a set's numbering: a reference to compare
+// strains with.
+struct SequenceSites
+{
+    QString name;             // as shown: the item's name or the reference's header
+    std::vector<int> sequons; // the sites of its sequons, ascending
+    int firstSite = 0;        // the site of its first residue
+    int lastSite = -1;        // and of its last (below firstSite: no residues)
+
+    bool covers(int site) const { return firstSite <= site && site <= lastSite; }
+};
 
 // Every hit of one file's strains, in file order: a few integers a hit, with the
 // strain names and the peptides each kept once. The result of a reading run, from
@@ -47,6 +60,12 @@ public:
     // each of its sequons, ascending, and the sites of its first and last residue
     // (the first above the last for a strain without residues).
     void addStrainSites(const int *sequonSites, qsizetype count, int firstSite, int lastSite);
+    // The collection year of the strain added last (CollectionYear.h), when the set
+    // keeps sites.
+    void addStrainYear(int year) { m_year.push_back(qint16(year)); }
+    // The reference the sites are numbered on, with its sequons' sites: set by a
+    // reading numbered on a reference.
+    void setNumberingReference(SequenceSites reference);
 
     int strainCount() const { return int(m_strainName.size()); }
     qsizetype hitCount() const { return m_hits.size(); }
@@ -87,6 +106,18 @@ public:
         return m_coverFirst[strain] <= site && site <= m_coverLast[strain];
     }
 
+    // When the set keeps sites: the strain's collection year, or -1 (unknownYear)
+    // when its header gives none or none was added.
+    int year(int strain) const { return strain < m_year.size() ? m_year[strain] : -1; }
+    // A strain's sequons and covered span, as a reference to compare others with.
+    SequenceSites strainSites(int strain) const;
+    // The reference of a numbering on a reference, else null.
+    const SequenceSites *numberingReference() const
+    {
+        return m_numberingReference.firstSite <= m_numberingReference.lastSite ? &m_numberingReference
+                                                                               : nullptr;
+    }
+
     // Strains of one name share its number: names() holds each name once.
     int nameId(int strain) const { return m_strainName[strain]; }
     std::string_view name(int strain) const { return m_names.bytes(nameId(strain)); }
@@ -121,6 +152,8 @@ private:
     ChunkedVector<quint32> m_strainFirstSequon;
     ChunkedVector<int> m_coverFirst;
     ChunkedVector<int> m_coverLast;
+    ChunkedVector<qint16> m_year;
+    SequenceSites m_numberingReference;
     ChunkedVector<int> m_strainName;
     ChunkedVector<quint32> m_strainFirstHit; // hits stay below 2^32
     TextPool m_names;

@@ -3,6 +3,7 @@
 #include "FastaText.h"
 #include "Gaps.h"
 #include "ReferenceAligner.h"
+#include "SequonScanner.h"
 
 #include <QHashFunctions>
 
@@ -33,6 +34,14 @@ bool SiteMapper::setUp(const QString &fileName, const NumberingRequest &request,
         return false;
     }
     m_numbering = SiteNumbering::onReference(reference.name, request.numberingStart, request.aligned);
+    // Residue i of the reference is site (i + 1) << insertionBits on itself.
+    SequonScan scan;
+    SequonScanner().scan(QStringView(residues), &scan);
+    m_referenceSites.name = reference.name;
+    for (int position : scan.sequons)
+        m_referenceSites.sequons.push_back(SiteNumbering::referenceSite(position, 0));
+    m_referenceSites.firstSite = SiteNumbering::referenceSite(0, 0);
+    m_referenceSites.lastSite = SiteNumbering::referenceSite(int(residues.size()) - 1, 0);
     if (request.aligned) {
         m_alignedLength = reference.text.size();
         m_columnSites = referenceColumnSites(reference.text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HitSet.h"
 #include "ReferenceLookup.h"
 #include "SiteNumbering.h"
 
@@ -24,6 +25,8 @@ public:
     bool setUp(const QString &fileName, const NumberingRequest &request, QString *error);
 
     const SiteNumbering &numbering() const { return m_numbering; }
+    // On a reference: the reference's sequons and residues as sites of the numbering.
+    const SequenceSites &referenceSites() const { return m_referenceSites; }
     bool byPosition() const { return m_numbering.mode() == SiteNumbering::Mode::Position; }
     bool pairwise() const { return m_pairwise; }
 
@@ -69,6 +72,7 @@ private:
     qsizetype m_alignedLength = -1;
     std::vector<int> m_columnSites; // on a reference row; empty: the column itself
     std::vector<int> m_columns;
+    SequenceSites m_referenceSites;
     QString m_decoded;
     QString m_residueText;
     // Pairwise.

@@ -1,8 +1,5 @@
 #include "SiteJob.h"
 
-#include <algorithm>
-#include <unordered_set>
-
 void foldAsciiCase(QByteArray &bytes)
 {
     for (char &c : bytes) {
@@ -20,40 +17,15 @@ std::optional<SiteListing> SiteListing::make(std::shared_ptr<const HitSet> hits,
     if (!table)
         return std::nullopt;
     const int rows = table->rowCount();
-    std::vector<int> sites(static_cast<size_t>(rows));
-    for (int r = 0; r < rows; ++r)
-        sites[size_t(r)] = table->row(r).site;
-
-    // The distinct peptides of each row. Strains of one lineage mostly share a
-    // site's peptide: the last one added to each row spares most lookups.
-    std::vector<std::vector<int>> rowPeptides(static_cast<size_t>(rows));
-    std::unordered_set<quint64> seen;
     const HitSet &set = table->hits();
-    const qsizetype count = set.hitCount();
-    for (qsizetype h = 0; h < count; ++h) {
-        if ((h & 0xffff) == 0 && control->stopRequested())
-            return std::nullopt;
-        const auto found = std::lower_bound(sites.begin(), sites.end(), set.site(h));
-        if (found == sites.end() || *found != set.site(h))
-            continue;
-        const auto row = quint32(found - sites.begin());
-        std::vector<int> &peptides = rowPeptides[row];
-        const int peptide = set.hit(h).peptide;
-        if (!peptides.empty() && peptides.back() == peptide)
-            continue;
-        if (seen.insert(quint64(row) << 32 | quint32(peptide)).second)
-            peptides.push_back(peptide);
-    }
-    seen = {};
-
     SiteListing listing;
     listing.rowTextStart.reserve(size_t(rows) + 1);
     for (int r = 0; r < rows; ++r) {
         if (control->stopRequested())
             return std::nullopt;
         listing.rowTextStart.push_back(listing.peptideText.size());
-        for (int peptide : rowPeptides[size_t(r)]) {
-            const std::string_view letters = set.peptides().bytes(peptide);
+        for (int p = 0; p < table->peptideCount(r); ++p) {
+            const std::string_view letters = set.peptides().bytes(table->peptideIds(r)[p]);
             listing.peptideText.append(letters.data(), qsizetype(letters.size()));
             listing.peptideText.append('\n');
         }

@@ -16,7 +16,7 @@
 #include "RecentFiles.h"
 #include "ReferenceDialog.h"
 #include "SequonScanner.h"
-#include "SitesWindow.h"
+#include "SiteViews.h"
 #include "SplitWindow.h"
 #include "StrainListModel.h"
 #include "SummaryWindow.h"
@@ -122,6 +122,11 @@ MainWindow::MainWindow(QWidget *parent)
     ui->statusBar->showMessage(QStringLiteral("Ready!"));
     setUpFileOpening();
     setUpFindStrain();
+    m_siteViews = new SiteViews(this);
+    connect(m_siteViews, &SiteViews::strainActivated, this, &MainWindow::showItemAtSite);
+    // Notes are read from the file of the hits on show, item by item.
+    m_siteViews->setNoteProvider(
+        [this](int strain) { return dataProcess && !m_opening ? dataProcess->itemNote(strain) : QString(); });
 }
 
 MainWindow::~MainWindow()
@@ -132,7 +137,7 @@ MainWindow::~MainWindow()
     for (QMainWindow *window : windows)
         disconnect(window, nullptr, this, nullptr);
     qDeleteAll(windows);
-    delete m_sites.data();
+    delete m_siteViews;
     delete ui;
     delete m_opening;
     delete dataProcess;
@@ -206,6 +211,7 @@ void MainWindow::on_comboBox_itemTitle_currentIndexChanged(int index)
     showSequence(index);
     showHits(index);
     showNote(index);
+    m_siteViews->setChosenStrain(index);
 }
 
 void MainWindow::on_clButton_openfile_clicked()
@@ -247,7 +253,22 @@ void MainWindow::on_action_Reference_triggered()
 
 void MainWindow::on_action_Sites_triggered()
 {
-    openSites();
+    openSiteView(&SiteViews::openSites);
+}
+
+void MainWindow::on_action_Chart_triggered()
+{
+    openSiteView(&SiteViews::openChart);
+}
+
+void MainWindow::on_action_Years_triggered()
+{
+    openSiteView(&SiteViews::openYears);
+}
+
+void MainWindow::on_action_GainLoss_triggered()
+{
+    openSiteView(&SiteViews::openGainLoss);
 }
 
 void MainWindow::openFile(const QString &fileName)
@@ -291,7 +312,7 @@ void MainWindow::startReading(const QString &fileName, const NumberingRequest &n
     // it is shown. The Sites window shows nothing meanwhile rather than the file
     // going away.
     setComponentDisable();
-    giveSitesHits(nullptr);
+    m_siteViews->setHits(nullptr);
     m_opening = new DataProcess(fileName);
     m_opening->setNumbering(numbering);
     const QString name = shortName(fileName);
@@ -339,7 +360,8 @@ void MainWindow::fileRead(DataProcess *opened)
     ui->groupBox_fileDisplay->setTitle(name);
     setWindowTitle(QStringLiteral("%1 - Quenmark").arg(name));
     showNote(first);
-    giveSitesHits(dataProcess->hits());
+    m_siteViews->setChosenStrain(first);
+    m_siteViews->setHits(dataProcess->hits());
 
     connect(dataProcess, &DataProcess::processing, this, &MainWindow::setComponentDisable);
     connect(dataProcess, &DataProcess::processed, this, &MainWindow::setComponentEnable);
@@ -392,7 +414,7 @@ void MainWindow::readingRefused(DataProcess *opened)
                                                                  : QStringLiteral("Ready!"));
     m_numbering = dataProcess ? dataProcess->numberingRequest() : NumberingRequest();
     showNumbering();
-    giveSitesHits(dataProcess ? dataProcess->hits() : nullptr);
+    m_siteViews->setHits(dataProcess ? dataProcess->hits() : nullptr);
 
     std::unique_ptr<QMessageBox> box;
     if (opened->numberingFailed()) {
@@ -512,42 +534,21 @@ template <class Window> void MainWindow::openResultWindow()
     auto *window = new Window(dataProcess, this);
     connect(window, &QObject::destroyed, this, &MainWindow::setComponentEnable);
     if constexpr (std::is_same_v<Window, SummaryWindow>)
-        connect(window, &SummaryWindow::sitesRequested, this, &MainWindow::openSites);
+        connect(window, &SummaryWindow::sitesRequested, this,
+                [this] { openSiteView(&SiteViews::openSites); });
+    if constexpr (!std::is_same_v<Window, DetailWindow>)
+        connect(window, &Window::chartRequested, this, [this] { openSiteView(&SiteViews::openChart); });
     window->show();
 }
 
-void MainWindow::openSites()
+void MainWindow::openSiteView(void (SiteViews::*open)())
 {
     if (!dataProcess) {
         QMessageBox::information(this, QStringLiteral("Choose File"),
                                  QStringLiteral("Please Choose a \"*.fa\" file!"), QMessageBox::Ok);
         return;
     }
-    if (!m_sites) {
-        m_sites = new SitesWindow(this);
-        m_sites->setAttribute(Qt::WA_DeleteOnClose);
-        m_sitesHits = nullptr;
-        connect(m_sites, &SitesWindow::strainActivated, this, &MainWindow::showItemAtSite);
-        // Notes are read from the file of the hits on show, item by item.
-        m_sites->setNoteProvider([this](int strain) {
-            return dataProcess && !m_opening ? dataProcess->itemNote(strain) : QString();
-        });
-    }
-    // While a file is read the window waits for it.
-    if (!m_opening)
-        giveSitesHits(dataProcess->hits());
-    m_sites->show();
-    m_sites->raise();
-    m_sites->activateWindow();
-}
-
-void MainWindow::giveSitesHits(const std::shared_ptr<const HitSet> &hits)
-{
-    // The window counts its sites anew for each hit set: not again for the same.
-    if (!m_sites || m_sitesHits == hits.get())
-        return;
-    m_sitesHits = hits.get();
-    m_sites->setHits(hits);
+    (m_siteViews->*open)();
 }
 
 void MainWindow::showItemAtSite(int item, int site)

@@ -17,7 +17,7 @@ class FindStrainBar;
 class HitSet;
 class QMimeData;
 class RecentFiles;
-class SitesWindow;
+class SiteViews;
 
 // The program's one lasting window: opens a FASTA file, lists its items, shows the
 // chosen item's sequence and hits, and opens the result windows.
@@ -76,6 +76,9 @@ private slots:
     void on_action_Aligned_toggled(bool checked);
     void on_action_Reference_triggered();
     void on_action_Sites_triggered();
+    void on_action_Chart_triggered();
+    void on_action_Years_triggered();
+    void on_action_GainLoss_triggered();
     void setComponentEnable();
     void setComponentDisable();
     void setFunctionEnable();
@@ -93,8 +96,8 @@ private:
     void warnAboutInput();
     void readingRefused(DataProcess *opened);
     void showNumbering();
-    void openSites();
-    void giveSitesHits(const std::shared_ptr<const HitSet> &hits);
+    // Opens a view of the file's sites, or says that there is no file yet.
+    void openSiteView(void (SiteViews::*open)());
 
     const SequenceRecord &shownItem(int index);
     void showNote(int index);
@@ -113,8 +116,7 @@ private:
     ShownItem m_shown;                // the item on display
     NumberingRequest m_numbering;
     int m_keptItem = -1; // the item to show again after a reading for a new numbering
-    QPointer<SitesWindow> m_sites;
-    const HitSet *m_sitesHits = nullptr; // what m_sites was last given
+    SiteViews *m_siteViews = nullptr;
     std::unique_ptr<DialogProgress> m_progress;
     RecentFiles *m_recent = nullptr;
     FindStrainBar *m_findStrain = nullptr;

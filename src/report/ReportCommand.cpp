@@ -1,11 +1,14 @@
 #include "ReportCommand.h"
 
+#include "ConservationChart.h"
 #include "FileScan.h"
+#include "GainLossTable.h"
 #include "HitTableWriter.h"
 #include "ResultTable.h"
 #include "SiteTable.h"
 #include "TableText.h"
 #include "TerminalProgress.h"
+#include "YearTable.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -113,7 +116,7 @@ int ReportCommand::run()
     settings.numbering.aligned = m_options.aligned;
     settings.numbering.reference = m_options.reference;
     settings.numbering.numberingStart = m_options.numberingStart;
-    settings.keepSites = !m_options.sitesPath.isEmpty();
+    settings.keepSites = m_options.wantsSites();
     const FileScan scan = FileScan::run(m_options.inputFile, settings, &progress);
     progress.end();
     if (scan.numberingFailed) {
@@ -135,11 +138,8 @@ int ReportCommand::run()
     if (!m_options.hitsPath.isEmpty() &&
         !writeOutput(m_options.hitsPath, [&hits](QIODevice &out) { return writeHits(*hits, out); }))
         return OutputFailed;
-    if (!m_options.sitesPath.isEmpty()) {
-        const std::optional<SiteTable> sites = SiteTable::aggregate(hits);
-        if (!writeOutput(m_options.sitesPath, [&sites](QIODevice &out) { return sites->write(out); }))
-            return OutputFailed;
-    }
+    if (!writeSiteOutputs(hits))
+        return OutputFailed;
     // The hit table is written on a thread of its own while the tables are
     // aggregated: both only read the hit set. No table is written unless the
     // database took every hit.
@@ -194,6 +194,38 @@ int ReportCommand::run()
             return OutputFailed;
     }
     return Done;
+}
+
+// The outputs drawn from every strain's sites: --sites, --chart, --by-year and
+// --gain-loss.
+bool ReportCommand::writeSiteOutputs(const std::shared_ptr<const HitSet> &hits)
+{
+    if (!m_options.sitesPath.isEmpty() || !m_options.chartPath.isEmpty() || !m_options.byYearPath.isEmpty()) {
+        const auto sites = std::make_shared<const SiteTable>(*SiteTable::aggregate(hits));
+        if (!m_options.sitesPath.isEmpty() &&
+            !writeOutput(m_options.sitesPath, [&sites](QIODevice &out) { return sites->write(out); }))
+            return false;
+        QString error;
+        if (!m_options.chartPath.isEmpty() && !saveConservationChart(*sites, m_options.chartPath, &error)) {
+            printTo(stderr,
+                    QStringLiteral("quenmark-report: cannot write %1: %2\n").arg(m_options.chartPath, error));
+            return false;
+        }
+        if (!m_options.byYearPath.isEmpty()) {
+            const std::optional<YearTable> years = YearTable::aggregate(sites);
+            if (!writeOutput(m_options.byYearPath, [&years](QIODevice &out) { return years->write(out); }))
+                return false;
+        }
+    }
+    if (!m_options.gainLossPath.isEmpty()) {
+        // --gain-loss comes with --reference: the sites are numbered on it.
+        Q_ASSERT(hits->numberingReference());
+        const std::optional<GainLossTable> changes =
+            GainLossTable::compare(hits, *hits->numberingReference());
+        if (!writeOutput(m_options.gainLossPath, [&changes](QIODevice &out) { return changes->write(out); }))
+            return false;
+    }
+    return true;
 }
 
 bool ReportCommand::storeHits(const HitSet &hits)

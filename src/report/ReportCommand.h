@@ -3,6 +3,7 @@
 #include "ReportOptions.h"
 
 #include <functional>
+#include <memory>
 
 class HitSet;
 class ResultTable;
@@ -27,6 +28,7 @@ private:
     static bool writeHits(const HitSet &hits, QIODevice &out);
     // Writes the hit table into the --db file.
     bool storeHits(const HitSet &hits);
+    bool writeSiteOutputs(const std::shared_ptr<const HitSet> &hits);
     // Writes a table's saved text to path, when one is given.
     bool writeTable(const QString &path, const ResultTable &table);
 

@@ -15,6 +15,9 @@ const QCommandLineOption summaryOption(QStringLiteral("summary"), QString(), QSt
 const QCommandLineOption allOption(QStringLiteral("all"), QString(), QStringLiteral("OUT"));
 const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("PATH"));
 const QCommandLineOption sitesOption(QStringLiteral("sites"), QString(), QStringLiteral("OUT"));
+const QCommandLineOption chartOption(QStringLiteral("chart"), QString(), QStringLiteral("OUT"));
+const QCommandLineOption byYearOption(QStringLiteral("by-year"), QString(), QStringLiteral("OUT"));
+const QCommandLineOption gainLossOption(QStringLiteral("gain-loss"), QString(), QStringLiteral("OUT"));
 const QCommandLineOption alignedOption(QStringLiteral("aligned"));
 const QCommandLineOption referenceOption(QStringLiteral("reference"), QString(),
                                          QStringLiteral("NAME_OR_FILE"));
@@ -46,6 +49,7 @@ QString reportUsage()
     return QStringLiteral(
         "Usage: quenmark-report FILE [--hits OUT] [--detail OUT] [--summary OUT]\n"
         "                      [--all OUT] [--sites OUT] [--db PATH]\n"
+        "                      [--chart OUT.svg|OUT.png] [--by-year OUT] [--gain-loss OUT]\n"
         "                      [--aligned] [--reference NAME_OR_FILE] [--numbering-start K]\n"
         "\n"
         "Reads the FASTA file FILE, finds the N-linked glycosylation sequons of every\n"
@@ -64,6 +68,18 @@ QString reportUsage()
         "  --all OUT    both tables, as the split window saves them\n"
         "  --sites OUT  one line per site where any item has a sequon: site, sequons,\n"
         "               hits, covered, percent_sequons, percent_covered, peptides\n"
+        "  --chart OUT.svg|OUT.png\n"
+        "               the conservation chart: a bar per site carried by at least 1%\n"
+        "               of the items, the percent of items with a sequon there and of\n"
+        "               the items covering it; SVG or PNG as the file name ends\n"
+        "  --by-year OUT\n"
+        "               one line per site (as --sites) and collection year: site, year,\n"
+        "               strains, covered, sequons, percent (sequons / covered * 100);\n"
+        "               items without a year are counted as \"unknown\", last\n"
+        "  --gain-loss OUT\n"
+        "               one line per item: the sites it has and the reference lacks\n"
+        "               (gained), the reference's sites it covers and lacks (lost), and\n"
+        "               the reference's sites it does not cover; needs --reference\n"
         "  --db PATH    also write the hit table (tempTable, as the window stores it)\n"
         "               into the SQLite file PATH; without it no database is written\n"
         "  -h, --help   show this text\n"
@@ -84,6 +100,12 @@ QString reportUsage()
         "               reference residue K is number 1; those before it are -1, -2,\n"
         "               ... (no 0)\n"
         "\n"
+        "A collection year is read from each header: first a date field standing alone\n"
+        "between '|' or blanks (2024-04-29, 2024-04, 2024, 1998/12/28, 2005/03/,\n"
+        "2005//), else the year that ends the first influenza-style strain name\n"
+        "(A/Brisbane/10/2007, B/Victoria/2/87: two-digit years up to this year's are\n"
+        "20YY, the others 19YY).\n"
+        "\n"
         "Several outputs may be given in one run.\n"
         "\n"
         "Exit codes: 0 done; 1 an output file could not be written, or the database\n"
@@ -103,8 +125,9 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(hitsOption);
-    for (const QCommandLineOption &option : {detailOption, summaryOption, allOption, dbOption, sitesOption,
-                                             alignedOption, referenceOption, numberingStartOption})
+    for (const QCommandLineOption &option :
+         {detailOption, summaryOption, allOption, dbOption, sitesOption, chartOption, byYearOption,
+          gainLossOption, alignedOption, referenceOption, numberingStartOption})
         parser.addOption(option);
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -141,9 +164,22 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
         !singleValue(parser, allOption, &options->allPath, error) ||
         !singleValue(parser, dbOption, &options->dbPath, error) ||
         !singleValue(parser, sitesOption, &options->sitesPath, error) ||
+        !singleValue(parser, chartOption, &options->chartPath, error) ||
+        !singleValue(parser, byYearOption, &options->byYearPath, error) ||
+        !singleValue(parser, gainLossOption, &options->gainLossPath, error) ||
         !singleValue(parser, referenceOption, &options->reference, error))
         return ParseOutcome::Error;
     options->aligned = parser.isSet(alignedOption);
+    if (!options->chartPath.isEmpty() &&
+        !options->chartPath.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
+        !options->chartPath.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        *error = QStringLiteral("--chart needs a file name ending in .svg or .png.");
+        return ParseOutcome::Error;
+    }
+    if (!options->gainLossPath.isEmpty() && options->reference.isEmpty()) {
+        *error = QStringLiteral("--gain-loss needs --reference: the items are compared with the reference.");
+        return ParseOutcome::Error;
+    }
     // Standard input is read once: no item of it can be looked up beforehand.
     if (options->inputFile == u"-" && !options->reference.isEmpty() &&
         !QFileInfo(options->reference).isFile()) {

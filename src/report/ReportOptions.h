@@ -14,13 +14,22 @@ struct ReportOptions
     QString allPath;        // --all: both tables as the split window saves them
     QString dbPath;         // --db: a SQLite file to write the hit table into; empty: none
     QString sitesPath;      // --sites: one line per site with a sequon in any strain
+    QString chartPath;      // --chart: the conservation chart, .svg or .png; not standard output
+    QString byYearPath;     // --by-year: one line per site and collection year
+    QString gainLossPath;   // --gain-loss: per strain, the sites gained and lost against the reference
     bool aligned = false;   // --aligned: the file is a multiple alignment
     QString reference;      // --reference: an item's name or a FASTA file
     int numberingStart = 1; // --numbering-start
 
     bool hasOutput() const
     {
-        return !hitsPath.isEmpty() || !dbPath.isEmpty() || !sitesPath.isEmpty() || wantsTables();
+        return !hitsPath.isEmpty() || !dbPath.isEmpty() || wantsSites() || wantsTables();
+    }
+    // Whether an output needs every strain's sequons and covered sites.
+    bool wantsSites() const
+    {
+        return !sitesPath.isEmpty() || !chartPath.isEmpty() || !byYearPath.isEmpty() ||
+               !gainLossPath.isEmpty();
     }
     bool wantsTables() const { return !detailPath.isEmpty() || !summaryPath.isEmpty() || !allPath.isEmpty(); }
 };

@@ -31,6 +31,8 @@ public:
 signals:
     // Every table of the window has been filled, or left empty by a cancel.
     void tablesReady();
+    // The user asked for the conservation chart of the file's sites.
+    void chartRequested();
 
 protected:
     ResultWindow(DataProcess *dataProcess, QWidget *parent);

@@ -4,6 +4,7 @@
 #include "ui_SplitWindow.h"
 
 #include <QIODevice>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
 
@@ -20,7 +21,8 @@ SplitWindow::SplitWindow(DataProcess *dataProcess, QWidget *parent)
     splitter->setOpaqueResize(false);
     splitter->addWidget(ui->groupBox_detail);
     splitter->addWidget(ui->groupBox_summary);
-    ui->gridLayout_3->addWidget(splitter);
+    ui->gridLayout_3->addWidget(splitter, 0, 0, 1, 2);
+    connect(ui->pushButton_chart, &QPushButton::clicked, this, &ResultWindow::chartRequested);
 
     ui->tableWidget_detail->setTableKind(TableKind::Detail);
     ui->tableWidget_detail->adjustSize();

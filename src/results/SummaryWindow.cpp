@@ -12,6 +12,7 @@ SummaryWindow::SummaryWindow(DataProcess *dataProcess, QWidget *parent)
     setKeyActions(ui->actionCopy_Select, ui->actionSave_Summary);
     nameNumbering();
     connect(ui->pushButton_sites, &QPushButton::clicked, this, &SummaryWindow::sitesRequested);
+    connect(ui->pushButton_chart, &QPushButton::clicked, this, &ResultWindow::chartRequested);
     ui->tableWidget_summary->setTableKind(TableKind::Summary);
     ui->tableWidget_summary->adjustSize();
     fillTable(ui->tableWidget_summary, TableKind::Summary, [this](bool) { emit tablesReady(); });

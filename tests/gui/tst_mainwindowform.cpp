@@ -305,7 +305,8 @@ private slots:
                  QStringList({"actionOpen", "menu_RecentFiles", "|", "action_Exit"}));
         QCOMPARE(actionNames(m_window->findChild<QMenu *>(QStringLiteral("menu_Tools"))->actions()),
                  QStringList({"action_Bepaint", "|", "action_Details", "action_Summary", "|",
-                              "action_Aligned", "action_Reference", "action_Sites"}));
+                              "action_Aligned", "action_Reference", "action_Sites", "action_Chart",
+                              "action_Years", "action_GainLoss"}));
         QCOMPARE(actionNames(m_window->findChild<QMenu *>(QStringLiteral("menu_Help"))->actions()),
                  QStringList({"actionAbout_Quenmark", "|", "actionAbout_Qt"}));
         auto *toolBar = m_window->findChild<QToolBar *>(QStringLiteral("mainToolBar"));

@@ -1,0 +1,148 @@
+#include "SiteViews.h"
+
+#include "ConservationChartWindow.h"
+#include "GainLossWindow.h"
+#include "HitSet.h"
+#include "SitesWindow.h"
+#include "YearHeatMapWindow.h"
+
+SiteViews::SiteViews(QWidget *owner) : QObject(owner), m_owner(owner) {}
+
+SiteViews::~SiteViews()
+{
+    delete m_sites.data();
+    delete m_chart.data();
+    delete m_years.data();
+    delete m_gainLoss.data();
+}
+
+SitesWindow *SiteViews::sites() const
+{
+    return m_sites;
+}
+
+ConservationChartWindow *SiteViews::chart() const
+{
+    return m_chart;
+}
+
+YearHeatMapWindow *SiteViews::years() const
+{
+    return m_years;
+}
+
+GainLossWindow *SiteViews::gainLoss() const
+{
+    return m_gainLoss;
+}
+
+void SiteViews::setHits(std::shared_ptr<const HitSet> hits)
+{
+    m_hits = std::move(hits);
+    give();
+}
+
+void SiteViews::setChosenStrain(int strain)
+{
+    m_chosenStrain = strain;
+    give();
+}
+
+void SiteViews::setNoteProvider(std::function<QString(int)> provider)
+{
+    m_noteOf = std::move(provider);
+    if (m_sites)
+        m_sites->setNoteProvider(m_noteOf);
+}
+
+template <class View> View *SiteViews::open(QPointer<View> &view)
+{
+    if (!view) {
+        view = new View(m_owner);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return view;
+}
+
+void SiteViews::openSites()
+{
+    if (!m_sites) {
+        open(m_sites);
+        m_sitesGiven = nullptr;
+        connect(m_sites, &SitesWindow::strainActivated, this, &SiteViews::strainActivated);
+        if (m_noteOf)
+            m_sites->setNoteProvider(m_noteOf);
+    }
+    give();
+    m_sites->show();
+    m_sites->raise();
+    m_sites->activateWindow();
+}
+
+void SiteViews::openChart()
+{
+    if (!m_chart) {
+        open(m_chart);
+        m_chartGiven = nullptr;
+    }
+    give();
+    m_chart->show();
+    m_chart->raise();
+    m_chart->activateWindow();
+}
+
+void SiteViews::openYears()
+{
+    if (!m_years) {
+        open(m_years);
+        m_yearsGiven = nullptr;
+    }
+    give();
+    m_years->show();
+    m_years->raise();
+    m_years->activateWindow();
+}
+
+void SiteViews::openGainLoss()
+{
+    if (!m_gainLoss) {
+        open(m_gainLoss);
+        m_gainLossGiven = nullptr;
+        m_gainLossStrain = -1;
+        connect(m_gainLoss, &GainLossWindow::strainActivated, this,
+                [this](int strain) { emit strainActivated(strain, -1); });
+    }
+    give();
+    m_gainLoss->show();
+    m_gainLoss->raise();
+    m_gainLoss->activateWindow();
+}
+
+void SiteViews::give()
+{
+    const HitSet *hits = m_hits.get();
+    if (m_sites && m_sitesGiven != hits) {
+        m_sitesGiven = hits;
+        m_sites->setHits(m_hits);
+    }
+    if (m_chart && m_chartGiven != hits) {
+        m_chartGiven = hits;
+        m_chart->setHits(m_hits);
+    }
+    if (m_years && m_yearsGiven != hits) {
+        m_yearsGiven = hits;
+        m_years->setHits(m_hits);
+    }
+    if (!m_gainLoss)
+        return;
+    // The chosen item matters only when the sites are not numbered on a reference;
+    // it may still be one of the previous file's while a new one is shown.
+    int strain = -1;
+    if (hits && !hits->numberingReference() && m_chosenStrain < hits->strainCount())
+        strain = m_chosenStrain;
+    if (m_gainLossGiven != hits || m_gainLossStrain != strain) {
+        m_gainLossGiven = hits;
+        m_gainLossStrain = strain;
+        m_gainLoss->setHits(m_hits, strain);
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class ConservationChartWindow;
+class GainLossWindow;
+class HitSet;
+class SitesWindow;
+class YearHeatMapWindow;
+
+// The views of the open file's sites, each a window of its own that opens on
+// demand: the site table, the conservation chart, the sites over time and the gain
+// and loss against a reference. Every open view shows the same hit set, counted
+// anew (off the GUI thread) only when it changes.
+class SiteViews : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The views are top-level windows parented to owner.
+    explicit SiteViews(QWidget *owner);
+    ~SiteViews() override;
+
+    // What the views show: the file's hit set, or null while a file is read.
+    void setHits(std::shared_ptr<const HitSet> hits);
+    // The item the main window shows: the reference of the gain and loss view unless
+    // the sites are numbered on a reference.
+    void setChosenStrain(int strain);
+    // Where the site table finds a strain's note.
+    void setNoteProvider(std::function<QString(int strain)> provider);
+
+    void openSites();
+    void openChart();
+    void openYears();
+    void openGainLoss();
+
+    // The open views, or null.
+    SitesWindow *sites() const;
+    ConservationChartWindow *chart() const;
+    YearHeatMapWindow *years() const;
+    GainLossWindow *gainLoss() const;
+
+signals:
+    // The user asked to see a strain in the main window, at a site (-1: none).
+    void strainActivated(int strain, int site);
+
+private:
+    template <class View> View *open(QPointer<View> &view);
+    void give();
+
+    QWidget *m_owner;
+    std::shared_ptr<const HitSet> m_hits;
+    int m_chosenStrain = -1;
+    std::function<QString(int)> m_noteOf;
+    QPointer<SitesWindow> m_sites;
+    QPointer<ConservationChartWindow> m_chart;
+    QPointer<YearHeatMapWindow> m_years;
+    QPointer<GainLossWindow> m_gainLoss;
+    // What each view was last given: none is counted twice for the same.
+    const HitSet *m_sitesGiven = nullptr;
+    const HitSet *m_chartGiven = nullptr;
+    const HitSet *m_yearsGiven = nullptr;
+    const HitSet *m_gainLossGiven = nullptr;
+    int m_gainLossStrain = -1;
+};

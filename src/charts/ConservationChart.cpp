@@ -1,0 +1,217 @@
+#include "ConservationChart.h"
+
+#include "PictureFile.h"
+#include "SiteTable.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A site's pair of bars with its upright label, and what the value axis, its title
+// and the margins take.
+constexpr int pixelsPerSite = 18;
+constexpr int marginPixels = 160;
+
+// Past this many bars the site labels stand upright, one above each pair of bars.
+constexpr int levelLabelsUpTo = 20;
+
+QString counted(qsizetype count, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+QString share(int part, int whole, double percent)
+{
+    return QStringLiteral("%1/%2 (%3%)").arg(part).arg(whole).arg(percent, 0, 'f', 1);
+}
+
+QBarSeries *barSeries(const QChart *chart)
+{
+    const QList<QAbstractSeries *> series = chart->series();
+    return series.isEmpty() ? nullptr : qobject_cast<QBarSeries *>(series.constFirst());
+}
+
+QBarSet *setAt(const QChart *chart, int index)
+{
+    const QBarSeries *series = barSeries(chart);
+    return series && series->count() > index ? series->barSets().at(index) : nullptr;
+}
+
+} // namespace
+
+std::vector<int> ConservationChart::shownRows(const SiteTable &sites, double minimumPercent)
+{
+    std::vector<int> rows;
+    for (int r = 0; r < sites.rowCount(); ++r) {
+        if (std::round(sites.percentSequons(r) * 10) / 10 >= minimumPercent)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+QChart *ConservationChart::create()
+{
+    auto *chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setTheme(QChart::ChartThemeLight);
+    chart->setBackgroundRoundness(0);
+    // The background reaches the edges: no grey frame in a view, no white one in a
+    // picture.
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setMargins(QMargins(8, 8, 8, 8));
+    QFont titleFont = chart->titleFont();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont.setBold(true);
+    chart->setTitleFont(titleFont);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    return chart;
+}
+
+void ConservationChart::setBars(QChart *chart, const SiteTable &sites, const std::vector<int> &rows,
+                                double minimumPercent)
+{
+    clear(chart);
+    chart->setTitle(title(sites));
+
+    auto *strains = new QBarSet(QStringLiteral("Strains with a sequon"));
+    auto *covering = new QBarSet(QStringLiteral("Covering strains with a sequon"));
+    strains->setColor(QColor(0x2b, 0x6c, 0xb0));
+    strains->setBorderColor(strains->color());
+    covering->setColor(QColor(0xf0, 0x9a, 0x3e));
+    covering->setBorderColor(covering->color());
+    QList<qreal> strainValues;
+    QList<qreal> coveringValues;
+    QStringList labels;
+    strainValues.reserve(qsizetype(rows.size()));
+    coveringValues.reserve(qsizetype(rows.size()));
+    labels.reserve(qsizetype(rows.size()));
+    for (int row : rows) {
+        strainValues << sites.percentSequons(row);
+        coveringValues << sites.percentCovered(row);
+        labels << sites.label(row);
+    }
+    // Whole lists: appending bar by bar repaints the series each time.
+    strains->append(strainValues);
+    covering->append(coveringValues);
+
+    auto *series = new QBarSeries;
+    series->setBarWidth(0.85);
+    series->append(strains);
+    series->append(covering);
+    chart->addSeries(series);
+
+    auto *siteAxis = new QBarCategoryAxis;
+    siteAxis->append(labels);
+    siteAxis->setTitleText(siteAxisTitle(sites, minimumPercent));
+    siteAxis->setGridLineVisible(false);
+    if (rows.size() > size_t(levelLabelsUpTo))
+        siteAxis->setLabelsAngle(-90);
+    // The axis measures upright labels against the width of a bar and cuts them to
+    // "..."; 18 pixels a site leave room for every label.
+    siteAxis->setTruncateLabels(false);
+    chart->addAxis(siteAxis, Qt::AlignBottom);
+    series->attachAxis(siteAxis);
+
+    auto *percentAxis = new QValueAxis;
+    percentAxis->setRange(0, 100);
+    percentAxis->setTickCount(6);
+    percentAxis->setMinorTickCount(1);
+    percentAxis->setLabelFormat(QStringLiteral("%d"));
+    percentAxis->setTitleText(QStringLiteral("Strains (%)"));
+    chart->addAxis(percentAxis, Qt::AlignLeft);
+    series->attachAxis(percentAxis);
+}
+
+void ConservationChart::clear(QChart *chart)
+{
+    chart->removeAllSeries();
+    const QList<QAbstractAxis *> axes = chart->axes();
+    for (QAbstractAxis *axis : axes) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    chart->setTitle(QString());
+}
+
+QBarSet *ConservationChart::strainSet(const QChart *chart)
+{
+    return setAt(chart, 0);
+}
+
+QBarSet *ConservationChart::coveringSet(const QChart *chart)
+{
+    return setAt(chart, 1);
+}
+
+QString ConservationChart::title(const SiteTable &sites)
+{
+    return QStringLiteral("Sequon conservation — ") + sites.hits().numbering().description();
+}
+
+QString ConservationChart::siteAxisTitle(const SiteTable &sites, double minimumPercent)
+{
+    const QString strains = counted(sites.strainTotal(), "strain", "strains");
+    if (minimumPercent <= 0)
+        return QStringLiteral("Site (every site with a sequon, %1)").arg(strains);
+    return QStringLiteral("Site (sequons in at least %1% of %2)")
+        .arg(QString::number(minimumPercent, 'g', 4), strains);
+}
+
+QString ConservationChart::toolTip(const SiteTable &sites, int row)
+{
+    const SiteTable::Row &counts = sites.row(row);
+    QString text =
+        QStringLiteral("Site %1\nStrains with a sequon: %2\nCovering strains with a sequon: %3\n")
+            .arg(sites.label(row), share(counts.sequons, sites.strainTotal(), sites.percentSequons(row)),
+                 share(counts.sequons, counts.covered, sites.percentCovered(row)));
+    const int peptides = sites.peptideCount(row);
+    if (peptides == 0)
+        return text + QStringLiteral("No peptide: no strain has a hit here");
+    text += counted(peptides, "peptide:", "peptides:");
+    const int *ids = sites.peptideIds(row);
+    const int listed = std::min(peptides, peptidesListed);
+    for (int i = 0; i < listed; ++i) {
+        const std::string_view letters = sites.hits().peptides().bytes(ids[i]);
+        text += QStringLiteral("\n  ") + QString::fromUtf8(letters.data(), qsizetype(letters.size()));
+    }
+    if (peptides > listed)
+        text += QStringLiteral("\n  and %1 more").arg(peptides - listed);
+    return text;
+}
+
+QSize ConservationChart::pictureSize(int bars)
+{
+    return QSize(std::max(800, pixelsPerSite * bars + marginPixels), 500);
+}
+
+int ConservationChart::sitesFitting(int width)
+{
+    return std::max(1, (width - marginPixels) / pixelsPerSite);
+}
+
+bool saveConservationChart(const SiteTable &sites, const QString &path, QString *error, double minimumPercent)
+{
+    const std::vector<int> rows = ConservationChart::shownRows(sites, minimumPercent);
+    const QSize size = ConservationChart::pictureSize(int(rows.size()));
+    // The scene owns the chart and lays it out without a view.
+    QGraphicsScene scene;
+    QChart *chart = ConservationChart::create();
+    ConservationChart::setBars(chart, sites, rows, minimumPercent);
+    scene.addItem(chart);
+    chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+    const QRectF source(QPointF(0, 0), QSizeF(size));
+    return savePicture(
+        path, size, [&](QPainter &painter, const QRectF &target) { scene.render(&painter, target, source); },
+        error);
+}

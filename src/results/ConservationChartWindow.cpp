@@ -1,0 +1,307 @@
+#include "ConservationChartWindow.h"
+
+#include "ConservationChart.h"
+#include "HitSet.h"
+#include "ResultSaver.h"
+#include "SiteJob.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCursor>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QEvent>
+#include <QIODevice>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// The slider moves in tenths of a percent, as the spin box shows it.
+constexpr int sliderSteps = 10;
+
+QString counted(qsizetype count, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+} // namespace
+
+ConservationChartWindow::ConservationChartWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window), m_chart(ConservationChart::create())
+{
+    setWindowTitle(tr("Site Conservation"));
+
+    m_numberingLine = new QLabel(this);
+    m_numberingLine->setObjectName(QStringLiteral("numberingLine"));
+    m_numberingLine->setTextFormat(Qt::PlainText);
+
+    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider->setObjectName(QStringLiteral("minimumSlider"));
+    m_slider->setRange(0, 100 * sliderSteps);
+    m_slider->setSingleStep(1);
+    m_slider->setPageStep(sliderSteps);
+    m_slider->setToolTip(tr("Hides the sites where fewer strains have a sequon"));
+    m_minimumPercent = new QDoubleSpinBox(this);
+    m_minimumPercent->setObjectName(QStringLiteral("minimumPercent"));
+    m_minimumPercent->setRange(0, 100);
+    m_minimumPercent->setDecimals(1);
+    m_minimumPercent->setSingleStep(0.5);
+    m_minimumPercent->setSuffix(QStringLiteral(" %"));
+    m_minimumPercent->setToolTip(m_slider->toolTip());
+    auto *minimumLabel = new QLabel(tr("&Sequons in at least:"), this);
+    minimumLabel->setBuddy(m_minimumPercent);
+
+    m_shownCount = new QLabel(this);
+    m_shownCount->setObjectName(QStringLiteral("shownCount"));
+    m_exportPng = new QPushButton(tr("Export &PNG…"), this);
+    m_exportPng->setObjectName(QStringLiteral("exportPngButton"));
+    m_exportPng->setToolTip(tr("Saves the chart as shown, one bar pair per site, as a PNG picture"));
+    m_exportSvg = new QPushButton(tr("Export S&VG…"), this);
+    m_exportSvg->setObjectName(QStringLiteral("exportSvgButton"));
+    m_exportSvg->setToolTip(tr("Saves the chart as shown, one bar pair per site, as an SVG drawing"));
+
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(minimumLabel);
+    controls->addWidget(m_slider, 1);
+    controls->addWidget(m_minimumPercent);
+    controls->addWidget(new QLabel(tr("of strains"), this));
+    controls->addSpacing(12);
+    controls->addWidget(m_shownCount);
+    controls->addStretch(1);
+    controls->addWidget(m_exportPng);
+    controls->addWidget(m_exportSvg);
+
+    m_view = new QChartView(m_chart);
+    m_view->setObjectName(QStringLiteral("chartView"));
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->installEventFilter(this);
+    // Many sites are scrolled through, so that the labels stay readable and the
+    // value axis, title and legend stay in sight.
+    m_siteScroll = new QScrollBar(Qt::Horizontal, this);
+    m_siteScroll->setObjectName(QStringLiteral("siteScrollBar"));
+    m_siteScroll->hide();
+
+    m_exportedLine = new QLabel(this);
+    m_exportedLine->setObjectName(QStringLiteral("exportedLine"));
+    m_exportedLine->setTextFormat(Qt::PlainText);
+    m_exportedLine->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_numberingLine);
+    layout->addLayout(controls);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_siteScroll);
+    layout->addWidget(m_exportedLine);
+    resize(1100, 640);
+
+    connect(m_slider, &QSlider::valueChanged, this,
+            [this](int value) { setMinimumPercent(double(value) / sliderSteps); });
+    connect(m_minimumPercent, &QDoubleSpinBox::valueChanged, this,
+            &ConservationChartWindow::setMinimumPercent);
+    connect(m_siteScroll, &QScrollBar::valueChanged, this, &ConservationChartWindow::fitSites);
+    connect(m_exportPng, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("png")); });
+    connect(m_exportSvg, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("svg")); });
+
+    setMinimumPercent(ConservationChart::defaultMinimumPercent);
+    updateLines();
+}
+
+ConservationChartWindow::~ConservationChartWindow()
+{
+    // A count still running stops at its next check and deletes itself; it holds
+    // its own share of the hit set.
+    stopCounting();
+}
+
+SiteJob *ConservationChartWindow::countingJob() const
+{
+    return m_job;
+}
+
+void ConservationChartWindow::stopCounting()
+{
+    if (!m_job)
+        return;
+    // The job ends on its own and deletes itself; nothing of it is shown.
+    disconnect(m_job, nullptr, this, nullptr);
+    m_job->requestStop();
+    m_job = nullptr;
+}
+
+void ConservationChartWindow::setHits(std::shared_ptr<const HitSet> hits)
+{
+    showTable(nullptr);
+    if (!hits)
+        return;
+    // No parent: a job outlives a window closed while it counts, and ends on its own
+    // (deleting a running job from its owner would wait on the GUI thread).
+    auto *job = new SiteJob(std::move(hits));
+    m_job = job;
+    connect(job, &Job::succeeded, this, [this, job] {
+        m_job = nullptr;
+        showTable(job->listing()->table);
+    });
+    // A count this window stops is disconnected first, and counting has no failure:
+    // these ends come only if that ever changes.
+    const auto ended = [this] {
+        m_job = nullptr;
+        updateLines();
+    };
+    connect(job, &Job::stopped, this, ended);
+    connect(job, &Job::failed, this, ended);
+    job->start();
+    updateLines();
+}
+
+void ConservationChartWindow::showTable(std::shared_ptr<const SiteTable> sites)
+{
+    stopCounting();
+    m_sites = std::move(sites);
+    updateBars(true);
+}
+
+double ConservationChartWindow::minimumPercent() const
+{
+    return m_minimumPercent->value();
+}
+
+void ConservationChartWindow::setMinimumPercent(double percent)
+{
+    {
+        // Each control follows the other without calling back.
+        const QSignalBlocker blockSpin(m_minimumPercent);
+        const QSignalBlocker blockSlider(m_slider);
+        m_minimumPercent->setValue(percent);
+        m_slider->setValue(int(std::lround(m_minimumPercent->value() * sliderSteps)));
+    }
+    updateBars(false);
+}
+
+void ConservationChartWindow::updateBars(bool force)
+{
+    const double minimum = minimumPercent();
+    if (!m_sites) {
+        m_rows.clear();
+        ConservationChart::clear(m_chart);
+    } else {
+        std::vector<int> rows = ConservationChart::shownRows(*m_sites, minimum);
+        if (force || rows != m_rows) {
+            m_rows = std::move(rows);
+            ConservationChart::setBars(m_chart, *m_sites, m_rows, minimum);
+            for (QBarSet *set :
+                 {ConservationChart::strainSet(m_chart), ConservationChart::coveringSet(m_chart)})
+                connect(set, &QBarSet::hovered, this, &ConservationChartWindow::showToolTip);
+            m_siteScroll->setValue(0);
+            fitSites();
+        } else if (minimum != m_barsMinimum) {
+            // The same bars: only the axis that names the threshold changes.
+            const QList<QAbstractAxis *> axes = m_chart->axes(Qt::Horizontal);
+            if (!axes.isEmpty())
+                axes.constFirst()->setTitleText(ConservationChart::siteAxisTitle(*m_sites, minimum));
+        }
+    }
+    m_barsMinimum = minimum;
+    updateLines();
+}
+
+bool ConservationChartWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize)
+        fitSites();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ConservationChartWindow::fitSites()
+{
+    const QList<QAbstractAxis *> axes = m_chart->axes(Qt::Horizontal);
+    auto *axis = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(axes.constFirst());
+    const int bars = axis ? int(axis->count()) : 0;
+    const int fitting = ConservationChart::sitesFitting(m_view->width());
+    if (bars <= fitting) {
+        m_siteScroll->hide();
+        if (bars > 0)
+            axis->setRange(axis->at(0), axis->at(bars - 1));
+        return;
+    }
+    {
+        const QSignalBlocker block(m_siteScroll);
+        m_siteScroll->setRange(0, bars - fitting);
+        m_siteScroll->setPageStep(fitting);
+    }
+    m_siteScroll->show();
+    const int first = m_siteScroll->value();
+    axis->setRange(axis->at(first), axis->at(first + fitting - 1));
+}
+
+void ConservationChartWindow::updateLines()
+{
+    if (m_job)
+        m_numberingLine->setText(tr("Counting sites…"));
+    else if (m_sites)
+        m_numberingLine->setText(m_sites->hits().numbering().description() + QStringLiteral(" — ") +
+                                 counted(m_sites->strainTotal(), "strain", "strains"));
+    else
+        m_numberingLine->clear();
+    m_shownCount->setText(
+        m_sites ? tr("%1 of %2 shown").arg(m_rows.size()).arg(counted(m_sites->rowCount(), "site", "sites"))
+                : QString());
+    m_exportPng->setEnabled(m_sites != nullptr);
+    m_exportSvg->setEnabled(m_sites != nullptr);
+}
+
+void ConservationChartWindow::showToolTip(bool hovered, int bar)
+{
+    if (!hovered || !m_sites || bar < 0 || size_t(bar) >= m_rows.size()) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(QCursor::pos(), ConservationChart::toolTip(*m_sites, m_rows[size_t(bar)]), m_view);
+}
+
+void ConservationChartWindow::exportPicture(const QString &format)
+{
+    const std::shared_ptr<const SiteTable> sites = m_sites;
+    if (!sites)
+        return;
+    const double minimum = minimumPercent();
+    const QString filter = format == QLatin1String("svg") ? tr("SVG drawings (*.svg);;All files (*)")
+                                                          : tr("PNG pictures (*.png);;All files (*)");
+    // The picture is drawn into a file of its own and copied into the one chosen,
+    // which the saver replaces only when every byte is written.
+    const QString saved = ResultSaver::save(
+        this, tr("Export Chart"), filter, tr("Site Conservation"),
+        [&](QIODevice &out, const QString &fileName) {
+            // A name ending in .png or .svg says the format; another takes the button's.
+            const QString suffix = QFileInfo(fileName).suffix().toLower();
+            const QString ending =
+                suffix == QLatin1String("png") || suffix == QLatin1String("svg") ? suffix : format;
+            QTemporaryDir folder;
+            const QString drawn = folder.filePath(QStringLiteral("chart.") + ending);
+            QFile picture(drawn);
+            if (!folder.isValid() || !saveConservationChart(*sites, drawn, nullptr, minimum) ||
+                !picture.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray bytes = picture.readAll();
+            return out.write(bytes) == bytes.size();
+        });
+    if (saved.isEmpty())
+        return;
+    m_exportedLine->setText(
+        tr("Exported the chart of %1 to %2")
+            .arg(counted(qsizetype(m_rows.size()), "site", "sites"), QDir::toNativeSeparators(saved)));
+    m_exportedLine->show();
+}

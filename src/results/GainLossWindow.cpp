@@ -1,0 +1,212 @@
+#include "GainLossWindow.h"
+
+#include "GainLossJob.h"
+#include "GainLossModel.h"
+#include "HitSet.h"
+#include "ResultSaver.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIODevice>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString counted(qsizetype count, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+// Site lists may run long; the columns give them this much at first.
+constexpr int widestSiteColumn = 320;
+
+} // namespace
+
+GainLossWindow::GainLossWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window), m_model(new GainLossModel(this)), m_filter(new GainLossFilterModel(this))
+{
+    setWindowTitle(tr("Gain and Loss of Sites"));
+    m_filter->setSourceModel(m_model);
+
+    m_referenceLine = new QLabel(this);
+    m_referenceLine->setObjectName(QStringLiteral("referenceLine"));
+    m_referenceLine->setTextFormat(Qt::PlainText);
+    m_referenceLine->setWordWrap(true);
+
+    m_filterEdit = new QLineEdit(this);
+    m_filterEdit->setObjectName(QStringLiteral("itemFilter"));
+    m_filterEdit->setPlaceholderText(tr("Part of an item's name"));
+    m_filterEdit->setClearButtonEnabled(true);
+    auto *filterLabel = new QLabel(tr("&Filter:"), this);
+    filterLabel->setBuddy(m_filterEdit);
+    m_shownCount = new QLabel(this);
+    m_shownCount->setObjectName(QStringLiteral("shownCount"));
+    m_export = new QPushButton(tr("Export &TSV…"), this);
+    m_export->setObjectName(QStringLiteral("exportButton"));
+    m_export->setToolTip(
+        tr("Writes every item's gained, lost and not covered sites as tab-separated values"));
+
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(filterLabel);
+    controls->addWidget(m_filterEdit, 1);
+    controls->addSpacing(12);
+    controls->addWidget(m_shownCount);
+    controls->addWidget(m_export);
+
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("gainLossTable"));
+    m_table->setModel(m_filter);
+    // In file order until a header is clicked.
+    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_table->setSortingEnabled(true);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setAlternatingRowColors(true);
+    m_table->setWordWrap(false);
+    m_table->setToolTip(tr("Double-click an item to show it in the main window"));
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+
+    m_exportedLine = new QLabel(this);
+    m_exportedLine->setObjectName(QStringLiteral("exportedLine"));
+    m_exportedLine->setTextFormat(Qt::PlainText);
+    m_exportedLine->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_referenceLine);
+    layout->addLayout(controls);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_exportedLine);
+    resize(1000, 600);
+
+    connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &GainLossFilterModel::setText);
+    connect(m_filter, &QAbstractItemModel::rowsInserted, this, &GainLossWindow::updateLines);
+    connect(m_filter, &QAbstractItemModel::rowsRemoved, this, &GainLossWindow::updateLines);
+    connect(m_filter, &QAbstractItemModel::modelReset, this, &GainLossWindow::updateLines);
+    connect(m_filter, &QAbstractItemModel::layoutChanged, this, &GainLossWindow::updateLines);
+    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit strainActivated(m_filter->mapToSource(index).row());
+    });
+    connect(m_export, &QPushButton::clicked, this, &GainLossWindow::exportTable);
+
+    updateLines();
+}
+
+GainLossWindow::~GainLossWindow()
+{
+    // A comparison still running stops at its next check and deletes itself.
+    stopCounting();
+}
+
+GainLossJob *GainLossWindow::countingJob() const
+{
+    return m_job;
+}
+
+void GainLossWindow::stopCounting()
+{
+    if (!m_job)
+        return;
+    disconnect(m_job, nullptr, this, nullptr);
+    m_job->requestStop();
+    m_job = nullptr;
+}
+
+void GainLossWindow::setHits(std::shared_ptr<const HitSet> hits, int chosenStrain)
+{
+    stopCounting();
+    m_hits = std::move(hits);
+    m_model->setTable(nullptr);
+    m_exportedLine->hide();
+    m_referenceName.clear();
+
+    SequenceSites reference;
+    bool haveReference = false;
+    if (m_hits && m_hits->keepsSites()) {
+        if (const SequenceSites *numbered = m_hits->numberingReference()) {
+            reference = *numbered;
+            haveReference = true;
+        } else if (chosenStrain >= 0 && chosenStrain < m_hits->strainCount()) {
+            reference = m_hits->strainSites(chosenStrain);
+            haveReference = true;
+        }
+    }
+    if (haveReference) {
+        m_referenceName = reference.name;
+        // No parent: a job outlives a window closed while it counts, and ends on its
+        // own (deleting a running job would wait on the GUI thread).
+        auto *job = new GainLossJob(m_hits, std::move(reference));
+        m_job = job;
+        connect(job, &Job::succeeded, this, [this, job] {
+            m_job = nullptr;
+            m_model->setTable(job->table());
+            // The view measures a thousand rows at most: cheap for any file.
+            m_table->resizeColumnsToContents();
+            for (int column : {GainLossModel::GainedSites, GainLossModel::LostSites})
+                m_table->setColumnWidth(column, std::min(m_table->columnWidth(column), widestSiteColumn));
+            updateLines();
+        });
+        const auto ended = [this] {
+            m_job = nullptr;
+            updateLines();
+        };
+        connect(job, &Job::stopped, this, ended);
+        connect(job, &Job::failed, this, ended);
+        job->start();
+    }
+    updateLines();
+}
+
+void GainLossWindow::updateLines()
+{
+    const GainLossTable *table = m_model->table().get();
+    if (!m_hits) {
+        m_referenceLine->clear();
+    } else if (!m_hits->keepsSites()) {
+        m_referenceLine->setText(tr("The file was read without the sites of each strain."));
+    } else if (m_referenceName.isEmpty()) {
+        m_referenceLine->setText(tr("Choose an item in the main window to compare the strains with."));
+    } else {
+        const QString whose = m_hits->numberingReference() ? tr("the reference of the numbering")
+                                                           : tr("the item chosen in the main window");
+        QString text =
+            tr("Compared with %1 (%2) — %3").arg(m_referenceName, whose, m_hits->numbering().description());
+        if (m_job)
+            text += tr(" — comparing…");
+        else if (table)
+            text += QStringLiteral(" — ") + counted(table->strainCount(), "strain", "strains");
+        m_referenceLine->setText(text);
+    }
+    m_shownCount->setText(table ? QStringLiteral("%1 of %2")
+                                      .arg(m_filter->rowCount())
+                                      .arg(counted(table->strainCount(), "item", "items"))
+                                : QString());
+    m_export->setEnabled(table != nullptr);
+}
+
+void GainLossWindow::exportTable()
+{
+    const std::shared_ptr<const GainLossTable> table = m_model->table();
+    if (!table)
+        return;
+    const QString saved = ResultSaver::save(
+        this, tr("Export Gain and Loss"), tr("Tab-separated values (*.tsv);;All files (*)"),
+        tr("Gain and Loss of Sites"), [&](QIODevice &out, const QString &) { return table->write(out); });
+    if (saved.isEmpty())
+        return;
+    m_exportedLine->setText(
+        tr("Exported %1 to %2")
+            .arg(counted(table->strainCount(), "item", "items"), QDir::toNativeSeparators(saved)));
+    m_exportedLine->show();
+}

@@ -1,0 +1,327 @@
+#include "YearHeatMapWindow.h"
+
+#include "CollectionYear.h"
+#include "HitSet.h"
+#include "PictureFile.h"
+#include "ResultSaver.h"
+#include "SiteTableModel.h"
+#include "YearJob.h"
+
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QIODevice>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+
+QString counted(qsizetype count, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+// Paints the map at its own size; the scroll area around it shows a part.
+class HeatMapCanvas : public QWidget
+{
+public:
+    HeatMapCanvas(const YearHeatMap &map, QWidget *parent) : QWidget(parent), m_map(map)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    // Takes the size the map needs now.
+    void fit()
+    {
+        resize(m_map.size().isEmpty() ? QSize(1, 1) : m_map.size());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        if (m_map.size().isEmpty())
+            painter.fillRect(event->rect(), palette().window());
+        else
+            m_map.paint(painter, rect(), event->rect());
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QWidget::event(event);
+        auto *help = static_cast<QHelpEvent *>(event);
+        const YearHeatMap::Cell cell = m_map.cellAt(help->pos(), rect());
+        if (!cell.isValid()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        QToolTip::showText(help->globalPos(), m_map.cellText(cell.row, cell.column), this);
+        return true;
+    }
+
+private:
+    const YearHeatMap &m_map;
+};
+
+} // namespace
+
+YearHeatMapWindow::YearHeatMapWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(tr("Sites over Time"));
+
+    m_numberingLine = new QLabel(this);
+    m_numberingLine->setObjectName(QStringLiteral("numberingLine"));
+    m_numberingLine->setTextFormat(Qt::PlainText);
+
+    m_minimumStrains = new QSpinBox(this);
+    m_minimumStrains->setObjectName(QStringLiteral("minimumStrains"));
+    m_minimumStrains->setRange(1, 1000000);
+    m_minimumStrains->setValue(m_heatMap.minimumStrains());
+    m_minimumStrains->setToolTip(tr("Years with fewer strains are greyed: their shares say little"));
+    auto *strainsLabel = new QLabel(tr("&Grey years with fewer than"), this);
+    strainsLabel->setBuddy(m_minimumStrains);
+    auto *strainsUnit = new QLabel(tr("strains"), this);
+
+    m_minimumPercent = new QDoubleSpinBox(this);
+    m_minimumPercent->setObjectName(QStringLiteral("minimumPercent"));
+    m_minimumPercent->setRange(0, 100);
+    m_minimumPercent->setDecimals(1);
+    m_minimumPercent->setSuffix(QStringLiteral(" %"));
+    m_minimumPercent->setValue(1);
+    m_minimumPercent->setToolTip(tr("Hides the sites where fewer of all strains have a sequon"));
+    auto *percentLabel = new QLabel(tr("&Sites with sequons in at least"), this);
+    percentLabel->setBuddy(m_minimumPercent);
+    auto *percentUnit = new QLabel(tr("of strains"), this);
+
+    m_shownCount = new QLabel(this);
+    m_shownCount->setObjectName(QStringLiteral("shownCount"));
+
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(strainsLabel);
+    controls->addWidget(m_minimumStrains);
+    controls->addWidget(strainsUnit);
+    controls->addSpacing(16);
+    controls->addWidget(percentLabel);
+    controls->addWidget(m_minimumPercent);
+    controls->addWidget(percentUnit);
+    controls->addSpacing(16);
+    controls->addWidget(m_shownCount);
+    controls->addStretch(1);
+
+    m_canvas = new HeatMapCanvas(m_heatMap, this);
+    m_canvas->setObjectName(QStringLiteral("heatMap"));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("heatMapScroll"));
+    m_scroll->setWidget(m_canvas);
+    m_scroll->setBackgroundRole(QPalette::Base);
+
+    m_exportPng = new QPushButton(tr("Export &PNG…"), this);
+    m_exportPng->setObjectName(QStringLiteral("exportPngButton"));
+    m_exportPng->setToolTip(tr("Saves the heat map as shown as a PNG picture"));
+    m_exportSvg = new QPushButton(tr("Export S&VG…"), this);
+    m_exportSvg->setObjectName(QStringLiteral("exportSvgButton"));
+    m_exportSvg->setToolTip(tr("Saves the heat map as shown as an SVG drawing"));
+    m_exportTsv = new QPushButton(tr("Export &TSV…"), this);
+    m_exportTsv->setObjectName(QStringLiteral("exportTsvButton"));
+    m_exportTsv->setToolTip(tr("Writes every site and year, the hidden sites too, as tab-separated values"));
+    m_exportedLine = new QLabel(this);
+    m_exportedLine->setObjectName(QStringLiteral("exportedLine"));
+    m_exportedLine->setTextFormat(Qt::PlainText);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_exportedLine, 1);
+    buttons->addWidget(m_exportPng);
+    buttons->addWidget(m_exportSvg);
+    buttons->addWidget(m_exportTsv);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_numberingLine);
+    layout->addLayout(controls);
+    layout->addWidget(m_scroll, 1);
+    layout->addLayout(buttons);
+    resize(1100, 720);
+
+    connect(m_minimumStrains, &QSpinBox::valueChanged, this, [this](int minimum) {
+        m_heatMap.setMinimumStrains(minimum);
+        m_canvas->update();
+    });
+    connect(m_minimumPercent, &QDoubleSpinBox::valueChanged, this, &YearHeatMapWindow::chooseRows);
+    connect(m_exportPng, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("png")); });
+    connect(m_exportSvg, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("svg")); });
+    connect(m_exportTsv, &QPushButton::clicked, this, &YearHeatMapWindow::exportTable);
+
+    updateLines();
+}
+
+YearHeatMapWindow::~YearHeatMapWindow()
+{
+    // A count still running stops at its next check and deletes itself; it holds
+    // its own share of the hit set.
+    stopCounting();
+}
+
+YearJob *YearHeatMapWindow::countingJob() const
+{
+    return m_job;
+}
+
+void YearHeatMapWindow::stopCounting()
+{
+    if (!m_job)
+        return;
+    disconnect(m_job, nullptr, this, nullptr);
+    m_job->requestStop();
+    m_job = nullptr;
+}
+
+void YearHeatMapWindow::setHits(std::shared_ptr<const HitSet> hits)
+{
+    stopCounting();
+    m_hits = std::move(hits);
+    m_exportedLine->clear();
+    showTable(nullptr);
+    if (m_hits && m_hits->keepsSites()) {
+        // No parent: a job outlives a window closed while it counts, and ends on its
+        // own (deleting a running job would wait on the GUI thread).
+        auto *job = new YearJob(m_hits);
+        m_job = job;
+        connect(job, &Job::succeeded, this, [this, job] {
+            m_job = nullptr;
+            showTable(job->table());
+        });
+        const auto ended = [this] {
+            m_job = nullptr;
+            updateLines();
+        };
+        connect(job, &Job::stopped, this, ended);
+        connect(job, &Job::failed, this, ended);
+        job->start();
+    }
+    updateLines();
+}
+
+void YearHeatMapWindow::showTable(std::shared_ptr<const YearTable> table)
+{
+    m_heatMap.setTable(std::move(table));
+    chooseRows();
+}
+
+void YearHeatMapWindow::chooseRows()
+{
+    if (const YearTable *table = m_heatMap.table().get()) {
+        // The share as the Sites window shows it, so that both keep the same sites.
+        const double minimum = m_minimumPercent->value();
+        std::vector<int> rows;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (SiteTableModel::shownPercent(table->sites().percentSequons(r)) >= minimum)
+                rows.push_back(r);
+        }
+        m_heatMap.setRows(std::move(rows));
+    }
+    static_cast<HeatMapCanvas *>(m_canvas)->fit();
+    updateLines();
+}
+
+void YearHeatMapWindow::updateLines()
+{
+    const YearTable *table = m_heatMap.table().get();
+    if (m_job) {
+        m_numberingLine->setText(tr("Counting sites by year…"));
+    } else if (table) {
+        const int columns = table->yearCount();
+        const bool unknownColumn = columns > 0 && table->year(columns - 1) == unknownYear;
+        const int unknown = unknownColumn ? table->strainsInYear(columns - 1) : 0;
+        const int years = unknownColumn ? columns - 1 : columns;
+        const int total = table->sites().strainTotal();
+        QString strains = counted(total, "strain", "strains");
+        if (years == 0) {
+            strains += total == 0 ? QString() : tr(", all of unknown year");
+        } else {
+            const QString span =
+                years == 1 ? QString::number(table->year(0))
+                           : QStringLiteral("%1–%2").arg(table->year(0)).arg(table->year(years - 1));
+            strains += QStringLiteral(": %1 in %2 (%3), %4 of unknown year")
+                           .arg(total - unknown)
+                           .arg(counted(years, "year", "years"), span)
+                           .arg(unknown);
+        }
+        m_numberingLine->setText(table->sites().hits().numbering().description() + QStringLiteral(" — ") +
+                                 strains);
+    } else if (m_hits && !m_hits->keepsSites()) {
+        m_numberingLine->setText(tr("The file was read without the sites of each strain."));
+    } else {
+        m_numberingLine->clear();
+    }
+    m_shownCount->setText(table ? QStringLiteral("%1 of %2")
+                                      .arg(m_heatMap.rows().size())
+                                      .arg(counted(table->rowCount(), "site", "sites"))
+                                : QString());
+    for (QPushButton *button : {m_exportPng, m_exportSvg, m_exportTsv})
+        button->setEnabled(table != nullptr);
+}
+
+void YearHeatMapWindow::exportPicture(const QString &format)
+{
+    if (!m_heatMap.table())
+        return;
+    const QString filter = format == QLatin1String("png") ? tr("PNG pictures (*.png);;All files (*)")
+                                                          : tr("SVG drawings (*.svg);;All files (*)");
+    const QString saved = ResultSaver::save(
+        this, tr("Export Heat Map"), filter, tr("Sites over Time"),
+        [&](QIODevice &out, const QString &fileName) {
+            // The picture is made in a file of its own and copied, so that the chosen
+            // file is replaced whole or not at all. A name ending in the other
+            // picture's ending gets that kind of picture.
+            const QString ending = QFileInfo(fileName).suffix().toLower();
+            const QString kind =
+                ending == QLatin1String("png") || ending == QLatin1String("svg") ? ending : format;
+            QTemporaryDir folder;
+            const QString path = folder.filePath(QStringLiteral("heatmap.") + kind);
+            QString error;
+            if (!folder.isValid() ||
+                !savePicture(
+                    path, m_heatMap.size(),
+                    [this](QPainter &painter, const QRectF &rect) { m_heatMap.paint(painter, rect); },
+                    &error))
+                return false;
+            QFile picture(path);
+            if (!picture.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray bytes = picture.readAll();
+            return out.write(bytes) == bytes.size();
+        });
+    if (!saved.isEmpty())
+        tellExported(
+            tr("the heat map of %1").arg(counted(qsizetype(m_heatMap.rows().size()), "site", "sites")),
+            saved);
+}
+
+void YearHeatMapWindow::exportTable()
+{
+    const std::shared_ptr<const YearTable> table = m_heatMap.table();
+    if (!table)
+        return;
+    const QString saved = ResultSaver::save(
+        this, tr("Export Sites over Time"), tr("Tab-separated values (*.tsv);;All files (*)"),
+        tr("Sites over Time"), [&](QIODevice &out, const QString &) { return table->write(out); });
+    if (!saved.isEmpty())
+        tellExported(tr("%1 by %2")
+                         .arg(counted(table->rowCount(), "site", "sites"),
+                              counted(table->yearCount(), "year column", "year columns")),
+                     saved);
+}
+
+void YearHeatMapWindow::tellExported(const QString &what, const QString &fileName)
+{
+    m_exportedLine->setText(tr("Exported %1 to %2").arg(what, QDir::toNativeSeparators(fileName)));
+}

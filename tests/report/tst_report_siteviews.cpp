@@ -1,0 +1,184 @@
+#include "ReportProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+// The batch command's site views: sites year by year, sites gained and lost against
+// the reference, and the conservation chart. The tables are worked out by hand.
+
+namespace {
+
+const QByteArray byYearHeader = "site\tyear\tstrains\tcovered\tsequons\tpercent\n";
+const QByteArray gainLossHeader = "item\tgained\tlost\tnot_covered\n";
+
+// Numbered on ref (an item of the file, 1990): ins has an insertion with a sequon
+// after residue 19, old lacks the sequon at 6, short begins at residue 10 and has
+// no year in its header.
+const QByteArray referenceStrains = ">ref A/Lab/1/90\nMCWKHNGSWYRCFEKDMWYGTAHKCWFMER\n"
+                                    ">ins |1995-02\nMCWKHNGSWYRCFEKDMWYNGTAHKCWFMER\n"
+                                    ">old A/Lab/3/1990 (H1N1)\nMCWKHAGSWYRCFEKDMWYGTAHKCWFMER\n"
+                                    ">short no year\nYRCFEKDMWYNGTAHKCWFMER\n";
+
+} // namespace
+
+class TestReportSiteViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void outputs_data();
+    void outputs();
+    void chart_data();
+    void chart();
+    void usageErrors_data();
+    void usageErrors();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_strains;
+};
+
+void TestReportSiteViews::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_strains = m_dir.filePath(QStringLiteral("strains.fa"));
+    QVERIFY(writeFile(m_strains, referenceStrains));
+}
+
+void TestReportSiteViews::outputs_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("listing");
+
+    // Site 6 is covered by the three strains of 1990 and 1995; short covers 19a only.
+    QTest::newRow("by year on the reference") << QStringList{"--reference", "ref", "--by-year", "-"}
+                                              << byYearHeader + "6\t1990\t2\t2\t1\t50\n"
+                                                                "6\t1995\t1\t1\t1\t100\n"
+                                                                "6\tunknown\t1\t0\t0\t0\n"
+                                                                "19a\t1990\t2\t2\t0\t0\n"
+                                                                "19a\t1995\t1\t1\t1\t100\n"
+                                                                "19a\tunknown\t1\t1\t1\t100\n";
+    // From residue 5, residue 6 is number 2 and residue 4 is -1.
+    QTest::newRow("by year, numbering start")
+        << QStringList{"--reference", "ref", "--numbering-start", "5", "--by-year", "-"}
+        << byYearHeader + "2\t1990\t2\t2\t1\t50\n"
+                          "2\t1995\t1\t1\t1\t100\n"
+                          "2\tunknown\t1\t0\t0\t0\n"
+                          "15a\t1990\t2\t2\t0\t0\n"
+                          "15a\t1995\t1\t1\t1\t100\n"
+                          "15a\tunknown\t1\t1\t1\t100\n";
+    QTest::newRow("by position") << QStringList{"--by-year", "-"}
+                                 << byYearHeader + "6\t1990\t2\t2\t1\t50\n"
+                                                   "6\t1995\t1\t1\t1\t100\n"
+                                                   "6\tunknown\t1\t1\t0\t0\n"
+                                                   "11\t1990\t2\t2\t0\t0\n"
+                                                   "11\t1995\t1\t1\t0\t0\n"
+                                                   "11\tunknown\t1\t1\t1\t100\n"
+                                                   "20\t1990\t2\t2\t0\t0\n"
+                                                   "20\t1995\t1\t1\t1\t100\n"
+                                                   "20\tunknown\t1\t1\t0\t0\n";
+    QTest::newRow("gain and loss") << QStringList{"--reference", "ref", "--gain-loss", "-"}
+                                   << gainLossHeader + ">ref\t\t\t\n"
+                                                       ">ins\t19a\t\t\n"
+                                                       ">old\t\t6\t\n"
+                                                       ">short\t19a\t\t6\n";
+}
+
+void TestReportSiteViews::outputs()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, listing);
+
+    const ReportRun run = runReport(QStringList{m_strains} + options);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, listing);
+
+    // The same into a file, beside another output.
+    const QString file = m_dir.filePath(QStringLiteral("out.tsv"));
+    QStringList toFile = options;
+    toFile.last() = file;
+    const ReportRun filed =
+        runReport(QStringList{m_strains, "--sites", m_dir.filePath("sites.tsv")} + toFile);
+    QCOMPARE(filed.exitCode, 0);
+    QCOMPARE(fileBytes(file), listing);
+}
+
+void TestReportSiteViews::chart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("svg") << QStringLiteral("chart.svg");
+    QTest::newRow("png, upper case") << QStringLiteral("chart.PNG");
+}
+
+// The chart file is a picture of the named kind, written with the other outputs.
+void TestReportSiteViews::chart()
+{
+    QFETCH(QString, name);
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    const ReportRun run =
+        runReport({m_strains, "--reference", "ref", "--chart", path, "--sites", m_dir.filePath("sites.tsv")});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray bytes = fileBytes(path);
+    if (name.endsWith(QLatin1String(".svg"))) {
+        QXmlStreamReader xml(bytes);
+        bool svg = false;
+        QStringList texts;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"svg")
+                svg = true;
+            else if (xml.tokenType() == QXmlStreamReader::Characters)
+                texts << xml.text().toString().trimmed();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(svg);
+        // The two sites' labels are on the axis.
+        QVERIFY2(texts.contains(QStringLiteral("6")) && texts.contains(QStringLiteral("19a")),
+                 qPrintable(texts.join(u'|')));
+    } else {
+        QVERIFY(bytes.startsWith("\x89PNG\r\n\x1a\n"));
+    }
+
+    // A chart that cannot be written fails the run and says where.
+    const QString unwritable = m_dir.filePath(QStringLiteral("no-such-folder/") + name);
+    const ReportRun failed = runReport({m_strains, "--chart", unwritable});
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY2(failed.err.startsWith("quenmark-report: cannot write " + unwritable.toUtf8() + ": "),
+             failed.err.constData());
+}
+
+void TestReportSiteViews::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("gain and loss without a reference")
+        << QStringList{"--gain-loss", "-"}
+        << QByteArray("--gain-loss needs --reference: the items are compared with the reference.");
+    QTest::newRow("chart of another kind") << QStringList{"--chart", "chart.pdf"}
+                                           << QByteArray("--chart needs a file name ending in .svg or .png.");
+    QTest::newRow("chart to standard output")
+        << QStringList{"--chart", "-"} << QByteArray("--chart needs a file name ending in .svg or .png.");
+    QTest::newRow("by year twice") << QStringList{"--by-year", "a", "--by-year", "b"}
+                                   << QByteArray("--by-year is given more than once.");
+}
+
+void TestReportSiteViews::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, reason);
+
+    const ReportRun run = runReport(QStringList{m_strains} + arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith("quenmark-report: " + reason + "\n\nUsage: quenmark-report FILE "),
+             run.err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestReportSiteViews)
+#include "tst_report_siteviews.moc"

@@ -1,0 +1,221 @@
+// The main window's views of the file's sites: the Tools menu opens the
+// conservation chart, the sites over time and the gain and loss table, each once;
+// the summary and split windows open the chart; every view follows the file on
+// display and its numbering, and the gain and loss table compares with the chosen
+// item unless sites are numbered on a reference.
+// numbering-reference.fa: ref has a sequon at residue 6; ins is ref with an N
+// inserted after residue 19, which makes a sequon there: by position 6 and 20, on
+// ref 6 and 19a.
+
+#include "ConservationChartWindow.h"
+#include "GainLossModel.h"
+#include "GainLossWindow.h"
+#include "HitSet.h"
+#include "MainWindow.h"
+#include "ResultWindow.h"
+#include "SiteTable.h"
+#include "YearHeatMapWindow.h"
+#include "YearTable.h"
+
+#include "ModalScript.h"
+#include "OpenThroughDialog.h"
+#include "TestDatabase.h"
+#include "TestFiles.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCommandLinkButton>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSiteViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    }
+    void cleanupTestCase() { closeDefaultDatabase(); }
+
+    void init()
+    {
+        m_window.reset(new MainWindow);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        const auto widgets = QApplication::topLevelWidgets();
+        for (QWidget *w : widgets)
+            QVERIFY2(!w->isVisible(), w->metaObject()->className());
+    }
+
+    void viewsNeedAFile_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("chart") << QStringLiteral("action_Chart");
+        QTest::newRow("years") << QStringLiteral("action_Years");
+        QTest::newRow("gain and loss") << QStringLiteral("action_GainLoss");
+    }
+
+    void viewsNeedAFile()
+    {
+        QFETCH(QString, action);
+        ModalScript script({clickButton(QStringLiteral("OK"))});
+        m_window->findChild<QAction *>(action)->trigger();
+        QTRY_VERIFY(script.done());
+        QCOMPARE(script.titles, QStringList({"Choose File"}));
+        QVERIFY(!m_window->findChild<ConservationChartWindow *>());
+        QVERIFY(!m_window->findChild<YearHeatMapWindow *>());
+        QVERIFY(!m_window->findChild<GainLossWindow *>());
+    }
+
+    // Each view opens once from the Tools menu and shows the file's sites.
+    void toolsMenuOpensEachViewOnce()
+    {
+        QVERIFY(openFixture(fixture("numbering-reference.fa")));
+        for (int twice = 0; twice < 2; ++twice) {
+            action("action_Chart")->trigger();
+            action("action_Years")->trigger();
+            action("action_GainLoss")->trigger();
+        }
+        QCOMPARE(m_window->findChildren<ConservationChartWindow *>().size(), 1);
+        QCOMPARE(m_window->findChildren<YearHeatMapWindow *>().size(), 1);
+        QCOMPARE(m_window->findChildren<GainLossWindow *>().size(), 1);
+        auto *chart = m_window->findChild<ConservationChartWindow *>();
+        auto *years = m_window->findChild<YearHeatMapWindow *>();
+        QVERIFY(chart->isVisible() && years->isVisible());
+        QTRY_VERIFY(!chart->isCounting() && !years->isCounting() && !gainLoss()->isCounting());
+        QCOMPARE(siteLabels(*chart->sites()), QStringList({"6", "20"}));
+        QCOMPARE(years->table()->rowCount(), 2);
+        QCOMPARE(years->table()->yearLabel(0), QStringLiteral("unknown"));
+        chart->close();
+        years->close();
+        gainLoss()->close();
+        QTRY_VERIFY(!m_window->findChild<ConservationChartWindow *>());
+    }
+
+    // Against the chosen item by position; against the numbering's reference once
+    // sites are numbered on one, whatever item is chosen.
+    void gainLossFollowsTheChosenItemAndTheNumbering()
+    {
+        QVERIFY(openFixture(fixture("numbering-reference.fa")));
+        action("action_GainLoss")->trigger();
+        QTRY_VERIFY(!gainLoss()->isCounting());
+        QCOMPARE(changeRows(), QList<QStringList>({{">ref", "", "", ""}, {">ins", "20", "", ""}}));
+
+        chooser()->setCurrentIndex(1);
+        QTRY_VERIFY(!gainLoss()->isCounting());
+        QCOMPARE(changeRows(), QList<QStringList>({{">ref", "", "20", ""}, {">ins", "", "", ""}}));
+
+        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
+        NumberingRequest request;
+        request.reference = QStringLiteral("ref");
+        m_window->setNumbering(request);
+        QTRY_VERIFY(finished.count() == 1 && !m_window->isBusy());
+        QTRY_VERIFY(!gainLoss()->isCounting());
+        QCOMPARE(changeRows(), QList<QStringList>({{">ref", "", "", ""}, {">ins", "19a", "", ""}}));
+        chooser()->setCurrentIndex(0);
+        QTRY_VERIFY(!gainLoss()->isCounting());
+        QCOMPARE(changeRows(), QList<QStringList>({{">ref", "", "", ""}, {">ins", "19a", "", ""}}));
+
+        // A strain asked for in the table is shown in the main window.
+        emit gainLoss()->strainActivated(1);
+        QCOMPARE(chooser()->currentIndex(), 1);
+        gainLoss()->close();
+    }
+
+    // The views follow the file on display.
+    void viewsFollowANewFile()
+    {
+        QVERIFY(openFixture(fixture("numbering-reference.fa")));
+        action("action_Chart")->trigger();
+        auto *chart = m_window->findChild<ConservationChartWindow *>();
+        QTRY_VERIFY(!chart->isCounting());
+        const HitSet *first = chart->sites() ? &chart->sites()->hits() : nullptr;
+        QVERIFY(first);
+        QVERIFY(openFixture(fixture("sites-four-strains.fa")));
+        QTRY_VERIFY(!chart->isCounting() && chart->sites() && &chart->sites()->hits() != first);
+        QCOMPARE(chart->sites()->strainTotal(), 4);
+        chart->close();
+    }
+
+    void resultWindowsOpenTheChart_data()
+    {
+        QTest::addColumn<QString>("resultButton");
+        QTest::newRow("summary") << QStringLiteral("clButton_summary");
+        QTest::newRow("split") << QStringLiteral("clButton_Splitter");
+    }
+
+    void resultWindowsOpenTheChart()
+    {
+        QFETCH(QString, resultButton);
+        QVERIFY(openFixture(fixture("numbering-reference.fa")));
+        m_window->findChild<QCommandLinkButton *>(resultButton)->click();
+        QPointer<ResultWindow> window = m_window->findChild<ResultWindow *>();
+        QVERIFY(window);
+        auto *chartButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_chart"));
+        QVERIFY(chartButton);
+        QCOMPARE(chartButton->text(), QStringLiteral("Chart…"));
+        chartButton->click();
+        chartButton->click();
+        QCOMPARE(m_window->findChildren<ConservationChartWindow *>().size(), 1);
+        auto *chart = m_window->findChild<ConservationChartWindow *>();
+        QVERIFY(chart->isVisible());
+        QTRY_VERIFY(!chart->isCounting());
+        QCOMPARE(siteLabels(*chart->sites()), QStringList({"6", "20"}));
+        chart->close();
+        QTRY_VERIFY(window && !window->isAggregating());
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+
+private:
+    bool openFixture(const QString &path)
+    {
+        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
+        return openThroughDialog(m_window.get(), path, 10000) && finished.count() == 1 &&
+               finished.at(0).at(0).toBool();
+    }
+    QAction *action(const char *name) { return m_window->findChild<QAction *>(QLatin1String(name)); }
+    QComboBox *chooser() { return m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle")); }
+    GainLossWindow *gainLoss() { return m_window->findChild<GainLossWindow *>(); }
+
+    static QStringList siteLabels(const SiteTable &sites)
+    {
+        QStringList labels;
+        for (int row = 0; row < sites.rowCount(); ++row)
+            labels << sites.label(row);
+        return labels;
+    }
+
+    // Item, gained, lost and not covered sites of every row, in file order.
+    QList<QStringList> changeRows()
+    {
+        const GainLossModel *model = gainLoss()->gainLossModel();
+        QList<QStringList> rows;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column : {GainLossModel::Item, GainLossModel::GainedSites, GainLossModel::LostSites,
+                               GainLossModel::NotCoveredSites})
+                cells << model->index(row, column).data().toString();
+            rows << cells;
+        }
+        return rows;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+QTEST_MAIN(TestSiteViews)
+#include "tst_siteviews.moc"

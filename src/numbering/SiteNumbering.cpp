@@ -70,22 +70,43 @@ QString SiteNumbering::description() const
 
 QString referenceShortName(const QString &header)
 {
-    QString name = header.startsWith(u'>') ? header.mid(1) : header;
-    const QStringList words = name.split(QRegularExpression(QStringLiteral("[\\s|]+")), Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return name;
-    for (QString word : words) {
-        if (!word.contains(u'/'))
-            continue;
+    const QString name = header.startsWith(u'>') ? header.mid(1) : header;
+    // A strain name ends at its year, two or four digits after a slash; it may hold
+    // blanks before that ("A/Puerto Rico/8/1934").
+    static const QRegularExpression yearEnd(QStringLiteral("/(\\d{2}|\\d{4})$"));
+    static const QRegularExpression bracket(QStringLiteral("[()\\[\\]]"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const auto stripped = [](QString words) {
         // A name in brackets, as a description of the virus writes it:
         // "(A/Boston/DOA2107/2012(H3N2))". It ends at the subtype or the bracket.
-        while (word.startsWith(u'(') || word.startsWith(u'['))
-            word.remove(0, 1);
-        static const QRegularExpression bracket(QStringLiteral("[()\\[\\]]"));
-        const qsizetype end = word.indexOf(bracket);
+        while (words.startsWith(u'(') || words.startsWith(u'['))
+            words.remove(0, 1);
+        const qsizetype end = words.indexOf(bracket);
         if (end > 0)
-            word.truncate(end);
-        return word;
+            words.truncate(end);
+        return words;
+    };
+    QString firstWord;
+    for (const QString &field : name.split(u'|', Qt::SkipEmptyParts)) {
+        const QStringList words = field.split(blanks, Qt::SkipEmptyParts);
+        if (firstWord.isEmpty() && !words.isEmpty())
+            firstWord = words.first();
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            if (!words[i].contains(u'/'))
+                continue;
+            // The name with the words after it in its field, up to the one that
+            // ends it; without such a word, its first word.
+            QString joined;
+            for (qsizetype j = i; j < words.size() && j < i + 6; ++j) {
+                joined += (j > i ? QStringLiteral(" ") : QString()) + words[j];
+                const QString candidate = stripped(joined);
+                if (yearEnd.match(candidate).hasMatch())
+                    return candidate;
+                if (candidate.size() < joined.size())
+                    break; // a bracket closed the name
+            }
+            return stripped(words[i]);
+        }
     }
-    return words.first();
+    return firstWord.isEmpty() ? name : firstWord;
 }

@@ -24,7 +24,7 @@ QString counted(qsizetype count, const char *one, const char *many)
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
 
-// Site lists may run long; the columns give them this much at first.
+// Site lists may run long; the columns give them this much at most at first.
 constexpr int widestSiteColumn = 320;
 
 } // namespace
@@ -153,8 +153,12 @@ void GainLossWindow::setHits(std::shared_ptr<const HitSet> hits, int chosenStrai
             m_model->setTable(job->table());
             // The view measures a thousand rows at most: cheap for any file.
             m_table->resizeColumnsToContents();
+            // The rows measured are the first few; sorted, longer lists come up.
+            const int fewSites =
+                m_table->fontMetrics().horizontalAdvance(QStringLiteral("000a,000,000,000,000"));
             for (int column : {GainLossModel::GainedSites, GainLossModel::LostSites})
-                m_table->setColumnWidth(column, std::min(m_table->columnWidth(column), widestSiteColumn));
+                m_table->setColumnWidth(column,
+                                        std::clamp(m_table->columnWidth(column), fewSites, widestSiteColumn));
             updateLines();
         });
         const auto ended = [this] {

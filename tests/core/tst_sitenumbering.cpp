@@ -172,6 +172,14 @@ void TestSiteNumbering::referenceShortName_data()
         << "A/Boston/DOA2107/2012";
     QTest::newRow("strain in parentheses, no subtype") << ">KF789866.1 HA (A/Texas/50/2012) segment 4"
                                                        << "A/Texas/50/2012";
+    QTest::newRow("strain name with blanks") << ">ACF41834 A/Puerto Rico/8/1934 1934// HA"
+                                             << "A/Puerto Rico/8/1934";
+    QTest::newRow("strain name with blanks, two-digit year") << ">X A/Hong Kong/1/68 (H3N2)"
+                                                             << "A/Hong Kong/1/68";
+    QTest::newRow("strain name that never ends") << ">X A/New York lab strain"
+                                                 << "A/New";
+    QTest::newRow("strain name does not run into the next field") << ">A/x|y/2007"
+                                                                  << "A/x";
     QTest::newRow("dotted name") << ">w004.31.KC247583"
                                  << "w004.31.KC247583";
 }

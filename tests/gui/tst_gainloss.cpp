@@ -158,8 +158,8 @@ void TestGainLoss::rows_data()
     QTest::addColumn<QList<QStringList>>("rows");
     QTest::addColumn<QString>("line");
 
-    // ref and same: sequons at 4 and 12, 16 long. two: 7, 12 and 15, 17 long.
-    // short: 4, 10 long. many: as ref, then eleven more from 17 to 47.
+    // ref and same: sequons at 4 and 12, 16 long. two: 7, 12 and 15, 18 long.
+    // short: 4, 10 long. many: as ref, then eleven more from 17 to 47, 50 long.
     QTest::newRow("against the first item")
         << positions << int(Positions) << 0
         << QList<QStringList>{{">ref", "0", "0", "0", "", "", ""},
@@ -179,7 +179,7 @@ void TestGainLoss::rows_data()
         << "Compared with >two (the item chosen in the main window) — Sites by position in each sequence — 5 "
            "strains";
     // ref has sequons at residues 9 and 15. sA's first is in the insertion after 9,
-    // sB's at 10; sShort ends at residue 11.
+    // sB's at 10; sShort ends at residue 12.
     const QList<QStringList> onReference{{">ref", "0", "0", "0", "", "", ""},
                                          {">sA", "1", "1", "0", "9a", "9", ""},
                                          {">sB", "1", "2", "0", "10", "9,15", ""},

@@ -485,7 +485,8 @@ void TestYearHeatMap::exportPicture()
     } else {
         QSvgRenderer svg(file);
         QVERIFY(svg.isValid());
-        QCOMPARE(svg.defaultSize(), map.size());
+        // Its size is written in millimetres; the view box keeps the pixels.
+        QCOMPARE(svg.viewBox(), QRect(QPoint(0, 0), map.size()));
         image = QImage(map.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);

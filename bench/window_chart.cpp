@@ -10,10 +10,11 @@
 // Reading the file and counting its sites first are timed for reference only.
 //
 //     build/bench/bench_window_chart FILE [--reference REF [--start N]] [--aligned]
-//                                    [--grab WINDOW.png] [--picture CHART.png|svg]
+//                                    [--minimum PERCENT] [--grab WINDOW.png]
+//                                    [--picture CHART.png|svg]
 //
 // --grab saves the window as shown, --picture the chart as the batch command
-// saves it.
+// saves it, both at the --minimum threshold (1 %).
 
 #include "ConservationChart.h"
 #include "ConservationChartWindow.h"
@@ -141,6 +142,9 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("start"), QStringLiteral("The reference residue numbered 1."),
                       QStringLiteral("N"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("aligned"), QStringLiteral("The file is an alignment.")});
+    parser.addOption({QStringLiteral("minimum"),
+                      QStringLiteral("The threshold, in percent of the strains, for --grab and --picture."),
+                      QStringLiteral("PERCENT"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("grab"), QStringLiteral("Save the window as shown to this PNG file."),
                       QStringLiteral("PNG")});
     parser.addOption({QStringLiteral("picture"), QStringLiteral("Save the chart to this PNG or SVG file."),
@@ -217,6 +221,13 @@ int main(int argc, char *argv[])
                     static_cast<long long>(freeze.stop()));
     }
 
+    const double minimum = parser.value(QStringLiteral("minimum")).toDouble();
+    painted.arm(clock);
+    window.setMinimumPercent(minimum);
+    // The chart lays out its axes in the event loop: a grab before that shows the old ones.
+    window.update();
+    if (!waitUntil([&] { return painted.paintedMs >= 0; }))
+        return fail("the window was not painted");
     if (parser.isSet(QStringLiteral("grab"))) {
         if (!window.grab().save(parser.value(QStringLiteral("grab"))))
             return fail("cannot save the window's picture");
@@ -224,7 +235,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("picture"))) {
         QString error;
         clock.restart();
-        if (!saveConservationChart(*sites, parser.value(QStringLiteral("picture")), &error))
+        if (!saveConservationChart(*sites, parser.value(QStringLiteral("picture")), &error, minimum))
             return fail(qPrintable(error));
         std::printf("chart saved          %.3f s\n", clock.elapsed() / 1000.0);
     }

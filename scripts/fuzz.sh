@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-missing.sh cmake make clang-14 libclang-rt-14-dev pkg-config qt6-base-dev \
-    qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev libparasail-dev zlib1g-dev
+    qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev libparasail-dev zlib1g-dev
 
 ALL_TARGETS=(fuzz_fasta_reader fuzz_scan_highlight fuzz_table_text)
 TARGETS=("$@")

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -23,7 +22,7 @@ namespace {
 constexpr int pixelsPerSite = 18;
 constexpr int marginPixels = 160;
 
-// Past this many bars the site labels stand upright, one above each pair of bars.
+// Past this many bars the site labels stand upright, one under each pair of bars.
 constexpr int levelLabelsUpTo = 20;
 
 QString counted(qsizetype count, const char *one, const char *many)

@@ -77,6 +77,8 @@ bool savePicture(const QString &path, QSize size,
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(QFileInfo(path).completeBaseName());
+        // As a picture: text in points takes the room it was measured for on screen.
+        svg.setResolution(QImage(1, 1, QImage::Format_ARGB32).logicalDpiX());
         QPainter painter;
         if (!painter.begin(&svg))
             return fail(error, cannotWrite(path, QStringLiteral("the SVG could not be started")));

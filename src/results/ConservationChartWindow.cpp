@@ -69,10 +69,12 @@ ConservationChartWindow::ConservationChartWindow(QWidget *parent)
     m_shownCount->setObjectName(QStringLiteral("shownCount"));
     m_exportPng = new QPushButton(tr("Export &PNG…"), this);
     m_exportPng->setObjectName(QStringLiteral("exportPngButton"));
-    m_exportPng->setToolTip(tr("Saves the chart as shown, one bar pair per site, as a PNG picture"));
+    m_exportPng->setToolTip(
+        tr("Saves the chart with every site shown, whatever the window holds, as a PNG picture"));
     m_exportSvg = new QPushButton(tr("Export S&VG…"), this);
     m_exportSvg->setObjectName(QStringLiteral("exportSvgButton"));
-    m_exportSvg->setToolTip(tr("Saves the chart as shown, one bar pair per site, as an SVG drawing"));
+    m_exportSvg->setToolTip(
+        tr("Saves the chart with every site shown, whatever the window holds, as an SVG drawing"));
 
     auto *controls = new QHBoxLayout;
     controls->addWidget(minimumLabel);
@@ -290,7 +292,9 @@ void ConservationChartWindow::exportPicture(const QString &format)
             const QString ending =
                 suffix == QLatin1String("png") || suffix == QLatin1String("svg") ? suffix : format;
             QTemporaryDir folder;
-            const QString drawn = folder.filePath(QStringLiteral("chart.") + ending);
+            // Named as chosen: an SVG's title is the file's name.
+            const QString drawn =
+                folder.filePath(QFileInfo(fileName).completeBaseName() + QLatin1Char('.') + ending);
             QFile picture(drawn);
             if (!folder.isValid() || !saveConservationChart(*sites, drawn, nullptr, minimum) ||
                 !picture.open(QIODevice::ReadOnly))

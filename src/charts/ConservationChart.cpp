@@ -199,18 +199,38 @@ int ConservationChart::sitesFitting(int width)
     return std::max(1, (width - marginPixels) / pixelsPerSite);
 }
 
-bool saveConservationChart(const SiteTable &sites, const QString &path, QString *error, double minimumPercent)
+namespace {
+
+// Lays the chart out in a scene of its own, without a view, and hands its size and
+// how to paint it to draw().
+template <class Draw> bool drawChart(const SiteTable &sites, double minimumPercent, Draw draw)
 {
     const std::vector<int> rows = ConservationChart::shownRows(sites, minimumPercent);
     const QSize size = ConservationChart::pictureSize(int(rows.size()));
-    // The scene owns the chart and lays it out without a view.
+    // The scene owns the chart.
     QGraphicsScene scene;
     QChart *chart = ConservationChart::create();
     ConservationChart::setBars(chart, sites, rows, minimumPercent);
     scene.addItem(chart);
     chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
     const QRectF source(QPointF(0, 0), QSizeF(size));
-    return savePicture(
-        path, size, [&](QPainter &painter, const QRectF &target) { scene.render(&painter, target, source); },
-        error);
+    return draw(size,
+                [&](QPainter &painter, const QRectF &target) { scene.render(&painter, target, source); });
+}
+
+} // namespace
+
+bool saveConservationChart(const SiteTable &sites, const QString &path, QString *error, double minimumPercent)
+{
+    return drawChart(sites, minimumPercent, [&](QSize size, const PaintPicture &paint) {
+        return savePicture(path, size, paint, error);
+    });
+}
+
+bool writeConservationChart(QIODevice &out, PictureFormat format, const QString &title,
+                            const SiteTable &sites, double minimumPercent, QString *error)
+{
+    return drawChart(sites, minimumPercent, [&](QSize size, const PaintPicture &paint) {
+        return writePicture(out, format, size, title, paint, error);
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureFile.h"
+
 #include <QSize>
 #include <QString>
 
@@ -56,3 +58,6 @@ public:
 // the file cannot be written.
 bool saveConservationChart(const SiteTable &sites, const QString &path, QString *error,
                            double minimumPercent = ConservationChart::defaultMinimumPercent);
+// The same picture written to a device (writePicture()), an SVG with the title given.
+bool writeConservationChart(QIODevice &out, PictureFormat format, const QString &title,
+                            const SiteTable &sites, double minimumPercent, QString *error);

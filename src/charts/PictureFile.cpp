@@ -9,18 +9,6 @@
 
 namespace {
 
-enum class Format { Png, Svg, Unknown };
-
-Format formatOf(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix();
-    if (suffix.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
-        return Format::Png;
-    if (suffix.compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0)
-        return Format::Svg;
-    return Format::Unknown;
-}
-
 bool fail(QString *error, const QString &message)
 {
     if (error)
@@ -45,50 +33,67 @@ void paintOnWhite(QPainter &painter, QSize size, const std::function<void(QPaint
 
 } // namespace
 
-bool savePicture(const QString &path, QSize size,
-                 const std::function<void(QPainter &, const QRectF &)> &paint, QString *error)
+std::optional<PictureFormat> pictureFormatOf(const QString &fileName)
 {
-    const Format format = formatOf(path);
-    if (format == Format::Unknown) {
-        return fail(error, QStringLiteral("Cannot save %1: a picture is saved as PNG or SVG, so its name "
-                                          "must end in .png or .svg")
-                               .arg(QDir::toNativeSeparators(path)));
-    }
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+        return PictureFormat::Png;
+    if (suffix.compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0)
+        return PictureFormat::Svg;
+    return std::nullopt;
+}
+
+bool writePicture(QIODevice &out, PictureFormat format, QSize size, const QString &title,
+                  const PaintPicture &paint, QString *error)
+{
     if (size.isEmpty())
-        return fail(error, cannotWrite(path, QStringLiteral("the picture has no size")));
-
-    // The file named is replaced only once the whole picture is written.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, cannotWrite(path, file.errorString()));
-
-    if (format == Format::Png) {
+        return fail(error, QStringLiteral("the picture has no size"));
+    if (format == PictureFormat::Png) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
         paintOnWhite(painter, size, paint);
         painter.end();
-        if (!image.save(&file, "PNG"))
-            return fail(error, cannotWrite(path, file.error() != QFileDevice::NoError
-                                                     ? file.errorString()
-                                                     : QStringLiteral("the PNG could not be encoded")));
-    } else {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(QFileInfo(path).completeBaseName());
-        // As a picture: text in points takes the room it was measured for on screen.
-        svg.setResolution(QImage(1, 1, QImage::Format_ARGB32).logicalDpiX());
-        QPainter painter;
-        if (!painter.begin(&svg))
-            return fail(error, cannotWrite(path, QStringLiteral("the SVG could not be started")));
-        paintOnWhite(painter, size, paint);
-        painter.end();
-        // The generator does not report failed writes; the device keeps them.
-        if (file.error() != QFileDevice::NoError)
-            return fail(error, cannotWrite(path, file.errorString()));
+        if (!image.save(&out, "PNG"))
+            return fail(error, out.errorString().isEmpty() ? QStringLiteral("the PNG could not be encoded")
+                                                           : out.errorString());
+        return true;
     }
-    if (!file.commit())
-        return fail(error, cannotWrite(path, file.errorString()));
+    QSvgGenerator svg;
+    svg.setOutputDevice(&out);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(title);
+    // As a picture: text in points takes the room it was measured for on screen.
+    svg.setResolution(QImage(1, 1, QImage::Format_ARGB32).logicalDpiX());
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return fail(error, QStringLiteral("the SVG could not be started"));
+    paintOnWhite(painter, size, paint);
+    painter.end();
+    // The generator does not report failed writes; the device keeps them.
+    auto *file = qobject_cast<QFileDevice *>(&out);
+    if (file && file->error() != QFileDevice::NoError)
+        return fail(error, file->errorString());
     return true;
+}
+
+bool savePicture(const QString &path, QSize size, const PaintPicture &paint, QString *error)
+{
+    const std::optional<PictureFormat> format = pictureFormatOf(path);
+    if (!format) {
+        return fail(error, QStringLiteral("Cannot save %1: a picture is saved as PNG or SVG, so its name "
+                                          "must end in .png or .svg")
+                               .arg(QDir::toNativeSeparators(path)));
+    }
+    // The file named is replaced only once the whole picture is written.
+    QSaveFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly))
+        reason = file.errorString();
+    else if (writePicture(file, *format, size, QFileInfo(path).completeBaseName(), paint, &reason) &&
+             !file.commit())
+        reason = file.errorString();
+    else if (!reason.isEmpty())
+        file.cancelWriting();
+    return reason.isEmpty() || fail(error, cannotWrite(path, reason));
 }

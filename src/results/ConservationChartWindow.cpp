@@ -12,7 +12,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QEvent>
@@ -22,7 +21,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -282,26 +280,15 @@ void ConservationChartWindow::exportPicture(const QString &format)
     const double minimum = minimumPercent();
     const QString filter = format == QLatin1String("svg") ? tr("SVG drawings (*.svg);;All files (*)")
                                                           : tr("PNG pictures (*.png);;All files (*)");
-    // The picture is drawn into a file of its own and copied into the one chosen,
-    // which the saver replaces only when every byte is written.
-    const QString saved = ResultSaver::save(
-        this, tr("Export Chart"), filter, tr("Site Conservation"),
-        [&](QIODevice &out, const QString &fileName) {
-            // A name ending in .png or .svg says the format; another takes the button's.
-            const QString suffix = QFileInfo(fileName).suffix().toLower();
-            const QString ending =
-                suffix == QLatin1String("png") || suffix == QLatin1String("svg") ? suffix : format;
-            QTemporaryDir folder;
-            // Named as chosen: an SVG's title is the file's name.
-            const QString drawn =
-                folder.filePath(QFileInfo(fileName).completeBaseName() + QLatin1Char('.') + ending);
-            QFile picture(drawn);
-            if (!folder.isValid() || !saveConservationChart(*sites, drawn, nullptr, minimum) ||
-                !picture.open(QIODevice::ReadOnly))
-                return false;
-            const QByteArray bytes = picture.readAll();
-            return out.write(bytes) == bytes.size();
-        });
+    const QString saved =
+        ResultSaver::save(this, tr("Export Chart"), filter, tr("Site Conservation"),
+                          [&](QIODevice &out, const QString &fileName) {
+                              // A name ending in .png or .svg says the format; another takes the button's.
+                              const PictureFormat kind = pictureFormatOf(fileName).value_or(
+                                  format == QLatin1String("svg") ? PictureFormat::Svg : PictureFormat::Png);
+                              return writeConservationChart(out, kind, QFileInfo(fileName).completeBaseName(),
+                                                            *sites, minimum, nullptr);
+                          });
     if (saved.isEmpty())
         return;
     m_exportedLine->setText(

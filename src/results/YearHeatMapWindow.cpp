@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -20,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -279,26 +277,12 @@ void YearHeatMapWindow::exportPicture(const QString &format)
     const QString saved = ResultSaver::save(
         this, tr("Export Heat Map"), filter, tr("Sites over Time"),
         [&](QIODevice &out, const QString &fileName) {
-            // The picture is made in a file of its own and copied, so that the chosen
-            // file is replaced whole or not at all. A name ending in the other
-            // picture's ending gets that kind of picture.
-            const QString ending = QFileInfo(fileName).suffix().toLower();
-            const QString kind =
-                ending == QLatin1String("png") || ending == QLatin1String("svg") ? ending : format;
-            QTemporaryDir folder;
-            const QString path = folder.filePath(QStringLiteral("heatmap.") + kind);
-            QString error;
-            if (!folder.isValid() ||
-                !savePicture(
-                    path, m_heatMap.size(),
-                    [this](QPainter &painter, const QRectF &rect) { m_heatMap.paint(painter, rect); },
-                    &error))
-                return false;
-            QFile picture(path);
-            if (!picture.open(QIODevice::ReadOnly))
-                return false;
-            const QByteArray bytes = picture.readAll();
-            return out.write(bytes) == bytes.size();
+            // A name ending in the other picture's ending gets that kind of picture.
+            const PictureFormat kind = pictureFormatOf(fileName).value_or(
+                format == QLatin1String("svg") ? PictureFormat::Svg : PictureFormat::Png);
+            return writePicture(
+                out, kind, m_heatMap.size(), QFileInfo(fileName).completeBaseName(),
+                [this](QPainter &painter, const QRectF &rect) { m_heatMap.paint(painter, rect); }, nullptr);
         });
     if (!saved.isEmpty())
         tellExported(

@@ -16,6 +16,7 @@
 // --grab saves the window as shown, --picture the chart as the batch command
 // saves it, both at the --minimum threshold (1 %).
 
+#include "WindowBench.h"
 #include "ConservationChart.h"
 #include "ConservationChartWindow.h"
 #include "FileScan.h"
@@ -36,57 +37,6 @@
 #include <functional>
 
 namespace {
-
-// The longest time the event loop went without serving a 5 ms timer.
-class FreezeMeter
-{
-public:
-    FreezeMeter()
-    {
-        m_ticker.setTimerType(Qt::PreciseTimer);
-        m_ticker.setInterval(5);
-        QObject::connect(&m_ticker, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_since.restart()); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_since.start();
-        m_ticker.start();
-    }
-    // The longest gap since start(), the one still open included.
-    qint64 stop()
-    {
-        m_ticker.stop();
-        return std::max(m_longest, m_since.elapsed());
-    }
-
-private:
-    QTimer m_ticker;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
-};
-
-// Runs an event loop until done() holds; false after a minute.
-bool waitUntil(const std::function<bool()> &done)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    bool met = false;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done()) {
-            met = true;
-            loop.quit();
-        }
-    });
-    poll.start(1);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return met;
-}
 
 // Notes when the chart's view has next been painted.
 class PaintWatch : public QObject

@@ -17,6 +17,8 @@
 #   6. reference_mode.sh on the 100,000-strain file (its first record as the
 #      reference) and, when ../shared/data holds them (SHARED=DIR elsewhere), on the
 #      5,970-strain H3N2 file numbered on A/Aichi/2/1968 from residue 17
+#   7. bench_window_chart and bench_window_years (the site views) on the
+#      100,000-strain file, and on the 1,000,000-strain one
 # SKIP_1M=1 leaves out the 1,000,000-strain file. Each step's whole output is
 # kept in DATA-DIRECTORY/logs and shown as it comes.
 set -u
@@ -37,7 +39,8 @@ rm -f "$logs"/*.log
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
 fi
-cmake --build "$build" --target quenmark-report bench_scan bench_store bench_shapes bench_window_open -j2 ||
+cmake --build "$build" --target quenmark-report bench_scan bench_store bench_shapes bench_window_open \
+    bench_window_chart bench_window_years -j2 ||
     exit 1
 
 [ -f "$small" ] || python3 "$here/gen_fasta.py" "$small" || exit 1
@@ -69,6 +72,12 @@ shared=${SHARED:-$here/../../shared/data}
 if [ -f "$shared/h3n2-ha-2023-2024.fa" ]; then
     step reference-h3n2 "$here/reference_mode.sh" "$shared/h3n2-ha-2023-2024.fa" "$build" 5 \
         "$shared/h3-reference-aichi-1968.fa" 17
+fi
+step views-chart-100k "$build/bench/bench_window_chart" "$small"
+step views-years-100k "$build/bench/bench_window_years" "$small"
+if [ "$skip_1m" != 1 ]; then
+    step views-chart-1m "$build/bench/bench_window_chart" "$large"
+    step views-years-1m "$build/bench/bench_window_years" "$large"
 fi
 
 # --- The summary: values read back from the logs. -----------------------------
@@ -130,3 +139,19 @@ row "reference numbering, 100k (median)" "$(reference reference-100k)" s 10
 row "reference numbering, H3N2 5,970 strains (median)" "$(reference reference-h3n2)" s 2
 row "window longest freeze, 100k (open, store, aggregate)" "$(window window-100k freeze)" ms 100
 row "window longest freeze, 1M (open, store, aggregate)" "$(window window-1m freeze)" ms 100
+views() { # LOG chart|heatmap|gainloss|freeze: seconds from the hit set to the view shown
+    [ -f "$logs/$1.log" ] || return 0
+    case $2 in
+    chart) sed -n 's/^open from hits .* \([0-9.]*\) s painted.*/\1/p' "$logs/$1.log" ;;
+    heatmap) sed -n 's/^heat map window .* \([0-9.]*\) s shown.*/\1/p' "$logs/$1.log" ;;
+    gainloss) sed -n 's/^gain\/loss window *\([0-9.]*\) s filled.*/\1/p' "$logs/$1.log" ;;
+    freeze) sed -n 's/.*longest freeze \([0-9]*\) ms.*/\1/p' "$logs/$1.log" | sort -n | tail -n 1 ;;
+    esac
+}
+row "conservation chart shown from the hits, 100k" "$(views views-chart-100k chart)" s 1
+row "sites over time shown from the hits, 100k" "$(views views-years-100k heatmap)" s 1
+row "gain and loss filled from the hits, 100k" "$(views views-years-100k gainloss)" s 1
+row "site views longest freeze, 100k" "$(larger "$(views views-chart-100k freeze)" \
+    "$(views views-years-100k freeze)")" ms 100
+row "site views longest freeze, 1M" "$(larger "$(views views-chart-1m freeze)" \
+    "$(views views-years-1m freeze)")" ms 100

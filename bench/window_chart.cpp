@@ -175,7 +175,7 @@ int main(int argc, char *argv[])
     painted.arm(clock);
     window.setMinimumPercent(minimum);
     // The chart lays out its axes in the event loop: a grab before that shows the old ones.
-    window.update();
+    window.chartView()->viewport()->update();
     if (!waitUntil([&] { return painted.paintedMs >= 0; }))
         return fail("the window was not painted");
     if (parser.isSet(QStringLiteral("grab"))) {

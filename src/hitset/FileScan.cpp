@@ -1,6 +1,7 @@
 #include "FileScan.h"
 
 #include "CollectionYear.h"
+#include "Enzyme.h"
 #include "FastaReader.h"
 #include "FastaText.h"
 #include "InputChecks.h"
@@ -74,8 +75,18 @@ struct RecordBatch
         size_t firstSequon; // in sequons, when sites are kept
         int firstSite = 1;  // the span of sites covered
         int lastSite = 0;
-        int sequence = -1;      // for pairwise alignment
-        int year = unknownYear; // when sites are kept
+        int sequence = -1;       // for pairwise alignment
+        int year = unknownYear;  // when sites are kept
+        size_t firstPeptide = 0; // in peptides, when asked for
+    };
+    // A peptide the request digests from a record's sequon.
+    struct Peptide
+    {
+        int sequon; // the record's sequon
+        int missed;
+        int sequons;       // of the record's sequons, those with their N inside
+        qsizetype letters; // in bytes
+        qsizetype length;
     };
 
     QByteArray bytes;
@@ -83,11 +94,48 @@ struct RecordBatch
     std::vector<Entry> records;
     std::vector<Hit> hits;
     std::vector<int> sequons;                                 // their sites, when kept
+    std::vector<Peptide> peptides;                            // when asked for
+    std::vector<quint16> enzymeMasks;                         // one per sequon, when asked for
+    std::vector<SequonPeptide> digest;                        // scratch
+    std::vector<quint16> masks;                               // scratch
     FastaReader::Status status = FastaReader::Status::Record; // End or Failed ends the file
     QString error;                                            // why the batch failed, if not the reader
     int lowerCaseItems = 0;                                   // records whose lower case hides sequons
     bool otherText = false; // the file's first record has no header and looks like other text
     qint64 position = 0;
+
+    // The peptides of a record's sequons and, for a comparison of enzymes, the
+    // enzymes that give each a detectable one. Peptides are ASCII letters: a
+    // sequence of other text gets none, and no enzyme reaches its sequons.
+    void digestRecord(QByteArrayView residues, bool ascii, const std::vector<int> &recordSequons,
+                      const PeptideRequest &request)
+    {
+        // A peptide names its sequon in 16 bits; no protein comes near that many.
+        const bool digestible = ascii && recordSequons.size() <= 0xffff;
+        if (request.enzyme && digestible) {
+            digest.clear();
+            digestSequons(residues, recordSequons, *request.enzyme, request.missed, &digest);
+            for (const SequonPeptide &peptide : digest) {
+                const auto inside =
+                    std::upper_bound(recordSequons.begin(), recordSequons.end(), peptide.last) -
+                    std::lower_bound(recordSequons.begin(), recordSequons.end(), peptide.first);
+                const qsizetype at = bytes.size();
+                bytes.append(residues.sliced(peptide.first, peptide.last - peptide.first + 1));
+                peptides.push_back(Peptide{peptide.sequon, peptide.missed, int(inside), at,
+                                           peptide.last - peptide.first + 1});
+            }
+        }
+        if (request.compareEnzymes) {
+            masks.assign(recordSequons.size(), 0);
+            if (digestible)
+                detectableByEnzyme(residues, recordSequons, &masks);
+            enzymeMasks.insert(enzymeMasks.end(), masks.begin(), masks.end());
+        }
+    }
+    size_t peptidesEnd(size_t record) const
+    {
+        return record + 1 < records.size() ? records[record + 1].firstPeptide : peptides.size();
+    }
 
     // The collection year in a record's header: its name and note as the file has
     // them, without the stand-ins for a missing one.
@@ -107,7 +155,7 @@ struct RecordBatch
     // Scans a record and keeps what the hit set will take of it; false when it does
     // not fit the numbering (an aligned file's record of another length).
     bool add(const FastaRecord &record, const SequonScanner &scanner, SiteMapper &mapper, bool keepSites,
-             SequonScan *scan, std::vector<int> *sites, QByteArray *residues)
+             const PeptideRequest &request, SequonScan *scan, std::vector<int> *sites, QByteArray *residues)
     {
         const qsizetype name = bytes.size();
         bytes.append(record.name);
@@ -157,6 +205,11 @@ struct RecordBatch
             entry.sequence = mapper.sequenceOf(*residues, record.asciiSequence, scan->sequons);
             // Room for the sites of its sequons, filled in once it is aligned.
             sequons.resize(sequons.size() + scan->sequons.size());
+        }
+        if (request.wanted()) {
+            entry.firstPeptide = peptides.size();
+            digestRecord(mapper.byPosition() ? record.sequence : QByteArrayView(*residues),
+                         record.asciiSequence, scan->sequons, request);
         }
         records.push_back(entry);
         return true;
@@ -234,6 +287,8 @@ public:
         batch->records.clear();
         batch->hits.clear();
         batch->sequons.clear();
+        batch->peptides.clear();
+        batch->enzymeMasks.clear();
         batch->error.clear();
         batch->lowerCaseItems = 0;
         batch->otherText = false;
@@ -262,7 +317,7 @@ private:
 };
 
 void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &mapper, bool keepSites,
-                 BatchPipe &pipe)
+                 const PeptideRequest &request, BatchPipe &pipe)
 {
     constexpr qsizetype batchBytes = 4 << 20;
     constexpr size_t batchRecords = 8192;
@@ -279,7 +334,7 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &
             status = reader.next(&record);
             if (status != FastaReader::Status::Record)
                 break;
-            if (!batch->add(record, scanner, mapper, keepSites, &scan, &sites, &residues)) {
+            if (!batch->add(record, scanner, mapper, keepSites, request, &scan, &sites, &residues)) {
                 status = FastaReader::Status::Failed;
                 break;
             }
@@ -338,6 +393,9 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
     }
     result.hits->setNumbering(mapper.numbering());
     result.hits->setKeepSites(settings.keepSites);
+    // Peptides are told by their sequon's site.
+    const PeptideRequest peptides = settings.keepSites ? settings.peptides : PeptideRequest();
+    result.hits->setPeptideRequest(peptides);
     if (mapper.numbering().mode() == SiteNumbering::Mode::Reference)
         result.hits->setNumberingReference(mapper.referenceSites());
 
@@ -349,7 +407,7 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
     BatchPipe pipe(3);
     const SequonScanner scanner(settings.rules);
     std::thread reading(readBatches, std::ref(reader), std::cref(scanner), std::ref(mapper),
-                        settings.keepSites, std::ref(pipe));
+                        settings.keepSites, std::cref(peptides), std::ref(pipe));
     for (;;) {
         if (control->stopRequested()) {
             result.status = Status::Stopped;
@@ -367,6 +425,18 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
                                    qsizetype(batch->sequonsEnd(r) - entry.firstSequon), entry.firstSite,
                                    entry.lastSite);
                 set.addStrainYear(entry.year);
+            }
+            if (peptides.wanted()) {
+                for (size_t p = entry.firstPeptide; p < batch->peptidesEnd(r); ++p) {
+                    const RecordBatch::Peptide &peptide = batch->peptides[p];
+                    if (!set.addSequonPeptide(peptide.sequon, peptide.missed, peptide.sequons,
+                                              batch->text(peptide.letters, peptide.length))) {
+                        fail(QStringLiteral("The file gives more peptides than one run can keep "
+                                            "(4,294,967,295)."));
+                        break;
+                    }
+                }
+                set.endStrainPeptides(batch->enzymeMasks.data() + entry.firstSequon);
             }
             for (size_t h = entry.firstHit; h < batch->hitsEnd(r); ++h) {
                 const RecordBatch::Hit &hit = batch->hits[h];

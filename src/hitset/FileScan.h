@@ -21,6 +21,8 @@ struct ScanSettings
     bool keepOffsets = false;
     // Keep every strain's sequons and covered span (HitSet::keepsSites()).
     bool keepSites = false;
+    // The peptides to digest besides the hits (with keepSites only).
+    PeptideRequest peptides;
 };
 
 // One run of reading and scanning a FASTA file: each record is read once and

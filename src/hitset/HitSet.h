@@ -12,6 +12,20 @@
 #include <array>
 #include <vector>
 
+struct Enzyme;
+
+// Which peptides a reading digests besides the hits: those of one enzyme with up
+// to `missed` missed cleavages, and whether each sequon's peptide is detectable
+// with each known enzyme. Both need the set to keep sites.
+struct PeptideRequest
+{
+    const Enzyme *enzyme = nullptr; // null: no peptides
+    int missed = 0;                 // 0 to 2
+    bool compareEnzymes = false;
+
+    bool wanted() const { return enzyme || compareEnzymes; }
+};
+
 // Where one sequence has sequons, in a set's numbering: a reference to compare
 // strains with.
 struct SequenceSites
@@ -67,6 +81,24 @@ public:
     // reading numbered on a reference.
     void setNumberingReference(SequenceSites reference);
 
+    // A peptide of a strain's sequon, as the set's peptide request digests it.
+    struct SequonPeptide
+    {
+        int peptide;    // in digestPeptides()
+        quint16 sequon; // the strain's sequon: sequonSite(firstSequon(strain) + sequon)
+        quint8 missed;
+        quint8 sequons; // how many of the strain's sequons have their N inside it
+    };
+    // What the set digests; set before the first strain.
+    void setPeptideRequest(const PeptideRequest &request) { m_peptideRequest = request; }
+    const PeptideRequest &peptideRequest() const { return m_peptideRequest; }
+    // The strain added last's peptides (its sequons' sites added already); the
+    // peptide's letters are UTF-8. False when the set is full.
+    bool addSequonPeptide(int sequon, int missed, int sequonsInside, QByteArrayView letters);
+    // Ends the peptides of the strain added last; with compareEnzymes, each of its
+    // sequons' enzyme bits (detectableByEnzyme()), as many as it has sequons.
+    void endStrainPeptides(const quint16 *enzymeMasks);
+
     int strainCount() const { return int(m_strainName.size()); }
     qsizetype hitCount() const { return m_hits.size(); }
     const ChunkedVector<Hit> &hits() const { return m_hits; }
@@ -118,6 +150,19 @@ public:
                                                                                : nullptr;
     }
 
+    // The peptides of strain s: sequonPeptide(i) for i from firstSequonPeptide(s) up
+    // to firstSequonPeptide(s + 1).
+    qsizetype firstSequonPeptide(int strain) const
+    {
+        return strain < m_strainFirstPeptide.size() ? qsizetype(m_strainFirstPeptide[strain])
+                                                    : m_sequonPeptides.size();
+    }
+    const SequonPeptide &sequonPeptide(qsizetype i) const { return m_sequonPeptides[i]; }
+    const TextPool &digestPeptides() const { return m_digestPeptides; }
+    // With compareEnzymes: the enzymes whose peptide at sequon i (as sequonSite(i)) is
+    // detectable, a bit per enzyme of enzymes().
+    quint16 sequonEnzymes(qsizetype i) const { return m_sequonEnzymes[i]; }
+
     // Strains of one name share its number: names() holds each name once.
     int nameId(int strain) const { return m_strainName[strain]; }
     std::string_view name(int strain) const { return m_names.bytes(nameId(strain)); }
@@ -153,6 +198,11 @@ private:
     ChunkedVector<int> m_coverFirst;
     ChunkedVector<int> m_coverLast;
     ChunkedVector<qint16> m_year;
+    PeptideRequest m_peptideRequest;
+    ChunkedVector<SequonPeptide> m_sequonPeptides;
+    ChunkedVector<quint32> m_strainFirstPeptide;
+    ChunkedVector<quint16> m_sequonEnzymes;
+    TextPool m_digestPeptides;
     SequenceSites m_numberingReference;
     ChunkedVector<int> m_strainName;
     ChunkedVector<quint32> m_strainFirstHit; // hits stay below 2^32

@@ -1,9 +1,12 @@
 #include "ReportCommand.h"
 
 #include "ConservationChart.h"
+#include "Enzyme.h"
+#include "EnzymeComparison.h"
 #include "FileScan.h"
 #include "GainLossTable.h"
 #include "HitTableWriter.h"
+#include "PeptideTable.h"
 #include "ResultTable.h"
 #include "SiteTable.h"
 #include "TableText.h"
@@ -11,6 +14,7 @@
 #include "YearTable.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <sqlite3.h>
@@ -117,6 +121,11 @@ int ReportCommand::run()
     settings.numbering.reference = m_options.reference;
     settings.numbering.numberingStart = m_options.numberingStart;
     settings.keepSites = m_options.wantsSites();
+    if (m_options.wantsPeptides()) {
+        settings.peptides.enzyme = enzymeNamed(m_options.enzyme);
+        settings.peptides.missed = m_options.missed;
+    }
+    settings.peptides.compareEnzymes = !m_options.enzymeComparisonPath.isEmpty();
     const FileScan scan = FileScan::run(m_options.inputFile, settings, &progress);
     progress.end();
     if (scan.numberingFailed) {
@@ -200,20 +209,41 @@ int ReportCommand::run()
 // --gain-loss.
 bool ReportCommand::writeSiteOutputs(const std::shared_ptr<const HitSet> &hits)
 {
-    if (!m_options.sitesPath.isEmpty() || !m_options.chartPath.isEmpty() || !m_options.byYearPath.isEmpty()) {
+    if (!m_options.sitesPath.isEmpty() || !m_options.chartPath.isEmpty() || !m_options.byYearPath.isEmpty() ||
+        m_options.wantsPeptides() || !m_options.enzymeComparisonPath.isEmpty()) {
         const auto sites = std::make_shared<const SiteTable>(*SiteTable::aggregate(hits));
         if (!m_options.sitesPath.isEmpty() &&
             !writeOutput(m_options.sitesPath, [&sites](QIODevice &out) { return sites->write(out); }))
             return false;
-        QString error;
-        if (!m_options.chartPath.isEmpty() && !saveConservationChart(*sites, m_options.chartPath, &error)) {
-            printTo(stderr,
-                    QStringLiteral("quenmark-report: cannot write %1: %2\n").arg(m_options.chartPath, error));
+        // A chart file goes where the tables go: replaced only once it is whole.
+        if (!m_options.chartPath.isEmpty() &&
+            !writeOutput(m_options.chartPath, [this, &sites](QIODevice &out) {
+                return writeConservationChart(out, *pictureFormatOf(m_options.chartPath),
+                                              QFileInfo(m_options.chartPath).completeBaseName(), *sites,
+                                              ConservationChart::defaultMinimumPercent, nullptr);
+            }))
             return false;
-        }
         if (!m_options.byYearPath.isEmpty()) {
             const std::optional<YearTable> years = YearTable::aggregate(sites);
             if (!writeOutput(m_options.byYearPath, [&years](QIODevice &out) { return years->write(out); }))
+                return false;
+        }
+        if (m_options.wantsPeptides()) {
+            const std::optional<PeptideTable> peptides =
+                PeptideTable::aggregate(sites, m_options.carbamidomethyl);
+            if (!m_options.peptidesPath.isEmpty() &&
+                !writeOutput(m_options.peptidesPath,
+                             [&peptides](QIODevice &out) { return peptides->write(out); }))
+                return false;
+            if (!m_options.glycopeptidesPath.isEmpty() &&
+                !writeOutput(m_options.glycopeptidesPath,
+                             [&peptides](QIODevice &out) { return peptides->writeGlycopeptides(out); }))
+                return false;
+        }
+        if (!m_options.enzymeComparisonPath.isEmpty()) {
+            const std::optional<EnzymeComparison> comparison = EnzymeComparison::aggregate(sites);
+            if (!writeOutput(m_options.enzymeComparisonPath,
+                             [&comparison](QIODevice &out) { return comparison->write(out); }))
                 return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "ReportOptions.h"
 
+#include "Enzyme.h"
 #include "QuenmarkVersion.h"
 
 #include <QCommandLineParser>
@@ -18,6 +19,14 @@ const QCommandLineOption sitesOption(QStringLiteral("sites"), QString(), QString
 const QCommandLineOption chartOption(QStringLiteral("chart"), QString(), QStringLiteral("OUT"));
 const QCommandLineOption byYearOption(QStringLiteral("by-year"), QString(), QStringLiteral("OUT"));
 const QCommandLineOption gainLossOption(QStringLiteral("gain-loss"), QString(), QStringLiteral("OUT"));
+const QCommandLineOption peptidesOption(QStringLiteral("peptides"), QString(), QStringLiteral("OUT"));
+const QCommandLineOption glycopeptidesOption(QStringLiteral("glycopeptides"), QString(),
+                                             QStringLiteral("OUT"));
+const QCommandLineOption enzymeComparisonOption(QStringLiteral("enzyme-comparison"), QString(),
+                                                QStringLiteral("OUT"));
+const QCommandLineOption enzymeOption(QStringLiteral("enzyme"), QString(), QStringLiteral("NAME"));
+const QCommandLineOption missedOption(QStringLiteral("missed"), QString(), QStringLiteral("M"));
+const QCommandLineOption noCarbamidomethylOption(QStringLiteral("no-carbamidomethyl"));
 const QCommandLineOption alignedOption(QStringLiteral("aligned"));
 const QCommandLineOption referenceOption(QStringLiteral("reference"), QString(),
                                          QStringLiteral("NAME_OR_FILE"));
@@ -50,6 +59,8 @@ QString reportUsage()
         "Usage: quenmark-report FILE [--hits OUT] [--detail OUT] [--summary OUT]\n"
         "                      [--all OUT] [--sites OUT] [--db PATH]\n"
         "                      [--chart OUT.svg|OUT.png] [--by-year OUT] [--gain-loss OUT]\n"
+        "                      [--peptides OUT] [--glycopeptides OUT] [--enzyme-comparison OUT]\n"
+        "                      [--enzyme NAME] [--missed M] [--no-carbamidomethyl]\n"
         "                      [--aligned] [--reference NAME_OR_FILE] [--numbering-start K]\n"
         "\n"
         "Reads the FASTA file FILE, finds the N-linked glycosylation sequons of every\n"
@@ -80,6 +91,26 @@ QString reportUsage()
         "               one line per item: the sites it has and the reference lacks\n"
         "               (gained), the reference's sites it covers and lacks (lost), and\n"
         "               the reference's sites it does not cover; needs --reference\n"
+        "  --peptides OUT\n"
+        "               one line per site, missed cleavages and peptide of --enzyme:\n"
+        "               site, enzyme, missed, peptide, length, sequons, strains,\n"
+        "               percent_covered, mass, mz2, mz3, mz4, detectable (5-40\n"
+        "               residues with a mass); monoisotopic, C carbamidomethylated\n"
+        "  --glycopeptides OUT\n"
+        "               the m/z of each peptide with each glycan form on its N\n"
+        "               (deamidated, HexNAc, Man5, Man9, HexNAc4Hex5Fuc1,\n"
+        "               HexNAc4Hex5NeuAc2) at charges 2 to 4\n"
+        "  --enzyme-comparison OUT\n"
+        "               per site, the percent of covering items whose peptide is\n"
+        "               detectable with each enzyme (no missed cleavage)\n"
+        "  --enzyme NAME\n"
+        "               the enzyme of --peptides: trypsin-as-specified (the default,\n"
+        "               the tables' rule), trypsin, trypsin/p, lys-c, arg-c, glu-c,\n"
+        "               asp-n, chymotrypsin, trypsin+glu-c; the other tables keep\n"
+        "               their tryptic peptides\n"
+        "  --missed M   missed cleavages, 0 (the default) to 2\n"
+        "  --no-carbamidomethyl\n"
+        "               masses with C as it is\n"
         "  --db PATH    also write the hit table (tempTable, as the window stores it)\n"
         "               into the SQLite file PATH; without it no database is written\n"
         "  -h, --help   show this text\n"
@@ -127,7 +158,8 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
     parser.addOption(hitsOption);
     for (const QCommandLineOption &option :
          {detailOption, summaryOption, allOption, dbOption, sitesOption, chartOption, byYearOption,
-          gainLossOption, alignedOption, referenceOption, numberingStartOption})
+          gainLossOption, peptidesOption, glycopeptidesOption, enzymeComparisonOption, enzymeOption,
+          missedOption, noCarbamidomethylOption, alignedOption, referenceOption, numberingStartOption})
         parser.addOption(option);
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -167,6 +199,9 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
         !singleValue(parser, chartOption, &options->chartPath, error) ||
         !singleValue(parser, byYearOption, &options->byYearPath, error) ||
         !singleValue(parser, gainLossOption, &options->gainLossPath, error) ||
+        !singleValue(parser, peptidesOption, &options->peptidesPath, error) ||
+        !singleValue(parser, glycopeptidesOption, &options->glycopeptidesPath, error) ||
+        !singleValue(parser, enzymeComparisonOption, &options->enzymeComparisonPath, error) ||
         !singleValue(parser, referenceOption, &options->reference, error))
         return ParseOutcome::Error;
     options->aligned = parser.isSet(alignedOption);
@@ -176,6 +211,31 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
         *error = QStringLiteral("--chart needs a file name ending in .svg or .png.");
         return ParseOutcome::Error;
     }
+    QString enzyme;
+    QString missed;
+    if (!singleValue(parser, enzymeOption, &enzyme, error) ||
+        !singleValue(parser, missedOption, &missed, error))
+        return ParseOutcome::Error;
+    if (!enzyme.isEmpty()) {
+        if (!enzymeNamed(enzyme)) {
+            QStringList names;
+            for (const Enzyme &known : enzymes())
+                names << known.name;
+            *error =
+                QStringLiteral("Unknown enzyme %1: one of %2.").arg(enzyme, names.join(QStringLiteral(", ")));
+            return ParseOutcome::Error;
+        }
+        options->enzyme = enzymeNamed(enzyme)->name;
+    }
+    if (!missed.isEmpty()) {
+        bool number = false;
+        options->missed = missed.toInt(&number);
+        if (!number || options->missed < 0 || options->missed > 2) {
+            *error = QStringLiteral("--missed needs 0, 1 or 2.");
+            return ParseOutcome::Error;
+        }
+    }
+    options->carbamidomethyl = !parser.isSet(noCarbamidomethylOption);
     if (!options->gainLossPath.isEmpty() && options->reference.isEmpty()) {
         *error = QStringLiteral("--gain-loss needs --reference: the items are compared with the reference.");
         return ParseOutcome::Error;

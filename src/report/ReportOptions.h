@@ -8,18 +8,24 @@
 struct ReportOptions
 {
     QString inputFile;
-    QString hitsPath;       // --hits: one line per hit of every item
-    QString detailPath;     // --detail: the detail table as the detail window saves it
-    QString summaryPath;    // --summary: the summary table as the summary window saves it
-    QString allPath;        // --all: both tables as the split window saves them
-    QString dbPath;         // --db: a SQLite file to write the hit table into; empty: none
-    QString sitesPath;      // --sites: one line per site with a sequon in any strain
-    QString chartPath;      // --chart: the conservation chart, .svg or .png; not standard output
-    QString byYearPath;     // --by-year: one line per site and collection year
-    QString gainLossPath;   // --gain-loss: per strain, the sites gained and lost against the reference
-    bool aligned = false;   // --aligned: the file is a multiple alignment
-    QString reference;      // --reference: an item's name or a FASTA file
-    int numberingStart = 1; // --numbering-start
+    QString hitsPath;             // --hits: one line per hit of every item
+    QString detailPath;           // --detail: the detail table as the detail window saves it
+    QString summaryPath;          // --summary: the summary table as the summary window saves it
+    QString allPath;              // --all: both tables as the split window saves them
+    QString dbPath;               // --db: a SQLite file to write the hit table into; empty: none
+    QString sitesPath;            // --sites: one line per site with a sequon in any strain
+    QString chartPath;            // --chart: the conservation chart, .svg or .png; not standard output
+    QString byYearPath;           // --by-year: one line per site and collection year
+    QString gainLossPath;         // --gain-loss: per strain, the sites gained and lost against the reference
+    QString peptidesPath;         // --peptides: one line per site, missed cleavages and peptide
+    QString glycopeptidesPath;    // --glycopeptides: the peptides' m/z with each glycan form
+    QString enzymeComparisonPath; // --enzyme-comparison: per site, the strains each enzyme reaches
+    QString enzyme = QStringLiteral("trypsin-as-specified"); // --enzyme
+    int missed = 0;                                          // --missed
+    bool carbamidomethyl = true;                             // off with --no-carbamidomethyl
+    bool aligned = false;                                    // --aligned: the file is a multiple alignment
+    QString reference;                                       // --reference: an item's name or a FASTA file
+    int numberingStart = 1;                                  // --numbering-start
 
     bool hasOutput() const
     {
@@ -29,8 +35,9 @@ struct ReportOptions
     bool wantsSites() const
     {
         return !sitesPath.isEmpty() || !chartPath.isEmpty() || !byYearPath.isEmpty() ||
-               !gainLossPath.isEmpty();
+               !gainLossPath.isEmpty() || wantsPeptides() || !enzymeComparisonPath.isEmpty();
     }
+    bool wantsPeptides() const { return !peptidesPath.isEmpty() || !glycopeptidesPath.isEmpty(); }
     bool wantsTables() const { return !detailPath.isEmpty() || !summaryPath.isEmpty() || !allPath.isEmpty(); }
 };
 

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "SiteTable.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QIODevice;
+class WorkControl;
+
+// The peptides an enzyme gives the sites, across strains: one row per site, missed
+// cleavages and peptide, ordered so, with how many strains give it and its masses.
+// Drawn from a hit set read with a peptide request (HitSet::peptideRequest()).
+class PeptideTable
+{
+public:
+    struct Row
+    {
+        int siteRow; // in sites()
+        int missed;  // missed cleavages
+        int peptide; // in hits().digestPeptides()
+        int sequons; // sequons with their N inside, in the first strain that gives it
+        int strains; // strains that give it at the site
+        double mass; // monoisotopic, NaN when a letter has no mass
+    };
+
+    // Aggregates; nullopt when control asked to stop first. carbamidomethylC: each C
+    // carries +57.021464.
+    static std::optional<PeptideTable> aggregate(std::shared_ptr<const SiteTable> sites,
+                                                 bool carbamidomethylC = true,
+                                                 WorkControl *control = nullptr);
+
+    const SiteTable &sites() const { return *m_sites; }
+    std::shared_ptr<const SiteTable> siteTable() const { return m_sites; }
+    const HitSet &hits() const { return m_sites->hits(); }
+    int rowCount() const { return int(m_rows.size()); }
+    const Row &row(int index) const { return m_rows[size_t(index)]; }
+
+    QString label(int row) const { return m_sites->label(m_rows[size_t(row)].siteRow); }
+    QString enzymeName() const;
+    QByteArrayView peptide(int row) const;
+    int length(int row) const { return int(peptide(row).size()); }
+    // strains / covering strains of the site x 100.
+    double percentCovered(int row) const;
+    bool hasMass(int row) const;
+    // (mass + z x proton) / z; only for a row with a mass.
+    double mz(int row, int charge) const;
+    // 5 to 40 residues with a defined mass.
+    bool detectable(int row) const;
+
+    // The tab-separated table: a header line, then one line per row.
+    QByteArray text() const;
+    bool write(QIODevice &out) const;
+    // The glycopeptides: each row's peptide with each glycan form on its N, at
+    // charges 2 to 4: site, peptide, form, charge, mz.
+    QByteArray glycopeptideText() const;
+    bool writeGlycopeptides(QIODevice &out) const;
+
+    static const char header[];
+    static const char glycopeptideHeader[];
+
+private:
+    explicit PeptideTable(std::shared_ptr<const SiteTable> sites) : m_sites(std::move(sites)) {}
+    // Hands the text to flush() a part at a time (flush empties it); false when it
+    // failed.
+    template <class Flush> bool writeRows(Flush flush) const;
+
+    std::shared_ptr<const SiteTable> m_sites;
+    std::vector<Row> m_rows;
+};
+
+// A mass or m/z as the tables write it: four decimals, "NA" for none.
+QByteArray massNumber(double mass);

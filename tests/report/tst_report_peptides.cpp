@@ -1,0 +1,132 @@
+#include "ReportProcess.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// The batch command's peptides for mass spectrometry: the peptides of an enzyme
+// with missed cleavages and their masses, the glycopeptides' m/z and the enzyme
+// comparison. The tables are worked out by hand (masses from the monoisotopic
+// residue masses, water 18.010565, proton 1.007276467).
+
+namespace {
+
+const QByteArray peptidesHeader = "site\tenzyme\tmissed\tpeptide\tlength\tsequons\tstrains\tpercent_covered\t"
+                                  "mass\tmz2\tmz3\tmz4\tdetectable\n";
+
+// One sequon at position 3 in each strain. Trypsin cuts after K1 and R6 of s1 and
+// s2 (NATGR), not between K6 and P7 of s3 (NATGKPCR, to its last residue), and s4
+// holds an X that only a peptide reaching its end takes in.
+const QByteArray strains = ">s1\nAKNATGRCK\n"
+                           ">s2\nAKNATGRCK\n"
+                           ">s3\nAKNATGKPCR\n"
+                           ">s4\nAKNATGRCXK\n";
+
+} // namespace
+
+class TestReportPeptides : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void outputs_data();
+    void outputs();
+    void usageErrors_data();
+    void usageErrors();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_strains;
+};
+
+void TestReportPeptides::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_strains = m_dir.filePath(QStringLiteral("strains.fa"));
+    QVERIFY(writeFile(m_strains, strains));
+}
+
+void TestReportPeptides::outputs_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("listing");
+
+    QTest::newRow("trypsin, one missed cleavage")
+        << QStringList{"--enzyme", "trypsin", "--missed", "1", "--peptides", "-"}
+        << peptidesHeader +
+               "3\ttrypsin\t0\tNATGKPCR\t8\t1\t1\t25\t902.4392\t452.2269\t301.8204\t226.6171\tyes\n"
+               "3\ttrypsin\t0\tNATGR\t5\t1\t3\t75\t517.2609\t259.6377\t173.4276\t130.3225\tyes\n"
+               "3\ttrypsin\t1\tAKNATGKPCR\t10\t1\t1\t25\t1101.5713\t551.7929\t368.1977\t276.4001\tyes\n"
+               "3\ttrypsin\t1\tAKNATGR\t7\t1\t3\t75\t716.3929\t359.2037\t239.8049\t180.1055\tyes\n"
+               "3\ttrypsin\t1\tNATGRCK\t7\t1\t2\t50\t805.3865\t403.7005\t269.4694\t202.3539\tyes\n"
+               "3\ttrypsin\t1\tNATGRCXK\t8\t1\t1\t25\tNA\tNA\tNA\tNA\tno\n";
+    // Without carbamidomethyl C weighs 57.021464 less.
+    QTest::newRow("trypsin, C as it is")
+        << QStringList{"--enzyme", "TRYPSIN", "--no-carbamidomethyl", "--peptides", "-"}
+        << peptidesHeader + "3\ttrypsin\t0\tNATGKPCR\t8\t1\t1\t25\t845.4178\t423.7162\t282.8132\t212.3617\tyes\n"
+                            "3\ttrypsin\t0\tNATGR\t5\t1\t3\t75\t517.2609\t259.6377\t173.4276\t130.3225\tyes\n";
+    // The tables' own rule cuts before a P: s3's K6 ends its peptide.
+    QTest::newRow("as specified")
+        << QStringList{"--peptides", "-"}
+        << peptidesHeader +
+               "3\ttrypsin-as-specified\t0\tNATGK\t5\t1\t1\t25\t"
+               "489.2547\t245.6346\t164.0922\t123.3210\tyes\n"
+               "3\ttrypsin-as-specified\t0\tNATGR\t5\t1\t3\t75\t517.2609\t259.6377\t173.4276\t130.3225\tyes\n";
+    QTest::newRow("glycopeptides") << QStringList{"--enzyme", "arg-c", "--glycopeptides", "-"}
+                                   << QByteArray("site\tpeptide\tform\tcharge\tmz\n"
+                                                 "3\tAKNATGKPCR\tdeamidated\t2\t552.2849\n");
+    // Per enzyme, the strains whose peptide without missed cleavage is detectable:
+    // s4's X spoils every peptide that reaches its end.
+    QTest::newRow("enzyme comparison")
+        << QStringList{"--enzyme-comparison", "-"}
+        << QByteArray("site\tcovered\ttrypsin-as-specified\ttrypsin\ttrypsin/p\tlys-c\targ-c\tglu-c\tasp-n\t"
+                      "chymotrypsin\ttrypsin+glu-c\n"
+                      "3\t4\t100\t100\t100\t75\t100\t75\t75\t75\t100\n");
+}
+
+void TestReportPeptides::outputs()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, listing);
+
+    const ReportRun run = runReport(QStringList{m_strains} + options);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    if (options.contains(QStringLiteral("--glycopeptides"))) {
+        // Six forms at three charges for each of the peptides; the first line is
+        // worked out here.
+        QVERIFY(run.out.startsWith(listing));
+        QCOMPARE(run.out.count('\n'), 1 + 2 * 6 * 3);
+        return;
+    }
+    QCOMPARE(run.out, listing);
+}
+
+void TestReportPeptides::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("unknown enzyme")
+        << QStringList{"--enzyme", "pepsin", "--peptides", "-"}
+        << QByteArray("Unknown enzyme pepsin: one of trypsin-as-specified, trypsin, trypsin/p, lys-c, arg-c, "
+                      "glu-c, asp-n, chymotrypsin, trypsin+glu-c.");
+    QTest::newRow("three missed") << QStringList{"--missed", "3", "--peptides", "-"}
+                                  << QByteArray("--missed needs 0, 1 or 2.");
+    QTest::newRow("missed not a number") << QStringList{"--missed", "one", "--peptides", "-"}
+                                         << QByteArray("--missed needs 0, 1 or 2.");
+}
+
+void TestReportPeptides::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, reason);
+
+    const ReportRun run = runReport(QStringList{m_strains} + arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith("quenmark-report: " + reason + "\n\nUsage: quenmark-report FILE "),
+             run.err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestReportPeptides)
+#include "tst_report_peptides.moc"

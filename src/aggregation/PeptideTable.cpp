@@ -213,8 +213,8 @@ template <class Flush> bool PeptideTable::writeRows(Flush flush) const
             out += '\t';
             appendMass(out, hasMass(r) ? mz(r, charge) : row.mass);
         }
-        const bool seen = hasMass(r) && letters.size() >= 5 && letters.size() <= 40;
-        out += seen ? "\tyes\n" : "\tno\n";
+        const bool detectableRow = hasMass(r) && letters.size() >= 5 && letters.size() <= 40;
+        out += detectableRow ? "\tyes\n" : "\tno\n";
         if (out.size() >= (1 << 16) && !flush(out))
             return false;
     }

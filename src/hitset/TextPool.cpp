@@ -53,27 +53,29 @@ int TextPool::idOf(QByteArrayView text)
     const quint32 hash = quint32(qHash(text));
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const int id = m_slots[slot];
-        if (id < 0) {
+        const quint64 entry = m_slots[slot];
+        if (entry == 0) {
             const int added = size();
             m_spans.push_back(keep(view, hash));
-            m_slots[slot] = added;
+            m_slots[slot] = quint64(hash) << 32 | quint32(added + 1);
             return m_last = added;
         }
-        if (m_spans[id].hash == hash && bytes(id) == view)
+        const int id = int(quint32(entry)) - 1;
+        if (quint32(entry >> 32) == hash && bytes(id) == view)
             return m_last = id;
     }
 }
 
 void TextPool::grow()
 {
-    std::vector<int> table(m_slots.empty() ? 1024 : m_slots.size() * 2, -1);
+    std::vector<quint64> table(m_slots.empty() ? 1024 : m_slots.size() * 2, 0);
     const size_t mask = table.size() - 1;
     for (int id = 0; id < size(); ++id) {
-        size_t slot = m_spans[id].hash & mask;
-        while (table[slot] >= 0)
+        const quint32 hash = m_spans[id].hash;
+        size_t slot = hash & mask;
+        while (table[slot] != 0)
             slot = (slot + 1) & mask;
-        table[slot] = id;
+        table[slot] = quint64(hash) << 32 | quint32(id + 1);
     }
     m_slots.swap(table);
 }

@@ -58,6 +58,9 @@ private:
     size_t m_fillBlock = 0;    // the block that small texts go into
     qsizetype m_blockFree = 0; // room left in it
     ChunkedVector<Span> m_spans;
-    std::vector<int> m_slots; // open addressing: ids, -1 for a free slot; size a power of two
+    // Open addressing, a power of two slots: each holds a text's hash (high half) and
+    // its id + 1 (low half; 0 for a free slot), so that a probe that meets another
+    // text mostly needs no look at its span.
+    std::vector<quint64> m_slots;
     int m_last = -1;
 };

@@ -5,7 +5,8 @@
 //  - the heat map window: from setHits() to the map shown (count ended, map
 //    painted), and painting the whole map into an image as an export does;
 //  - the gain and loss window: from setHits() to the table filled, then a click
-//    on the Gained header to the table sorted and painted;
+//    on the Gained header, on the Item header and a name typed in the filter to
+//    the rows sorted or filtered off the GUI thread and painted;
 //  - for each window the longest stretch in which the event loop did not run: the
 //    longest gap between ticks of a 5 ms timer.
 //
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTableView>
 #include <QTimer>
@@ -164,22 +166,37 @@ int main(int argc, char *argv[])
         if (table->model()->rowCount() != hits->strainCount())
             giveUp("the gain and loss table is not filled");
 
-        freeze.start();
-        clock.restart();
-        // As a click on the header sorts it: most gained first.
-        table->sortByColumn(GainLossModel::Gained, Qt::DescendingOrder);
-        table->viewport()->repaint();
-        settle();
-        const qint64 sortedMs = clock.elapsed();
-        const qint64 sortFreeze = freeze.stop();
         std::printf("gain/loss window       %.3f s filled (%d rows), longest freeze %lld ms\n",
                     seconds(filledMs), table->model()->rowCount(), static_cast<long long>(fillFreeze));
-        std::printf("gain/loss, sort        %.3f s sorted by Gained and painted (top: %s, %s gained), "
-                    "longest freeze %lld ms\n",
-                    seconds(sortedMs),
-                    qPrintable(table->model()->index(0, GainLossModel::Item).data().toString()),
-                    qPrintable(table->model()->index(0, GainLossModel::Gained).data().toString()),
-                    static_cast<long long>(sortFreeze));
+        std::fflush(stdout);
+
+        // From the request to the rows arranged off the GUI thread and painted.
+        const GainLossModel *model = window.gainLossModel();
+        const auto arrange = [&](const char *what, const std::function<void()> &request) {
+            freeze.start();
+            clock.restart();
+            request();
+            if (!waitUntil([&] { return !model->isArranging(); }, timeoutSeconds))
+                giveUp("the gain and loss rows were not arranged");
+            table->viewport()->repaint();
+            settle();
+            const qint64 ms = clock.elapsed();
+            const qint64 longest = freeze.stop();
+            std::printf("gain/loss, %-11s %.3f s arranged and painted (%d rows, top: %s, %s gained), "
+                        "longest freeze %lld ms\n",
+                        what, seconds(ms), model->rowCount(),
+                        qPrintable(model->index(0, GainLossModel::Item).data().toString()),
+                        qPrintable(model->index(0, GainLossModel::Gained).data().toString()),
+                        static_cast<long long>(longest));
+            std::fflush(stdout);
+        };
+        // As clicks on the headers sort: most gained first, then names from the top.
+        arrange("by Gained", [&] { table->sortByColumn(GainLossModel::Gained, Qt::DescendingOrder); });
+        arrange("by Item", [&] { table->sortByColumn(GainLossModel::Item, Qt::AscendingOrder); });
+        auto *filter = window.findChild<QLineEdit *>(QStringLiteral("itemFilter"));
+        arrange("filtered", [&] { filter->setText(QStringLiteral("seq0012")); });
+        arrange("by Gained", [&] { table->sortByColumn(GainLossModel::Gained, Qt::DescendingOrder); });
+        arrange("unfiltered", [&] { filter->clear(); });
     }
     std::printf("peak memory            %.0f MiB\n", peakMiB());
     return 0;

@@ -1,6 +1,6 @@
 #include "GainLossModel.h"
 
-#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -10,40 +10,159 @@ QString nameOf(const HitSet &hits, int strain)
     return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
-char foldAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// ASCII letters ignoring case, ties by the bytes: stable and cheap on UTF-8.
-bool nameLess(std::string_view a, std::string_view b)
-{
-    const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        const char x = foldAscii(a[i]);
-        const char y = foldAscii(b[i]);
-        if (x != y)
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return a < b;
-}
-
 } // namespace
 
 GainLossModel::GainLossModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+GainLossModel::~GainLossModel()
+{
+    stopArranging();
+}
+
 void GainLossModel::setTable(std::shared_ptr<const GainLossTable> table)
 {
+    stopArranging();
     beginResetModel();
     m_table = std::move(table);
+    m_sorted.reset();
+    m_shown.clear();
+    m_shownAs.reset();
+    // File order is at hand, and sorted rows come to it in one step; filtered
+    // ones would show items the filter leaves out.
+    if (m_table && m_filterText.isEmpty()) {
+        m_shown.resize(size_t(m_table->strainCount()));
+        std::iota(m_shown.begin(), m_shown.end(), 0);
+        m_shownAs = Arrangement{GainLossSort(), QString()};
+    }
     endResetModel();
+    arrange();
+}
+
+void GainLossModel::sort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column >= 0 && column < ColumnCount ? column : -1;
+    m_sortOrder = order;
+    arrange();
+}
+
+void GainLossModel::setFilterText(const QString &text)
+{
+    if (text == m_filterText)
+        return;
+    m_filterText = text;
+    arrange();
+}
+
+GainLossSort GainLossModel::sortOf(int column, Qt::SortOrder order)
+{
+    GainLossSort sort;
+    sort.descending = order == Qt::DescendingOrder;
+    sort.change = change(column);
+    switch (column) {
+    case Item:
+        sort.key = GainLossSort::Name;
+        break;
+    case Gained:
+    case Lost:
+    case NotCovered:
+        sort.key = GainLossSort::Count;
+        break;
+    case GainedSites:
+    case LostSites:
+    case NotCoveredSites:
+        sort.key = GainLossSort::Sites;
+        break;
+    default:
+        sort = GainLossSort();
+        break;
+    }
+    return sort;
+}
+
+GainLossRowsJob *GainLossModel::arrangingJob() const
+{
+    return m_job;
+}
+
+bool GainLossModel::isSorting() const
+{
+    return m_job && m_job->sort() != (m_shownAs ? m_shownAs->sort : GainLossSort());
+}
+
+void GainLossModel::stopArranging()
+{
+    if (!m_job)
+        return;
+    disconnect(m_job, nullptr, this, nullptr);
+    m_job->requestStop();
+    m_job = nullptr;
+}
+
+void GainLossModel::arrange()
+{
+    stopArranging();
+    if (!m_table)
+        return;
+    const Arrangement wanted{sortOf(m_sortColumn, m_sortOrder), m_filterText};
+    if (m_shownAs && m_shownAs->sort == wanted.sort && m_shownAs->filter == wanted.filter) {
+        emit rowsArranged();
+        return;
+    }
+    if (wanted.sort.key == GainLossSort::FileOrder && wanted.filter.isEmpty()) {
+        std::vector<int> shown(size_t(m_table->strainCount()));
+        std::iota(shown.begin(), shown.end(), 0);
+        showRows(std::move(shown), wanted);
+        return;
+    }
+    // No parent: a job outlives a model deleted while it runs, and ends on its own
+    // (deleting a running job would wait on the GUI thread).
+    auto *job = new GainLossRowsJob(m_table, wanted.sort, wanted.filter,
+                                    m_sorted && m_sortedBy == wanted.sort ? m_sorted : nullptr);
+    m_job = job;
+    connect(job, &Job::succeeded, this, [this, job] {
+        m_job = nullptr;
+        GainLossRows &rows = job->rows();
+        if (rows.sorted) {
+            m_sorted = std::move(rows.sorted);
+            m_sortedBy = job->sort();
+        }
+        showRows(std::move(rows.shown), Arrangement{job->sort(), job->filter()});
+    });
+    // It never fails, and stops only when stopArranging() disconnected it.
+    job->start();
+    emit rowsArranging();
+}
+
+void GainLossModel::showRows(std::vector<int> shown, const Arrangement &arrangement)
+{
+    // Same rows in another order: the columns' layout stays.
+    const bool sameRows = m_shownAs && m_shownAs->filter == arrangement.filter;
+    const auto hint =
+        sameRows ? QAbstractItemModel::VerticalSortHint : QAbstractItemModel::NoLayoutChangeHint;
+    emit layoutAboutToBeChanged({}, hint);
+    // Selection, current item and the like follow their strain, or go with it.
+    const QModelIndexList before = persistentIndexList();
+    if (!before.isEmpty()) {
+        std::vector<int> rowOf(size_t(m_table->strainCount()), -1);
+        for (size_t row = 0; row < shown.size(); ++row)
+            rowOf[size_t(shown[row])] = int(row);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &index : before) {
+            const int row = rowOf[size_t(m_shown[size_t(index.row())])];
+            after << (row < 0 ? QModelIndex() : createIndex(row, index.column()));
+        }
+        changePersistentIndexList(before, after);
+    }
+    m_shown = std::move(shown);
+    m_shownAs = arrangement;
+    emit layoutChanged({}, hint);
+    emit rowsArranged();
 }
 
 int GainLossModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_table ? 0 : m_table->strainCount();
+    return parent.isValid() ? 0 : int(m_shown.size());
 }
 
 int GainLossModel::columnCount(const QModelIndex &parent) const
@@ -83,7 +202,7 @@ QVariant GainLossModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
-    const int strain = index.row();
+    const int strain = m_shown[size_t(index.row())];
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
@@ -135,53 +254,4 @@ QVariant GainLossModel::headerData(int section, Qt::Orientation orientation, int
         return int(section == Gained || section == Lost || section == NotCovered ? Qt::DescendingOrder
                                                                                  : Qt::AscendingOrder);
     return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-GainLossFilterModel::GainLossFilterModel(QObject *parent) : QSortFilterProxyModel(parent) {}
-
-const GainLossTable *GainLossFilterModel::table() const
-{
-    const auto *model = qobject_cast<const GainLossModel *>(sourceModel());
-    return model ? model->table().get() : nullptr;
-}
-
-void GainLossFilterModel::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    invalidateRowsFilter();
-}
-
-bool GainLossFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
-{
-    const GainLossTable *gainLoss = table();
-    return m_text.isEmpty() || !gainLoss ||
-           nameOf(gainLoss->hits(), sourceRow).contains(m_text, Qt::CaseInsensitive);
-}
-
-bool GainLossFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
-{
-    const GainLossTable *gainLoss = table();
-    if (!gainLoss)
-        return QSortFilterProxyModel::lessThan(left, right);
-    const int a = left.row();
-    const int b = right.row();
-    switch (left.column()) {
-    case GainLossModel::Item:
-        return nameLess(gainLoss->hits().name(a), gainLoss->hits().name(b));
-    case GainLossModel::Gained:
-    case GainLossModel::Lost:
-    case GainLossModel::NotCovered: {
-        const GainLossTable::Change change = GainLossModel::change(left.column());
-        return gainLoss->count(a, change) < gainLoss->count(b, change);
-    }
-    default: {
-        // Site by site: "63,158" before "158", and "9a" between "9" and "10".
-        const GainLossTable::Change change = GainLossModel::change(left.column());
-        const GainLossTable::Sites x = gainLoss->sites(a, change);
-        const GainLossTable::Sites y = gainLoss->sites(b, change);
-        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
-    }
-    }
 }

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "GainLossRowsJob.h"
 #include "GainLossTable.h"
 
 #include <QAbstractTableModel>
-#include <QByteArray>
-#include <QSortFilterProxyModel>
+#include <QPointer>
+#include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
-// A row per strain of a gain and loss table, in file order: its name, how many
-// sites it gained, lost and does not cover against the reference, and those sites'
-// labels. Until a table is set it has the columns and no rows.
+// A row per strain of a gain and loss table: its name, how many sites it gained,
+// lost and does not cover against the reference, and those sites' labels. The rows
+// are sorted and filtered off the GUI thread (a million strains would stall the
+// window) and then moved in one step, the selection following its strain; until
+// then the rows shown before stay. Until a table is set it has the columns and no
+// rows.
 class GainLossModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -19,10 +25,35 @@ public:
     enum Column { Item, Gained, Lost, NotCovered, GainedSites, LostSites, NotCoveredSites, ColumnCount };
 
     explicit GainLossModel(QObject *parent = nullptr);
+    // A sort still running stops at its next check and deletes itself.
+    ~GainLossModel() override;
 
-    // Null empties the model.
+    // Shows a table's strains, stopping the sort or filter of the one before: at
+    // once in file order when neither is asked for, else in file order until
+    // sorted, or with no rows until filtered. Null empties the model.
     void setTable(std::shared_ptr<const GainLossTable> table);
     std::shared_ptr<const GainLossTable> table() const { return m_table; }
+
+    // The strain a row shows, as its index in the file.
+    int strain(int row) const { return m_shown[size_t(row)]; }
+
+    // Orders the rows by a column, -1 for file order: counts as numbers, site
+    // lists site by site in the numbering's order, names by their text ignoring
+    // ASCII case; ties in file order. A newer sort or filter stops this one.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // Shows only the items whose name holds the text, ignoring case; an empty
+    // text shows every item. Arranged as a sort is.
+    void setFilterText(const QString &text);
+    QString filterText() const { return m_filterText; }
+
+    // Whether the rows shown are being brought to the last sort and filter asked for.
+    bool isArranging() const { return !m_job.isNull(); }
+    // Whether that changes their order (else only which rows are shown).
+    bool isSorting() const;
+    GainLossRowsJob *arrangingJob() const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -31,33 +62,36 @@ public:
 
     // The change a count or site-list column shows.
     static GainLossTable::Change change(int column);
+    // How a column sorts its rows.
+    static GainLossSort sortOf(int column, Qt::SortOrder order);
+
+signals:
+    // A sort or filter started on a worker thread.
+    void rowsArranging();
+    // The rows shown follow the last table, sort and filter asked for.
+    void rowsArranged();
 
 private:
+    struct Arrangement
+    {
+        GainLossSort sort;
+        QString filter;
+    };
+
+    void arrange();
+    void stopArranging();
+    void showRows(std::vector<int> shown, const Arrangement &arrangement);
     QString rowTooltip(int strain) const;
 
     std::shared_ptr<const GainLossTable> m_table;
-};
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_filterText;
 
-// Sorts the rows of a GainLossModel straight from its table (a hundred thousand
-// strains sort in a blink where cell texts would take seconds): counts as numbers,
-// site lists site by site in the numbering's order, names by their text. Shows the
-// items whose name holds a text, ignoring case.
-class GainLossFilterModel : public QSortFilterProxyModel
-{
-    Q_OBJECT
-
-public:
-    explicit GainLossFilterModel(QObject *parent = nullptr);
-
-    void setText(const QString &text);
-    QString text() const { return m_text; }
-
-protected:
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-
-private:
-    const GainLossTable *table() const;
-
-    QString m_text;
+    std::vector<int> m_shown;             // the strain of each row
+    std::optional<Arrangement> m_shownAs; // none: the table's rows are not arranged yet
+    // Every strain in m_sortedBy's order, kept so that a filter needs no sort.
+    std::shared_ptr<const std::vector<int>> m_sorted;
+    GainLossSort m_sortedBy;
+    QPointer<GainLossRowsJob> m_job;
 };

@@ -30,10 +30,9 @@ constexpr int widestSiteColumn = 320;
 } // namespace
 
 GainLossWindow::GainLossWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_model(new GainLossModel(this)), m_filter(new GainLossFilterModel(this))
+    : QWidget(parent, Qt::Window), m_model(new GainLossModel(this))
 {
     setWindowTitle(tr("Gain and Loss of Sites"));
-    m_filter->setSourceModel(m_model);
 
     m_referenceLine = new QLabel(this);
     m_referenceLine->setObjectName(QStringLiteral("referenceLine"));
@@ -62,8 +61,9 @@ GainLossWindow::GainLossWindow(QWidget *parent)
 
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("gainLossTable"));
-    m_table->setModel(m_filter);
-    // In file order until a header is clicked.
+    m_table->setModel(m_model);
+    // In file order until a header is clicked. The model sorts off the GUI thread;
+    // the header shows the sort asked for at once.
     m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -89,14 +89,13 @@ GainLossWindow::GainLossWindow(QWidget *parent)
     layout->addWidget(m_exportedLine);
     resize(1000, 600);
 
-    connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &GainLossFilterModel::setText);
-    connect(m_filter, &QAbstractItemModel::rowsInserted, this, &GainLossWindow::updateLines);
-    connect(m_filter, &QAbstractItemModel::rowsRemoved, this, &GainLossWindow::updateLines);
-    connect(m_filter, &QAbstractItemModel::modelReset, this, &GainLossWindow::updateLines);
-    connect(m_filter, &QAbstractItemModel::layoutChanged, this, &GainLossWindow::updateLines);
+    connect(m_filterEdit, &QLineEdit::textChanged, m_model, &GainLossModel::setFilterText);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &GainLossWindow::updateLines);
+    connect(m_model, &GainLossModel::rowsArranging, this, &GainLossWindow::updateLines);
+    connect(m_model, &GainLossModel::rowsArranged, this, &GainLossWindow::updateLines);
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
-            emit strainActivated(m_filter->mapToSource(index).row());
+            emit strainActivated(m_model->strain(index.row()));
     });
     connect(m_export, &QPushButton::clicked, this, &GainLossWindow::exportTable);
 
@@ -192,10 +191,15 @@ void GainLossWindow::updateLines()
             text += QStringLiteral(" — ") + counted(table->strainCount(), "strain", "strains");
         m_referenceLine->setText(text);
     }
-    m_shownCount->setText(table ? QStringLiteral("%1 of %2")
-                                      .arg(m_filter->rowCount())
-                                      .arg(counted(table->strainCount(), "item", "items"))
-                                : QString());
+    QString shown;
+    if (table) {
+        shown = QStringLiteral("%1 of %2")
+                    .arg(m_model->rowCount())
+                    .arg(counted(table->strainCount(), "item", "items"));
+        if (m_model->isArranging())
+            shown += m_model->isSorting() ? tr(" — sorting…") : tr(" — filtering…");
+    }
+    m_shownCount->setText(shown);
     m_export->setEnabled(table != nullptr);
 }
 

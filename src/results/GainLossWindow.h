@@ -5,7 +5,6 @@
 
 #include <memory>
 
-class GainLossFilterModel;
 class GainLossJob;
 class GainLossModel;
 class HitSet;
@@ -34,7 +33,7 @@ public:
     // Whether the strains of the last hit set are still being compared.
     bool isCounting() const { return !m_job.isNull(); }
     GainLossJob *countingJob() const;
-    // The rows before filtering and sorting.
+    // The rows as shown, sorted and filtered.
     GainLossModel *gainLossModel() const { return m_model; }
 
 signals:
@@ -51,7 +50,6 @@ private:
     QString m_referenceName; // as the reference line names it; empty without one
 
     GainLossModel *m_model;
-    GainLossFilterModel *m_filter;
     QLabel *m_referenceLine;
     QLineEdit *m_filterEdit;
     QLabel *m_shownCount;

@@ -1,12 +1,15 @@
 // The Gain and Loss of Sites window on small hand-made files: each item's gained,
 // lost and not covered sites against an item chosen in the main window and against
 // the reference of the numbering, the line that names them, sorting counts as
-// numbers and site lists in site order, the filter on names, the strain a
-// double-click names, the TSV export, and a new hit set replacing the rows.
+// numbers and site lists in site order off the GUI thread (a newer sort or table
+// stopping an older sort), the filter on names, the selection and the strain a
+// double-click names following their item, the TSV export, and a new hit set
+// replacing the rows.
 
 #include "FileScan.h"
 #include "GainLossJob.h"
 #include "GainLossModel.h"
+#include "GainLossRowsJob.h"
 #include "GainLossWindow.h"
 #include "HitSet.h"
 #include "ResultSaver.h"
@@ -18,6 +21,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,7 +30,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -65,6 +72,7 @@ QStringList shownColumn(QWidget *window, int column)
     return texts;
 }
 
+// Clicks a column's header; the rows come in order later.
 void clickHeader(QWidget *window, int column)
 {
     QHeaderView *header = tableOf(window)->horizontalHeader();
@@ -72,6 +80,37 @@ void clickHeader(QWidget *window, int column)
                         header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
 }
+
+// Waits until the rows follow the last sort and filter asked for.
+bool arranged(GainLossWindow *window)
+{
+    return QTest::qWaitFor([window] { return !window->gainLossModel()->isArranging(); });
+}
+
+bool clickHeaderAndWait(GainLossWindow *window, int column)
+{
+    clickHeader(window, column);
+    return arranged(window);
+}
+
+void doubleClickRow(QTableView *table, int row)
+{
+    const QPoint middle = table->visualRect(table->model()->index(row, GainLossModel::Lost)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, middle);
+}
+
+// Stops when asked after a number of checks.
+class StopAfter : public WorkControl
+{
+public:
+    explicit StopAfter(int checks) : m_checks(checks) {}
+    void progress(qint64, qint64) override {}
+    bool stopRequested() const override { return m_checks-- <= 0; }
+
+private:
+    mutable int m_checks;
+};
 
 const QString positions = QStringLiteral("gainloss-positions.fa");
 const QString aligned = QStringLiteral("gainloss-aligned-reference.fa");
@@ -93,12 +132,19 @@ private slots:
     void toolTipsAndHeaders();
     void sortByHeader_data();
     void sortByHeader();
+    void newerSortSupersedesOlder();
     void filterByName();
+    void filterKeepsTheSort();
+    void selectionFollowsItsItem();
     void doubleClickEmitsStrain();
     void exportTable();
 
     void newerHitSetSupersedesCount();
+    void newTableStopsSortAndKeepsIt();
     void noHitSetEmptiesWindow();
+
+    void stableSortInBlocks_data();
+    void stableSortInBlocks();
 
 private:
     // A shown window comparing the hit set's strains, once compared, with its
@@ -139,13 +185,15 @@ GainLossWindow *TestGainLoss::readyWindow(std::shared_ptr<const HitSet> hits, in
         return nullptr;
     auto *window = new GainLossWindow;
     m_windows << window;
+    // The view shows the model itself: it sorts and filters its own rows.
+    if (tableOf(window)->model() != window->gainLossModel())
+        return nullptr;
     m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
         window->gainLossModel(), QAbstractItemModelTester::FailureReportingMode::QtTest));
-    m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
-        tableOf(window)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest));
     window->setHits(std::move(hits), chosenStrain);
     window->show();
-    if (!QTest::qWaitForWindowExposed(window) || !QTest::qWaitFor([&] { return !window->isCounting(); }))
+    if (!QTest::qWaitForWindowExposed(window) || !QTest::qWaitFor([&] { return !window->isCounting(); }) ||
+        !arranged(window))
         return nullptr;
     return window;
 }
@@ -259,36 +307,39 @@ void TestGainLoss::sortByHeader_data()
     QTest::addColumn<int>("chosen");
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("order");
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QStringList>("values");
 
     // Against two: gained 1, 1, 0, 1, 12; lost 2, 2, 0, 1, 2. A count sorts most
     // first on the first click; ties keep the order they had, file order here.
-    QTest::newRow("gained once") << 2 << int(GainLossModel::Gained) << 1
+    const int up = Qt::AscendingOrder;
+    const int down = Qt::DescendingOrder;
+    QTest::newRow("gained once") << 2 << int(GainLossModel::Gained) << 1 << down
                                  << QStringList{">many", ">ref", ">same", ">short", ">two"}
                                  << QStringList{"12", "1", "1", "1", "0"};
-    QTest::newRow("gained twice") << 2 << int(GainLossModel::Gained) << 2
+    QTest::newRow("gained twice") << 2 << int(GainLossModel::Gained) << 2 << up
                                   << QStringList{">two", ">ref", ">same", ">short", ">many"}
                                   << QStringList{"0", "1", "1", "1", "12"};
     // Against ref: 2 gained sorts below 11, as a number.
     QTest::newRow("two below eleven")
-        << 0 << int(GainLossModel::Gained) << 1 << QStringList{">many", ">two", ">ref", ">same", ">short"}
-        << QStringList{"11", "2", "0", "0", "0"};
+        << 0 << int(GainLossModel::Gained) << 1 << down
+        << QStringList{">many", ">two", ">ref", ">same", ">short"} << QStringList{"11", "2", "0", "0", "0"};
     QTest::newRow("not covered once")
-        << 2 << int(GainLossModel::NotCovered) << 1 << QStringList{">short", ">ref", ">same", ">two", ">many"}
-        << QStringList{"2", "0", "0", "0", "0"};
+        << 2 << int(GainLossModel::NotCovered) << 1 << down
+        << QStringList{">short", ">ref", ">same", ">two", ">many"} << QStringList{"2", "0", "0", "0", "0"};
     // Site lists in site order: 7 before 17, however the texts compare.
-    QTest::newRow("gained sites once") << 0 << int(GainLossModel::GainedSites) << 1
+    QTest::newRow("gained sites once") << 0 << int(GainLossModel::GainedSites) << 1 << up
                                        << QStringList{">ref", ">same", ">short", ">two", ">many"}
                                        << QStringList{"", "", "", "7,15", elevenSites};
-    QTest::newRow("gained sites twice") << 0 << int(GainLossModel::GainedSites) << 2
+    QTest::newRow("gained sites twice") << 0 << int(GainLossModel::GainedSites) << 2 << down
                                         << QStringList{">many", ">two", ">ref", ">same", ">short"}
                                         << QStringList{elevenSites, "7,15", "", "", ""};
     // A longer list after the one it begins with: "4" before "4,17,...".
-    QTest::newRow("lists sharing a start") << 2 << int(GainLossModel::GainedSites) << 1
+    QTest::newRow("lists sharing a start") << 2 << int(GainLossModel::GainedSites) << 1 << up
                                            << QStringList{">two", ">ref", ">same", ">short", ">many"}
                                            << QStringList{"", "4", "4", "4", "4," + elevenSites};
-    QTest::newRow("names twice") << 0 << int(GainLossModel::Item) << 2
+    QTest::newRow("names twice") << 0 << int(GainLossModel::Item) << 2 << down
                                  << QStringList{">two", ">short", ">same", ">ref", ">many"}
                                  << QStringList{">two", ">short", ">same", ">ref", ">many"};
 }
@@ -298,16 +349,56 @@ void TestGainLoss::sortByHeader()
     QFETCH(int, chosen);
     QFETCH(int, column);
     QFETCH(int, clicks);
+    QFETCH(int, order);
     QFETCH(QStringList, items);
     QFETCH(QStringList, values);
 
     GainLossWindow *window = readyWindow(positions, Positions, chosen);
     QVERIFY(window);
-    for (int i = 0; i < clicks; ++i)
+    const QStringList fileOrder{">ref", ">same", ">two", ">short", ">many"};
+    QHeaderView *header = tableOf(window)->horizontalHeader();
+    for (int i = 0; i < clicks; ++i) {
         clickHeader(window, column);
-    QCOMPARE(tableOf(window)->horizontalHeader()->sortIndicatorSection(), column);
+        // The header shows the sort asked for at once; the rows follow later, and
+        // the line says so meanwhile.
+        QCOMPARE(header->sortIndicatorSection(), column);
+        QVERIFY(window->gainLossModel()->isArranging());
+        QCOMPARE(part<QLabel>(window, "shownCount")->text(), QStringLiteral("5 of 5 items — sorting…"));
+        if (i == 0)
+            QCOMPARE(shownColumn(window, GainLossModel::Item), fileOrder);
+        QVERIFY(arranged(window));
+    }
+    QCOMPARE(int(header->sortIndicatorOrder()), order);
     QCOMPARE(shownColumn(window, GainLossModel::Item), items);
     QCOMPARE(shownColumn(window, column), values);
+    QCOMPARE(part<QLabel>(window, "shownCount")->text(), QStringLiteral("5 of 5 items"));
+}
+
+void TestGainLoss::newerSortSupersedesOlder()
+{
+    // Against two: gained 1, 1, 0, 1, 12; lost 2, 2, 0, 1, 2.
+    GainLossWindow *window = readyWindow(positions, Positions, 2);
+    QVERIFY(window);
+    GainLossModel *model = window->gainLossModel();
+    QSignalSpy arrangedSpy(model, &GainLossModel::rowsArranged);
+    QSignalSpy layoutSpy(model, &QAbstractItemModel::layoutChanged);
+    clickHeader(window, GainLossModel::Gained);
+    const QPointer<GainLossRowsJob> older = model->arrangingJob();
+    QVERIFY(older);
+    // Its work done, its end not yet told: a result that comes late must not show.
+    older->wait();
+    clickHeader(window, GainLossModel::Lost);
+    QVERIFY(older->stopRequested());
+    QVERIFY(model->arrangingJob() && model->arrangingJob() != older);
+    QVERIFY(arranged(window));
+    QTRY_VERIFY(older.isNull());
+    // Only the newer order was ever shown.
+    QCOMPARE(arrangedSpy.count(), 1);
+    QCOMPARE(layoutSpy.count(), 1);
+    QCOMPARE(tableOf(window)->horizontalHeader()->sortIndicatorSection(), int(GainLossModel::Lost));
+    QCOMPARE(shownColumn(window, GainLossModel::Item),
+             (QStringList{">ref", ">same", ">many", ">short", ">two"}));
+    QCOMPARE(shownColumn(window, GainLossModel::Lost), (QStringList{"2", "2", "2", "1", "0"}));
 }
 
 void TestGainLoss::filterByName()
@@ -315,16 +406,76 @@ void TestGainLoss::filterByName()
     GainLossWindow *window = readyWindow(positions, Positions, 0);
     QVERIFY(window);
     auto *filter = part<QLineEdit>(window, "itemFilter");
+    auto *shownCount = part<QLabel>(window, "shownCount");
     QTest::keyClicks(filter, QStringLiteral("S"));
+    // Filtered off the GUI thread: the rows stay until then.
+    QCOMPARE(shownCount->text(), QStringLiteral("5 of 5 items — filtering…"));
+    QVERIFY(arranged(window));
     QCOMPARE(shownColumn(window, GainLossModel::Item), (QStringList{">same", ">short"}));
-    QCOMPARE(part<QLabel>(window, "shownCount")->text(), QStringLiteral("2 of 5 items"));
+    QCOMPARE(shownCount->text(), QStringLiteral("2 of 5 items"));
     QTest::keyClicks(filter, QStringLiteral("h"));
+    QVERIFY(arranged(window));
     QCOMPARE(shownColumn(window, GainLossModel::Item), QStringList{">short"});
     filter->clear();
     QTest::keyClicks(filter, QStringLiteral("w"));
+    QVERIFY(arranged(window));
     QCOMPARE(shownColumn(window, GainLossModel::Item), QStringList{">two"});
+    QTest::keyClicks(filter, QStringLiteral("x"));
+    QVERIFY(arranged(window));
+    QCOMPARE(shownColumn(window, GainLossModel::Item), QStringList());
+    QCOMPARE(shownCount->text(), QStringLiteral("0 of 5 items"));
+    // All items in file order need no work.
     filter->clear();
-    QCOMPARE(part<QLabel>(window, "shownCount")->text(), QStringLiteral("5 of 5 items"));
+    QVERIFY(!window->gainLossModel()->isArranging());
+    QCOMPARE(shownColumn(window, GainLossModel::Item),
+             (QStringList{">ref", ">same", ">two", ">short", ">many"}));
+    QCOMPARE(shownCount->text(), QStringLiteral("5 of 5 items"));
+}
+
+void TestGainLoss::filterKeepsTheSort()
+{
+    GainLossWindow *window = readyWindow(positions, Positions, 0);
+    QVERIFY(window);
+    auto *filter = part<QLineEdit>(window, "itemFilter");
+    QVERIFY(clickHeaderAndWait(window, GainLossModel::Item));
+    QVERIFY(clickHeaderAndWait(window, GainLossModel::Item));
+    QCOMPARE(shownColumn(window, GainLossModel::Item),
+             (QStringList{">two", ">short", ">same", ">ref", ">many"}));
+    QTest::keyClicks(filter, QStringLiteral("S"));
+    QVERIFY(arranged(window));
+    QCOMPARE(shownColumn(window, GainLossModel::Item), (QStringList{">short", ">same"}));
+    // A sort while filtered sorts what the filter keeps.
+    QVERIFY(clickHeaderAndWait(window, GainLossModel::Item));
+    QCOMPARE(shownColumn(window, GainLossModel::Item), (QStringList{">same", ">short"}));
+    filter->clear();
+    QVERIFY(arranged(window));
+    QCOMPARE(shownColumn(window, GainLossModel::Item),
+             (QStringList{">many", ">ref", ">same", ">short", ">two"}));
+}
+
+void TestGainLoss::selectionFollowsItsItem()
+{
+    GainLossWindow *window = readyWindow(positions, Positions, 0);
+    QVERIFY(window);
+    QTableView *table = tableOf(window);
+    const auto selectedItems = [table] {
+        QStringList names;
+        for (const QModelIndex &index : table->selectionModel()->selectedRows())
+            names << index.data().toString();
+        return names;
+    };
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(2, GainLossModel::Lost)).center());
+    QCOMPARE(selectedItems(), QStringList{">two"});
+    QVERIFY(clickHeaderAndWait(window, GainLossModel::Gained));
+    QCOMPARE(table->model()->index(1, GainLossModel::Item).data().toString(), QStringLiteral(">two"));
+    QCOMPARE(selectedItems(), QStringList{">two"});
+    QCOMPARE(table->currentIndex().row(), 1);
+    QCOMPARE(table->currentIndex().column(), int(GainLossModel::Lost));
+    // Filtered out, it leaves the selection.
+    QTest::keyClicks(part<QLineEdit>(window, "itemFilter"), QStringLiteral("s"));
+    QVERIFY(arranged(window));
+    QCOMPARE(selectedItems(), QStringList());
 }
 
 void TestGainLoss::doubleClickEmitsStrain()
@@ -332,18 +483,21 @@ void TestGainLoss::doubleClickEmitsStrain()
     GainLossWindow *window = readyWindow(positions, Positions, 0);
     QVERIFY(window);
     // Sorted, the row shown first is the last strain of the file.
-    clickHeader(window, GainLossModel::Gained);
+    QVERIFY(clickHeaderAndWait(window, GainLossModel::Gained));
     QTableView *table = tableOf(window);
     QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral(">many"));
     QSignalSpy activated(window, &GainLossWindow::strainActivated);
-    for (int row : {0, 1}) {
-        const QPoint middle = table->visualRect(table->model()->index(row, GainLossModel::Lost)).center();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, middle);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, middle);
-    }
-    QCOMPARE(activated.count(), 2);
+    for (int row : {0, 1})
+        doubleClickRow(table, row);
+    // Sorted and filtered: >same, >short.
+    QTest::keyClicks(part<QLineEdit>(window, "itemFilter"), QStringLiteral("s"));
+    QVERIFY(arranged(window));
+    QCOMPARE(table->model()->index(1, 0).data().toString(), QStringLiteral(">short"));
+    doubleClickRow(table, 1);
+    QCOMPARE(activated.count(), 3);
     QCOMPARE(activated.at(0).at(0).toInt(), 4);
     QCOMPARE(activated.at(1).at(0).toInt(), 2);
+    QCOMPARE(activated.at(2).at(0).toInt(), 3);
 }
 
 void TestGainLoss::exportTable()
@@ -398,6 +552,29 @@ void TestGainLoss::newerHitSetSupersedesCount()
     QCOMPARE(shownColumn(window, GainLossModel::Item), (QStringList{">ref", ">sA", ">sB", ">sShort"}));
 }
 
+void TestGainLoss::newTableStopsSortAndKeepsIt()
+{
+    GainLossWindow *window = readyWindow(positions, Positions, 2);
+    QVERIFY(window);
+    clickHeader(window, GainLossModel::Gained);
+    const QPointer<GainLossRowsJob> sorting = window->gainLossModel()->arrangingJob();
+    QVERIFY(sorting);
+    sorting->wait();
+    const std::shared_ptr<const HitSet> second = scanFile(fixture(aligned), OnReference);
+    QVERIFY(second);
+    window->setHits(second, -1);
+    QVERIFY(sorting->stopRequested());
+    QTRY_VERIFY(!window->isCounting());
+    QVERIFY(arranged(window));
+    QTRY_VERIFY(sorting.isNull());
+    QVERIFY(window->gainLossModel()->table()->hitSet() == second);
+    // The new table comes sorted as the header says: gained 0, 1, 1, 0.
+    QHeaderView *header = tableOf(window)->horizontalHeader();
+    QCOMPARE(header->sortIndicatorSection(), int(GainLossModel::Gained));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(shownColumn(window, GainLossModel::Item), (QStringList{">sA", ">sB", ">ref", ">sShort"}));
+}
+
 void TestGainLoss::noHitSetEmptiesWindow()
 {
     GainLossWindow *window = readyWindow(positions, Positions, 0);
@@ -417,6 +594,47 @@ void TestGainLoss::noHitSetEmptiesWindow()
     QTRY_VERIFY(running.isNull());
     QCOMPARE(window->gainLossModel()->rowCount(), 0);
     QCOMPARE(part<QLabel>(window, "referenceLine")->text(), QString());
+}
+
+void TestGainLoss::stableSortInBlocks_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("block");
+
+    // Runs of one, uneven runs left over at the end, a single block.
+    QTest::newRow("blocks of one") << 1000 << 1;
+    QTest::newRow("uneven blocks") << 1000 << 7;
+    QTest::newRow("a last short run") << 1000 << 300;
+    QTest::newRow("one block") << 1000 << 1000;
+    QTest::newRow("larger block") << 1000 << 5000;
+    QTest::newRow("empty") << 0 << 4;
+}
+
+void TestGainLoss::stableSortInBlocks()
+{
+    QFETCH(int, count);
+    QFETCH(int, block);
+
+    // Few distinct keys: ties everywhere, so a merge that takes from the wrong
+    // side first shows.
+    std::mt19937 random(7);
+    std::vector<int> keys(static_cast<size_t>(count));
+    for (int &key : keys)
+        key = int(random() % 10);
+    const auto less = [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; };
+    std::vector<int> expected(static_cast<size_t>(count));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::vector<int> strains = expected;
+    std::stable_sort(expected.begin(), expected.end(), less);
+    NoWorkControl never;
+    QVERIFY(stableSortStrains(strains, less, never, size_t(block)));
+    QVERIFY(strains == expected);
+
+    // A stop asked for is noticed before the sort ends.
+    if (count > block) {
+        StopAfter soon(2);
+        QVERIFY(!stableSortStrains(strains, less, soon, size_t(block)));
+    }
 }
 
 QTEST_MAIN(TestGainLoss)

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "GainLossTable.h"
+#include "Job.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// What orders the strains of a gain and loss table: file order, their names
+// (ASCII letters ignoring case), how many sites changed one way (as numbers) or
+// those sites (site by site in the numbering's order). Ties keep file order.
+struct GainLossSort
+{
+    enum Key { FileOrder, Name, Count, Sites };
+    Key key = FileOrder;
+    GainLossTable::Change change = GainLossTable::Gained; // for Count and Sites
+    bool descending = false;                              // not for FileOrder
+
+    bool operator==(const GainLossSort &other) const
+    {
+        return key == other.key && (key == FileOrder || (descending == other.descending &&
+                                                         (key == Name || change == other.change)));
+    }
+    bool operator!=(const GainLossSort &other) const { return !(*this == other); }
+};
+
+// The strains a view of a gain and loss table shows, top to bottom.
+struct GainLossRows
+{
+    // The strains whose name holds the filter text, ignoring case, in sort order.
+    std::vector<int> shown;
+    // Every strain in sort order, when known (no filter, or given): lets a later
+    // filter of the same sort skip the sort. Null otherwise.
+    std::shared_ptr<const std::vector<int>> sorted;
+
+    // Sorts and filters the table's strains; sorted, if not null, is every strain
+    // already in that sort's order. Nullopt when control asked to stop first.
+    static std::optional<GainLossRows> arrange(const GainLossTable &table, GainLossSort sort,
+                                               const QString &filter,
+                                               std::shared_ptr<const std::vector<int>> sorted = nullptr,
+                                               WorkControl *control = nullptr);
+};
+
+// std::stable_sort in blocks, then merged pass after pass, so that a stop is
+// noticed within a block's or a merge's time: false when control asked to stop
+// (the strains are then in no useful order).
+template <class Less>
+bool stableSortStrains(std::vector<int> &strains, Less less, WorkControl &control, size_t block = 1 << 15)
+{
+    const size_t count = strains.size();
+    for (size_t at = 0; at < count; at += block) {
+        if (control.stopRequested())
+            return false;
+        std::stable_sort(strains.begin() + at, strains.begin() + std::min(at + block, count), less);
+    }
+    if (count <= block)
+        return true;
+    std::vector<int> merged(count);
+    for (size_t width = block; width < count; width *= 2) {
+        for (size_t at = 0; at < count; at += 2 * width) {
+            if (control.stopRequested())
+                return false;
+            const size_t middle = std::min(at + width, count);
+            const size_t end = std::min(at + 2 * width, count);
+            // Equal strains from the left run first: stable.
+            std::merge(strains.begin() + at, strains.begin() + middle, strains.begin() + middle,
+                       strains.begin() + end, merged.begin() + at, less);
+        }
+        strains.swap(merged);
+    }
+    return true;
+}
+
+// Sorts and filters the strains of a gain and loss table on a worker thread.
+class GainLossRowsJob : public Job
+{
+    Q_OBJECT
+
+public:
+    GainLossRowsJob(std::shared_ptr<const GainLossTable> table, GainLossSort sort, QString filter,
+                    std::shared_ptr<const std::vector<int>> sorted = nullptr, QObject *parent = nullptr);
+
+    std::shared_ptr<const GainLossTable> table() const { return m_table; }
+    GainLossSort sort() const { return m_sort; }
+    QString filter() const { return m_filter; }
+    // The rows, once succeeded() came.
+    GainLossRows &rows() { return m_rows; }
+
+protected:
+    Outcome run(QString *message) override;
+
+private:
+    std::shared_ptr<const GainLossTable> m_table;
+    GainLossSort m_sort;
+    QString m_filter;
+    std::shared_ptr<const std::vector<int>> m_sorted;
+    GainLossRows m_rows;
+};

@@ -153,7 +153,17 @@ namespace {
 void appendNumber(QByteArray &out, qint64 n)
 {
     char digits[24];
-    out.append(digits, std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n)));
+    char *end = digits + sizeof digits;
+    char *at = end;
+    const bool negative = n < 0;
+    quint64 rest = negative ? 0 - quint64(n) : quint64(n);
+    do {
+        *--at = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (negative)
+        *--at = '-';
+    out.append(at, end - at);
 }
 
 // Four decimals, as "%.4f" writes them, without its cost: masses of peptides stay

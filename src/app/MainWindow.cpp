@@ -8,6 +8,8 @@
 #include "DataProcess.h"
 #include "DetailWindow.h"
 #include "DialogProgress.h"
+#include "Enzyme.h"
+#include "EnzymeDialog.h"
 #include "FastaReader.h"
 #include "FindStrainBar.h"
 #include "HitSet.h"
@@ -101,12 +103,19 @@ bool sameNumbering(const NumberingRequest &a, const NumberingRequest &b)
            (a.reference.isEmpty() || a.numberingStart == b.numberingStart);
 }
 
+bool samePeptides(const PeptideRequest &a, const PeptideRequest &b)
+{
+    return a.enzyme == b.enzyme && a.missed == b.missed;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), bepaint(false), dataProcess(nullptr),
       m_progress(new DialogProgress)
 {
+    m_peptides.enzyme = &defaultEnzyme();
+    m_peptides.compareEnzymes = true;
     ui->setupUi(this);
     ui->tableWidget_output->setHorizontalHeaderLabels(
         {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"), QStringLiteral("From"),
@@ -271,31 +280,64 @@ void MainWindow::on_action_GainLoss_triggered()
     openSiteView(&SiteViews::openGainLoss);
 }
 
+void MainWindow::on_action_Enzyme_triggered()
+{
+    EnzymeDialog dialog(m_peptides, this);
+    if (dialog.exec() == QDialog::Accepted)
+        setPeptideRequest(dialog.request());
+}
+
+void MainWindow::on_action_Peptides_triggered()
+{
+    openSiteView(&SiteViews::openPeptides);
+}
+
+void MainWindow::on_action_EnzymeComparison_triggered()
+{
+    openSiteView(&SiteViews::openEnzymeComparison);
+}
+
 void MainWindow::openFile(const QString &fileName)
 {
     m_keptItem = -1;
     if (!isBusy())
         m_requestedFile = QFileInfo(fileName).absoluteFilePath();
-    startReading(fileName, m_numbering);
+    startReading(fileName, m_numbering, m_peptides);
 }
 
 void MainWindow::setNumbering(const NumberingRequest &request)
 {
+    readAgain(request, m_peptides);
+}
+
+void MainWindow::setPeptideRequest(const PeptideRequest &request)
+{
+    PeptideRequest peptides = request;
+    if (!peptides.enzyme)
+        peptides.enzyme = &defaultEnzyme();
+    peptides.compareEnzymes = true;
+    readAgain(m_numbering, peptides);
+}
+
+void MainWindow::readAgain(const NumberingRequest &numbering, const PeptideRequest &peptides)
+{
     // The result windows aggregate the file in use: it stays while one is open.
     const bool resultWindowOpen = !findChildren<ResultWindow *>(Qt::FindDirectChildrenOnly).isEmpty();
-    if (isBusy() || resultWindowOpen || sameNumbering(request, m_numbering)) {
+    if (isBusy() || resultWindowOpen ||
+        (sameNumbering(numbering, m_numbering) && samePeptides(peptides, m_peptides))) {
         showNumbering();
         return;
     }
     if (!dataProcess) {
-        m_numbering = request;
+        m_numbering = numbering;
+        m_peptides = peptides;
         showNumbering();
         return;
     }
-    // Sites are numbered while the file is read: it is read again, and shown with
-    // the same item once that worked.
+    // Sites are numbered and peptides digested while the file is read: it is read
+    // again, and shown with the same item once that worked.
     m_keptItem = ui->comboBox_itemTitle->currentIndex();
-    startReading(dataProcess->filePath(), request);
+    startReading(dataProcess->filePath(), numbering, peptides);
 }
 
 void MainWindow::showNumbering()
@@ -304,7 +346,8 @@ void MainWindow::showNumbering()
     ui->action_Aligned->setChecked(m_numbering.aligned);
 }
 
-void MainWindow::startReading(const QString &fileName, const NumberingRequest &numbering)
+void MainWindow::startReading(const QString &fileName, const NumberingRequest &numbering,
+                              const PeptideRequest &peptides)
 {
     if (isBusy())
         return;
@@ -315,6 +358,7 @@ void MainWindow::startReading(const QString &fileName, const NumberingRequest &n
     m_siteViews->setHits(nullptr);
     m_opening = new DataProcess(fileName);
     m_opening->setNumbering(numbering);
+    m_opening->setPeptideRequest(peptides);
     const QString name = shortName(fileName);
     ui->statusBar->showMessage(tr("Reading %1...").arg(name));
     connect(m_opening, &DataProcess::readProgressed, this, [this, name](qint64 done, qint64 total) {
@@ -347,6 +391,7 @@ void MainWindow::fileRead(DataProcess *opened)
     dataProcess->setProgressReporter(m_progress.get());
 
     m_numbering = dataProcess->numberingRequest();
+    m_peptides = dataProcess->peptideRequest();
     showNumbering();
 
     // Filling the chooser selects entry 0, which shows the first item once.
@@ -413,6 +458,8 @@ void MainWindow::readingRefused(DataProcess *opened)
     ui->statusBar->showMessage(dataProcess && !m_shown.isEmpty() ? m_shown.record().note
                                                                  : QStringLiteral("Ready!"));
     m_numbering = dataProcess ? dataProcess->numberingRequest() : NumberingRequest();
+    if (dataProcess)
+        m_peptides = dataProcess->peptideRequest();
     showNumbering();
     m_siteViews->setHits(dataProcess ? dataProcess->hits() : nullptr);
 

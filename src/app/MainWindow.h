@@ -42,6 +42,11 @@ public:
     // one) stays in use.
     void setNumbering(const NumberingRequest &request);
     NumberingRequest numbering() const { return m_numbering; }
+    // Which peptides the reading digests (the enzyme, null for the default, and the
+    // missed cleavages): as setNumbering(), the next file is read so and the file on
+    // display read again.
+    void setPeptideRequest(const PeptideRequest &request);
+    PeptideRequest peptideRequest() const { return m_peptides; }
 
     // Shows an item with its sequence highlighted, scrolled to the residue at a site
     // of the file's numbering: its sequon's N when it has one there.
@@ -79,13 +84,19 @@ private slots:
     void on_action_Chart_triggered();
     void on_action_Years_triggered();
     void on_action_GainLoss_triggered();
+    void on_action_Enzyme_triggered();
+    void on_action_Peptides_triggered();
+    void on_action_EnzymeComparison_triggered();
     void setComponentEnable();
     void setComponentDisable();
     void setFunctionEnable();
     void setFunctionDisable();
 
 private:
-    void startReading(const QString &fileName, const NumberingRequest &numbering);
+    void startReading(const QString &fileName, const NumberingRequest &numbering,
+                      const PeptideRequest &peptides);
+    // Reads the file on display again with a new numbering or peptides.
+    void readAgain(const NumberingRequest &numbering, const PeptideRequest &peptides);
     // Drops and File > Open Recent; rememberOpened() keeps each file openFile() opened.
     void setUpFileOpening();
     void rememberOpened(bool opened);
@@ -115,6 +126,7 @@ private:
     DataProcess *m_opening = nullptr; // a file being read, not yet shown
     ShownItem m_shown;                // the item on display
     NumberingRequest m_numbering;
+    PeptideRequest m_peptides;
     int m_keptItem = -1; // the item to show again after a reading for a new numbering
     SiteViews *m_siteViews = nullptr;
     std::unique_ptr<DialogProgress> m_progress;

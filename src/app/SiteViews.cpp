@@ -1,8 +1,10 @@
 #include "SiteViews.h"
 
 #include "ConservationChartWindow.h"
+#include "EnzymeComparisonWindow.h"
 #include "GainLossWindow.h"
 #include "HitSet.h"
+#include "PeptidesWindow.h"
 #include "SitesWindow.h"
 #include "YearHeatMapWindow.h"
 
@@ -14,6 +16,8 @@ SiteViews::~SiteViews()
     delete m_chart.data();
     delete m_years.data();
     delete m_gainLoss.data();
+    delete m_peptides.data();
+    delete m_enzymes.data();
 }
 
 SitesWindow *SiteViews::sites() const
@@ -34,6 +38,16 @@ YearHeatMapWindow *SiteViews::years() const
 GainLossWindow *SiteViews::gainLoss() const
 {
     return m_gainLoss;
+}
+
+PeptidesWindow *SiteViews::peptides() const
+{
+    return m_peptides;
+}
+
+EnzymeComparisonWindow *SiteViews::enzymeComparison() const
+{
+    return m_enzymes;
 }
 
 void SiteViews::setHits(std::shared_ptr<const HitSet> hits)
@@ -64,6 +78,18 @@ template <class View> View *SiteViews::open(QPointer<View> &view)
     return view;
 }
 
+template <class View> void SiteViews::showView(QPointer<View> &view, const HitSet *&given)
+{
+    if (!view) {
+        open(view);
+        given = nullptr;
+    }
+    give();
+    view->show();
+    view->raise();
+    view->activateWindow();
+}
+
 void SiteViews::openSites()
 {
     if (!m_sites) {
@@ -81,26 +107,12 @@ void SiteViews::openSites()
 
 void SiteViews::openChart()
 {
-    if (!m_chart) {
-        open(m_chart);
-        m_chartGiven = nullptr;
-    }
-    give();
-    m_chart->show();
-    m_chart->raise();
-    m_chart->activateWindow();
+    showView(m_chart, m_chartGiven);
 }
 
 void SiteViews::openYears()
 {
-    if (!m_years) {
-        open(m_years);
-        m_yearsGiven = nullptr;
-    }
-    give();
-    m_years->show();
-    m_years->raise();
-    m_years->activateWindow();
+    showView(m_years, m_yearsGiven);
 }
 
 void SiteViews::openGainLoss()
@@ -118,9 +130,27 @@ void SiteViews::openGainLoss()
     m_gainLoss->activateWindow();
 }
 
+void SiteViews::openPeptides()
+{
+    showView(m_peptides, m_peptidesGiven);
+}
+
+void SiteViews::openEnzymeComparison()
+{
+    showView(m_enzymes, m_enzymesGiven);
+}
+
 void SiteViews::give()
 {
     const HitSet *hits = m_hits.get();
+    if (m_peptides && m_peptidesGiven != hits) {
+        m_peptidesGiven = hits;
+        m_peptides->setHits(m_hits);
+    }
+    if (m_enzymes && m_enzymesGiven != hits) {
+        m_enzymesGiven = hits;
+        m_enzymes->setHits(m_hits);
+    }
     if (m_sites && m_sitesGiven != hits) {
         m_sitesGiven = hits;
         m_sites->setHits(m_hits);

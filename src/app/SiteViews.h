@@ -7,15 +7,17 @@
 #include <memory>
 
 class ConservationChartWindow;
+class EnzymeComparisonWindow;
 class GainLossWindow;
 class HitSet;
+class PeptidesWindow;
 class SitesWindow;
 class YearHeatMapWindow;
 
 // The views of the open file's sites, each a window of its own that opens on
-// demand: the site table, the conservation chart, the sites over time and the gain
-// and loss against a reference. Every open view shows the same hit set, counted
-// anew (off the GUI thread) only when it changes.
+// demand: the site table, the conservation chart, the sites over time, the gain
+// and loss against a reference, the peptides and the comparison of enzymes. Every open view shows the same
+// hit set, counted anew (off the GUI thread) only when it changes.
 class SiteViews : public QObject
 {
     Q_OBJECT
@@ -37,12 +39,16 @@ public:
     void openChart();
     void openYears();
     void openGainLoss();
+    void openPeptides();
+    void openEnzymeComparison();
 
     // The open views, or null.
     SitesWindow *sites() const;
     ConservationChartWindow *chart() const;
     YearHeatMapWindow *years() const;
     GainLossWindow *gainLoss() const;
+    PeptidesWindow *peptides() const;
+    EnzymeComparisonWindow *enzymeComparison() const;
 
 signals:
     // The user asked to see a strain in the main window, at a site (-1: none).
@@ -50,6 +56,7 @@ signals:
 
 private:
     template <class View> View *open(QPointer<View> &view);
+    template <class View> void showView(QPointer<View> &view, const HitSet *&given);
     void give();
 
     QWidget *m_owner;
@@ -60,10 +67,14 @@ private:
     QPointer<ConservationChartWindow> m_chart;
     QPointer<YearHeatMapWindow> m_years;
     QPointer<GainLossWindow> m_gainLoss;
+    QPointer<PeptidesWindow> m_peptides;
+    QPointer<EnzymeComparisonWindow> m_enzymes;
     // What each view was last given: none is counted twice for the same.
     const HitSet *m_sitesGiven = nullptr;
     const HitSet *m_chartGiven = nullptr;
     const HitSet *m_yearsGiven = nullptr;
     const HitSet *m_gainLossGiven = nullptr;
+    const HitSet *m_peptidesGiven = nullptr;
+    const HitSet *m_enzymesGiven = nullptr;
     int m_gainLossStrain = -1;
 };

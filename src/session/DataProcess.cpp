@@ -1,6 +1,7 @@
 #include "DataProcess.h"
 
 #include "AnalysisJobs.h"
+#include "Enzyme.h"
 #include "FastaReader.h"
 #include "FastaText.h"
 #include "ProgressReporter.h"
@@ -37,7 +38,17 @@ sqlite3 *defaultConnectionHandle(QString *error)
 
 } // namespace
 
-DataProcess::DataProcess(const QString &fileName, QObject *parent) : QObject(parent), fileName(fileName) {}
+DataProcess::DataProcess(const QString &fileName, QObject *parent) : QObject(parent), fileName(fileName)
+{
+    setPeptideRequest(PeptideRequest());
+}
+
+void DataProcess::setPeptideRequest(const PeptideRequest &request)
+{
+    m_peptides.enzyme = request.enzyme ? request.enzyme : &defaultEnzyme();
+    m_peptides.missed = qBound(0, request.missed, 2);
+    m_peptides.compareEnzymes = true;
+}
 
 DataProcess::~DataProcess()
 {
@@ -73,6 +84,7 @@ void DataProcess::read()
     settings.numbering = m_numbering;
     settings.keepOffsets = true;
     settings.keepSites = true;
+    settings.peptides = m_peptides;
     auto *job = new ReadJob(fileName, settings);
     m_running = job;
     connect(job, &Job::progressed, this, &DataProcess::readProgressed);

@@ -49,6 +49,12 @@ public:
     // position) by default.
     void setNumbering(const NumberingRequest &request) { m_numbering = request; }
     NumberingRequest numberingRequest() const { return m_numbering; }
+    // Which peptides the reading digests at each sequon: an enzyme's (null: the
+    // default one), with up to `missed` missed cleavages (0 to 2); set before read().
+    // The reading compares the enzymes too, whatever the request says.
+    // defaultEnzyme() with no missed cleavage by default.
+    void setPeptideRequest(const PeptideRequest &request);
+    PeptideRequest peptideRequest() const { return m_peptides; }
 
     // Reading: starts reading and scanning the file; readFinished() follows. The hit
     // set keeps every strain's sequons and covered sites, for the Sites window.
@@ -113,6 +119,7 @@ private:
     QString fileName;
     QString m_readError;
     NumberingRequest m_numbering;
+    PeptideRequest m_peptides;
     bool m_numberingFailed = false;
     int m_lowerCaseItems = 0;
     bool m_otherText = false;

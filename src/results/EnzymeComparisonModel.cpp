@@ -1,0 +1,211 @@
+#include "EnzymeComparisonModel.h"
+
+#include "SiteTableModel.h"
+
+#include <algorithm>
+
+EnzymeComparisonModel::EnzymeComparisonModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void EnzymeComparisonModel::setComparison(std::shared_ptr<const EnzymeComparison> comparison)
+{
+    beginResetModel();
+    m_comparison = std::move(comparison);
+    endResetModel();
+}
+
+int EnzymeComparisonModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_comparison ? 0 : m_comparison->rowCount();
+}
+
+int EnzymeComparisonModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : FirstEnzyme + EnzymeComparison::enzymeCount();
+}
+
+QColor EnzymeComparisonModel::shade(double percent)
+{
+    // From a pale to a deep blue: the share reads as depth of colour.
+    const double t = std::clamp(percent / 100, 0.0, 1.0);
+    const auto mix = [t](int light, int dark) { return int(light + (dark - light) * t + 0.5); };
+    return QColor(mix(247, 8), mix(251, 48), mix(255, 107));
+}
+
+QColor EnzymeComparisonModel::textOn(const QColor &background)
+{
+    // Relative luminance, as sRGB weighs the channels.
+    const double luminance =
+        0.2126 * background.redF() + 0.7152 * background.greenF() + 0.0722 * background.blueF();
+    return luminance < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+bool EnzymeComparisonModel::reaches(const EnzymeComparison &comparison, int row, quint32 enzymes,
+                                    double share)
+{
+    return SiteTableModel::shownPercent(comparison.percent(row, enzymes)) >= share;
+}
+
+EnzymeChoice EnzymeComparisonModel::best(const EnzymeComparison &comparison, const std::vector<int> &rows,
+                                         double share, bool pairs)
+{
+    EnzymeChoice best;
+    const int count = EnzymeComparison::enzymeCount();
+    const auto judge = [&](quint32 enzymes) {
+        EnzymeChoice choice{enzymes, 0, 0};
+        for (int row : rows) {
+            const double percent = comparison.percent(row, enzymes);
+            choice.meanPercent += percent;
+            if (SiteTableModel::shownPercent(percent) >= share)
+                ++choice.reached;
+        }
+        if (!rows.empty())
+            choice.meanPercent /= double(rows.size());
+        if (best.enzymes == 0 || choice.reached > best.reached ||
+            (choice.reached == best.reached && choice.meanPercent > best.meanPercent))
+            best = choice;
+    };
+    for (int first = 0; first < count; ++first) {
+        if (!pairs) {
+            judge(quint32(1) << first);
+            continue;
+        }
+        for (int second = first + 1; second < count; ++second)
+            judge(quint32(1) << first | quint32(1) << second);
+    }
+    return best;
+}
+
+QString EnzymeComparisonModel::headerName(const QString &name)
+{
+    // Nine columns side by side: a long name goes on two lines, broken after the
+    // '-' or '+' nearest its middle.
+    if (name.size() <= 9)
+        return name;
+    qsizetype split = -1;
+    for (qsizetype i = 3; i + 3 < name.size(); ++i) {
+        if ((name.at(i) == u'-' || name.at(i) == u'+') &&
+            (split < 0 || qAbs(2 * i - name.size()) < qAbs(2 * split - name.size())))
+            split = i;
+    }
+    return split < 0 ? name : name.left(split + 1) + QLatin1Char('\n') + name.mid(split + 1);
+}
+
+QString EnzymeComparisonModel::enzymesText(quint32 enzymes)
+{
+    QStringList names;
+    for (int e = 0; e < EnzymeComparison::enzymeCount(); ++e) {
+        if (enzymes & quint32(1) << e)
+            names << EnzymeComparison::enzymeName(e);
+    }
+    // "and", not "+": an enzyme's own name may hold a "+".
+    return names.join(QStringLiteral(" and "));
+}
+
+QVariant EnzymeComparisonModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    const EnzymeComparison &comparison = *m_comparison;
+    const SiteTable &sites = comparison.sites();
+    const int row = index.row();
+    const int column = index.column();
+    const int enzyme = column - FirstEnzyme;
+    const int covered = sites.row(row).covered;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == Site)
+            return sites.label(row);
+        if (column == Covering)
+            return covered;
+        return QStringLiteral("%1%").arg(
+            QString::number(SiteTableModel::shownPercent(comparison.percent(row, enzyme)), 'f', 1));
+    case SortRole:
+        if (column == Site)
+            return row;
+        if (column == Covering)
+            return covered;
+        return comparison.percent(row, enzyme);
+    case Qt::BackgroundRole:
+        if (enzyme >= 0)
+            return shade(comparison.percent(row, enzyme));
+        break;
+    case Qt::ForegroundRole:
+        if (enzyme >= 0)
+            return textOn(shade(comparison.percent(row, enzyme)));
+        break;
+    case Qt::ToolTipRole:
+        if (enzyme < 0)
+            return tr("Site %1: %2 of %3 strains cover it, %4 have a sequon there")
+                .arg(sites.label(row))
+                .arg(covered)
+                .arg(sites.strainTotal())
+                .arg(sites.row(row).sequons);
+        return tr("Site %1, %2: a detectable peptide in %3 of %4 covering strains (%5%)")
+            .arg(sites.label(row), EnzymeComparison::enzymeName(enzyme))
+            .arg(comparison.reached(row, quint32(1) << enzyme))
+            .arg(covered)
+            .arg(percentNumber(comparison.percent(row, enzyme)));
+    case Qt::TextAlignmentRole:
+        return column == Site ? QVariant() : QVariant(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    default:
+        break;
+    }
+    return QVariant();
+}
+
+QVariant EnzymeComparisonModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const int enzyme = section - FirstEnzyme;
+    if (role == Qt::DisplayRole) {
+        if (section == Site)
+            return tr("Site");
+        if (section == Covering)
+            return tr("Covering");
+        return headerName(EnzymeComparison::enzymeName(enzyme));
+    }
+    if (role == Qt::ToolTipRole) {
+        if (section == Site)
+            return tr("The site in the file's numbering");
+        if (section == Covering)
+            return tr("Strains whose sequence spans the site");
+        return tr("Covering strains in which %1 gives the site's sequon a detectable peptide: 5 to 40 "
+                  "residues with a mass, no missed cleavage")
+            .arg(EnzymeComparison::enzymeName(enzyme));
+    }
+    if (role == Qt::InitialSortOrderRole)
+        return int(section == Site ? Qt::AscendingOrder : Qt::DescendingOrder);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+EnzymeFilterModel::EnzymeFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
+{
+    setSortRole(EnzymeComparisonModel::SortRole);
+}
+
+void EnzymeFilterModel::setMinimumPercent(double percent)
+{
+    if (percent == m_minimum)
+        return;
+    m_minimum = percent;
+    invalidateFilter();
+}
+
+std::vector<int> EnzymeFilterModel::shownRows() const
+{
+    std::vector<int> rows;
+    rows.reserve(size_t(rowCount()));
+    for (int r = 0; r < rowCount(); ++r)
+        rows.push_back(mapToSource(index(r, 0)).row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool EnzymeFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    const EnzymeComparison *comparison =
+        static_cast<const EnzymeComparisonModel *>(sourceModel())->comparison().get();
+    return comparison &&
+           SiteTableModel::shownPercent(comparison->sites().percentSequons(sourceRow)) >= m_minimum;
+}

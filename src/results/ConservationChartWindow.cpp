@@ -2,6 +2,7 @@
 
 #include "ConservationChart.h"
 #include "HitSet.h"
+#include "ResultLines.h"
 #include "ResultSaver.h"
 #include "SiteJob.h"
 
@@ -10,7 +11,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -31,10 +31,7 @@ namespace {
 // The slider moves in tenths of a percent, as the spin box shows it.
 constexpr int sliderSteps = 10;
 
-QString counted(qsizetype count, const char *one, const char *many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
+using ResultLines::counted;
 
 } // namespace
 
@@ -43,9 +40,7 @@ ConservationChartWindow::ConservationChartWindow(QWidget *parent)
 {
     setWindowTitle(tr("Site Conservation"));
 
-    m_numberingLine = new QLabel(this);
-    m_numberingLine->setObjectName(QStringLiteral("numberingLine"));
-    m_numberingLine->setTextFormat(Qt::PlainText);
+    m_numberingLine = ResultLines::plainLine(QStringLiteral("numberingLine"), this);
 
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setObjectName(QStringLiteral("minimumSlider"));
@@ -95,10 +90,7 @@ ConservationChartWindow::ConservationChartWindow(QWidget *parent)
     m_siteScroll->setObjectName(QStringLiteral("siteScrollBar"));
     m_siteScroll->hide();
 
-    m_exportedLine = new QLabel(this);
-    m_exportedLine->setObjectName(QStringLiteral("exportedLine"));
-    m_exportedLine->setTextFormat(Qt::PlainText);
-    m_exportedLine->hide();
+    m_exportedLine = ResultLines::exportedLine(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_numberingLine);
@@ -120,26 +112,12 @@ ConservationChartWindow::ConservationChartWindow(QWidget *parent)
     updateLines();
 }
 
-ConservationChartWindow::~ConservationChartWindow()
-{
-    // A count still running stops at its next check and deletes itself; it holds
-    // its own share of the hit set.
-    stopCounting();
-}
+// A count still running stops at its next check and deletes itself.
+ConservationChartWindow::~ConservationChartWindow() = default;
 
 SiteJob *ConservationChartWindow::countingJob() const
 {
-    return m_job;
-}
-
-void ConservationChartWindow::stopCounting()
-{
-    if (!m_job)
-        return;
-    // The job ends on its own and deletes itself; nothing of it is shown.
-    disconnect(m_job, nullptr, this, nullptr);
-    m_job->requestStop();
-    m_job = nullptr;
+    return m_counting.job();
 }
 
 void ConservationChartWindow::setHits(std::shared_ptr<const HitSet> hits)
@@ -147,29 +125,15 @@ void ConservationChartWindow::setHits(std::shared_ptr<const HitSet> hits)
     showTable(nullptr);
     if (!hits)
         return;
-    // No parent: a job outlives a window closed while it counts, and ends on its own
-    // (deleting a running job from its owner would wait on the GUI thread).
-    auto *job = new SiteJob(std::move(hits));
-    m_job = job;
-    connect(job, &Job::succeeded, this, [this, job] {
-        m_job = nullptr;
-        showTable(job->listing()->table);
-    });
-    // A count this window stops is disconnected first, and counting has no failure:
-    // these ends come only if that ever changes.
-    const auto ended = [this] {
-        m_job = nullptr;
-        updateLines();
-    };
-    connect(job, &Job::stopped, this, ended);
-    connect(job, &Job::failed, this, ended);
-    job->start();
+    m_counting.start(
+        new SiteJob(std::move(hits)), [this](SiteJob *job) { showTable(job->listing()->table); },
+        [this] { updateLines(); });
     updateLines();
 }
 
 void ConservationChartWindow::showTable(std::shared_ptr<const SiteTable> sites)
 {
-    stopCounting();
+    m_counting.stop();
     m_sites = std::move(sites);
     updateBars(true);
 }
@@ -249,11 +213,11 @@ void ConservationChartWindow::fitSites()
 
 void ConservationChartWindow::updateLines()
 {
-    if (m_job)
+    if (isCounting())
         m_numberingLine->setText(tr("Counting sites…"));
     else if (m_sites)
-        m_numberingLine->setText(m_sites->hits().numbering().description() + QStringLiteral(" — ") +
-                                 counted(m_sites->strainTotal(), "strain", "strains"));
+        m_numberingLine->setText(
+            ResultLines::numbered(m_sites->hits(), counted(m_sites->strainTotal(), "strain", "strains")));
     else
         m_numberingLine->clear();
     m_shownCount->setText(
@@ -289,10 +253,8 @@ void ConservationChartWindow::exportPicture(const QString &format)
                               return writeConservationChart(out, kind, QFileInfo(fileName).completeBaseName(),
                                                             *sites, minimum, nullptr);
                           });
-    if (saved.isEmpty())
-        return;
-    m_exportedLine->setText(
-        tr("Exported the chart of %1 to %2")
-            .arg(counted(qsizetype(m_rows.size()), "site", "sites"), QDir::toNativeSeparators(saved)));
-    m_exportedLine->show();
+    if (!saved.isEmpty())
+        ResultLines::tellExported(
+            m_exportedLine, tr("the chart of %1").arg(counted(qsizetype(m_rows.size()), "site", "sites")),
+            saved);
 }

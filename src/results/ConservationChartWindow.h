@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "CountingJob.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -36,7 +37,7 @@ public:
     void showTable(std::shared_ptr<const SiteTable> sites);
 
     // Whether the sites of the last hit set are still being counted.
-    bool isCounting() const { return !m_job.isNull(); }
+    bool isCounting() const { return m_counting.isRunning(); }
     // The count under way, if any (it deletes itself when it ends).
     SiteJob *countingJob() const;
     std::shared_ptr<const SiteTable> sites() const { return m_sites; }
@@ -59,7 +60,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void stopCounting();
     // Rebuilds the bars for the threshold, when the sites shown change.
     void updateBars(bool force);
     void updateLines();
@@ -68,7 +68,7 @@ private:
     void showToolTip(bool hovered, int bar);
     void exportPicture(const QString &format);
 
-    QPointer<SiteJob> m_job;
+    CountingJob<SiteJob> m_counting;
     std::shared_ptr<const SiteTable> m_sites;
     std::vector<int> m_rows;
     double m_barsMinimum = -1; // the threshold the bars were built for

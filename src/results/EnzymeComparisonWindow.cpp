@@ -4,11 +4,11 @@
 #include "EnzymeComparisonModel.h"
 #include "HitSet.h"
 #include "PeptideTableModel.h"
+#include "ResultLines.h"
 #include "ResultSaver.h"
 #include "SiteTableModel.h"
 #include "TableLook.h"
 
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,10 +22,7 @@
 
 namespace {
 
-QString counted(qsizetype count, const char *one, const char *many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
+using ResultLines::counted;
 
 // "trypsin reaches 12 of 14 sites (mean 93.1%)".
 QString choiceText(const EnzymeChoice &choice, int sites)
@@ -48,9 +45,7 @@ EnzymeComparisonWindow::EnzymeComparisonWindow(QWidget *parent)
     setWindowTitle(tr("Enzyme Comparison"));
     m_filter->setSourceModel(m_model);
 
-    m_numberingLine = new QLabel(this);
-    m_numberingLine->setObjectName(QStringLiteral("numberingLine"));
-    m_numberingLine->setTextFormat(Qt::PlainText);
+    m_numberingLine = ResultLines::plainLine(QStringLiteral("numberingLine"), this);
     m_numberingLine->setWordWrap(true);
 
     m_minimumPercent = new QDoubleSpinBox(this);
@@ -92,9 +87,7 @@ EnzymeComparisonWindow::EnzymeComparisonWindow(QWidget *parent)
     controls->addWidget(m_shownCount);
     controls->addWidget(m_export);
 
-    m_bestLine = new QLabel(this);
-    m_bestLine->setObjectName(QStringLiteral("bestLine"));
-    m_bestLine->setTextFormat(Qt::PlainText);
+    m_bestLine = ResultLines::plainLine(QStringLiteral("bestLine"), this);
     m_bestLine->setWordWrap(true);
     QFont bold = m_bestLine->font();
     bold.setBold(true);
@@ -113,10 +106,7 @@ EnzymeComparisonWindow::EnzymeComparisonWindow(QWidget *parent)
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
 
-    m_exportedLine = new QLabel(this);
-    m_exportedLine->setObjectName(QStringLiteral("exportedLine"));
-    m_exportedLine->setTextFormat(Qt::PlainText);
-    m_exportedLine->hide();
+    m_exportedLine = ResultLines::exportedLine(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_numberingLine);
@@ -138,39 +128,22 @@ EnzymeComparisonWindow::EnzymeComparisonWindow(QWidget *parent)
     updateLines();
 }
 
-EnzymeComparisonWindow::~EnzymeComparisonWindow()
-{
-    // A count still running stops at its next check and deletes itself.
-    stopCounting();
-}
+// A count still running stops at its next check and deletes itself.
+EnzymeComparisonWindow::~EnzymeComparisonWindow() = default;
 
 EnzymeComparisonJob *EnzymeComparisonWindow::countingJob() const
 {
-    return m_job;
-}
-
-void EnzymeComparisonWindow::stopCounting()
-{
-    if (!m_job)
-        return;
-    disconnect(m_job, nullptr, this, nullptr);
-    m_job->requestStop();
-    m_job = nullptr;
+    return m_counting.job();
 }
 
 void EnzymeComparisonWindow::setHits(std::shared_ptr<const HitSet> hits)
 {
-    stopCounting();
+    m_counting.stop();
     m_hits = std::move(hits);
     m_model->setComparison(nullptr);
     m_exportedLine->hide();
     if (m_hits && m_hits->keepsSites() && m_hits->peptideRequest().compareEnzymes) {
-        // No parent: a job outlives a window closed while it counts, and ends on its
-        // own (deleting a running job would wait on the GUI thread).
-        auto *job = new EnzymeComparisonJob(m_hits);
-        m_job = job;
-        connect(job, &Job::succeeded, this, [this, job] {
-            m_job = nullptr;
+        const auto compared = [this](EnzymeComparisonJob *job) {
             m_model->setComparison(job->comparison());
             TableLook::fitColumns(m_table);
             // One width for every enzyme, filling the view: a grid of equal cells
@@ -187,14 +160,8 @@ void EnzymeComparisonWindow::setHits(std::shared_ptr<const HitSet> hits)
             for (int column = first; column < m_model->columnCount(); ++column)
                 m_table->setColumnWidth(column, width);
             updateLines();
-        });
-        const auto ended = [this] {
-            m_job = nullptr;
-            updateLines();
         };
-        connect(job, &Job::stopped, this, ended);
-        connect(job, &Job::failed, this, ended);
-        job->start();
+        m_counting.start(new EnzymeComparisonJob(m_hits), compared, [this] { updateLines(); });
     }
     updateLines();
 }
@@ -207,7 +174,7 @@ void EnzymeComparisonWindow::updateLines()
         line = tr("The file was read without comparing enzymes.");
     } else if (m_hits) {
         line = m_hits->numbering().description();
-        if (m_job)
+        if (isCounting())
             line += tr(" — counting…");
         else if (comparison)
             line += QStringLiteral(" — ") + counted(comparison->sites().strainTotal(), "strain", "strains");
@@ -277,10 +244,6 @@ void EnzymeComparisonWindow::exportTable()
     const QString saved = ResultSaver::save(
         this, tr("Export Enzyme Comparison"), tr("Tab-separated values (*.tsv);;All files (*)"),
         tr("Enzyme Comparison"), [&](QIODevice &out, const QString &) { return comparison->write(out); });
-    if (saved.isEmpty())
-        return;
-    m_exportedLine->setText(
-        tr("Exported %1 to %2")
-            .arg(counted(comparison->rowCount(), "site", "sites"), QDir::toNativeSeparators(saved)));
-    m_exportedLine->show();
+    if (!saved.isEmpty())
+        ResultLines::tellExported(m_exportedLine, counted(comparison->rowCount(), "site", "sites"), saved);
 }

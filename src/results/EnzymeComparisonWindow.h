@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "CountingJob.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -31,20 +32,19 @@ public:
     void setHits(std::shared_ptr<const HitSet> hits);
     std::shared_ptr<const HitSet> hits() const { return m_hits; }
 
-    bool isCounting() const { return !m_job.isNull(); }
+    bool isCounting() const { return m_counting.isRunning(); }
     EnzymeComparisonJob *countingJob() const;
     // The rows before filtering and sorting.
     EnzymeComparisonModel *comparisonModel() const { return m_model; }
 
 private:
-    void stopCounting();
     void updateLines();
     // The line that names the best enzyme and pair over the sites shown.
     void updateBest();
     void exportTable();
 
     std::shared_ptr<const HitSet> m_hits;
-    QPointer<EnzymeComparisonJob> m_job;
+    CountingJob<EnzymeComparisonJob> m_counting;
 
     EnzymeComparisonModel *m_model;
     EnzymeFilterModel *m_filter;

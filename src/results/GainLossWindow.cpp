@@ -3,9 +3,9 @@
 #include "GainLossJob.h"
 #include "GainLossModel.h"
 #include "HitSet.h"
+#include "ResultLines.h"
 #include "ResultSaver.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIODevice>
@@ -19,10 +19,7 @@
 
 namespace {
 
-QString counted(qsizetype count, const char *one, const char *many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
+using ResultLines::counted;
 
 // Site lists may run long; the columns give them this much at most at first.
 constexpr int widestSiteColumn = 320;
@@ -34,9 +31,7 @@ GainLossWindow::GainLossWindow(QWidget *parent)
 {
     setWindowTitle(tr("Gain and Loss of Sites"));
 
-    m_referenceLine = new QLabel(this);
-    m_referenceLine->setObjectName(QStringLiteral("referenceLine"));
-    m_referenceLine->setTextFormat(Qt::PlainText);
+    m_referenceLine = ResultLines::plainLine(QStringLiteral("referenceLine"), this);
     m_referenceLine->setWordWrap(true);
 
     m_filterEdit = new QLineEdit(this);
@@ -77,10 +72,7 @@ GainLossWindow::GainLossWindow(QWidget *parent)
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
 
-    m_exportedLine = new QLabel(this);
-    m_exportedLine->setObjectName(QStringLiteral("exportedLine"));
-    m_exportedLine->setTextFormat(Qt::PlainText);
-    m_exportedLine->hide();
+    m_exportedLine = ResultLines::exportedLine(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_referenceLine);
@@ -102,29 +94,17 @@ GainLossWindow::GainLossWindow(QWidget *parent)
     updateLines();
 }
 
-GainLossWindow::~GainLossWindow()
-{
-    // A comparison still running stops at its next check and deletes itself.
-    stopCounting();
-}
+// A comparison still running stops at its next check and deletes itself.
+GainLossWindow::~GainLossWindow() = default;
 
 GainLossJob *GainLossWindow::countingJob() const
 {
-    return m_job;
-}
-
-void GainLossWindow::stopCounting()
-{
-    if (!m_job)
-        return;
-    disconnect(m_job, nullptr, this, nullptr);
-    m_job->requestStop();
-    m_job = nullptr;
+    return m_counting.job();
 }
 
 void GainLossWindow::setHits(std::shared_ptr<const HitSet> hits, int chosenStrain)
 {
-    stopCounting();
+    m_counting.stop();
     m_hits = std::move(hits);
     m_model->setTable(nullptr);
     m_exportedLine->hide();
@@ -143,12 +123,7 @@ void GainLossWindow::setHits(std::shared_ptr<const HitSet> hits, int chosenStrai
     }
     if (haveReference) {
         m_referenceName = reference.name;
-        // No parent: a job outlives a window closed while it counts, and ends on its
-        // own (deleting a running job would wait on the GUI thread).
-        auto *job = new GainLossJob(m_hits, std::move(reference));
-        m_job = job;
-        connect(job, &Job::succeeded, this, [this, job] {
-            m_job = nullptr;
+        const auto compared = [this](GainLossJob *job) {
             m_model->setTable(job->table());
             // The view measures a thousand rows at most: cheap for any file.
             m_table->resizeColumnsToContents();
@@ -159,14 +134,8 @@ void GainLossWindow::setHits(std::shared_ptr<const HitSet> hits, int chosenStrai
                 m_table->setColumnWidth(column,
                                         std::clamp(m_table->columnWidth(column), fewSites, widestSiteColumn));
             updateLines();
-        });
-        const auto ended = [this] {
-            m_job = nullptr;
-            updateLines();
         };
-        connect(job, &Job::stopped, this, ended);
-        connect(job, &Job::failed, this, ended);
-        job->start();
+        m_counting.start(new GainLossJob(m_hits, std::move(reference)), compared, [this] { updateLines(); });
     }
     updateLines();
 }
@@ -185,7 +154,7 @@ void GainLossWindow::updateLines()
                                                            : tr("the item chosen in the main window");
         QString text =
             tr("Compared with %1 (%2) — %3").arg(m_referenceName, whose, m_hits->numbering().description());
-        if (m_job)
+        if (isCounting())
             text += tr(" — comparing…");
         else if (table)
             text += QStringLiteral(" — ") + counted(table->strainCount(), "strain", "strains");
@@ -211,10 +180,6 @@ void GainLossWindow::exportTable()
     const QString saved = ResultSaver::save(
         this, tr("Export Gain and Loss"), tr("Tab-separated values (*.tsv);;All files (*)"),
         tr("Gain and Loss of Sites"), [&](QIODevice &out, const QString &) { return table->write(out); });
-    if (saved.isEmpty())
-        return;
-    m_exportedLine->setText(
-        tr("Exported %1 to %2")
-            .arg(counted(table->strainCount(), "item", "items"), QDir::toNativeSeparators(saved)));
-    m_exportedLine->show();
+    if (!saved.isEmpty())
+        ResultLines::tellExported(m_exportedLine, counted(table->strainCount(), "item", "items"), saved);
 }

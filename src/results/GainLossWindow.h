@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "CountingJob.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -31,7 +32,7 @@ public:
     std::shared_ptr<const HitSet> hits() const { return m_hits; }
 
     // Whether the strains of the last hit set are still being compared.
-    bool isCounting() const { return !m_job.isNull(); }
+    bool isCounting() const { return m_counting.isRunning(); }
     GainLossJob *countingJob() const;
     // The rows as shown, sorted and filtered.
     GainLossModel *gainLossModel() const { return m_model; }
@@ -41,12 +42,11 @@ signals:
     void strainActivated(int strain);
 
 private:
-    void stopCounting();
     void updateLines();
     void exportTable();
 
     std::shared_ptr<const HitSet> m_hits;
-    QPointer<GainLossJob> m_job;
+    CountingJob<GainLossJob> m_counting;
     QString m_referenceName; // as the reference line names it; empty without one
 
     GainLossModel *m_model;

@@ -3,11 +3,11 @@
 #include "HitSet.h"
 #include "PeptideJob.h"
 #include "PeptideTableModel.h"
+#include "ResultLines.h"
 #include "ResultSaver.h"
 #include "TableLook.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIODevice>
@@ -19,14 +19,7 @@
 
 #include <algorithm>
 
-namespace {
-
-QString counted(qsizetype count, const char *one, const char *many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
-
-} // namespace
+using ResultLines::counted;
 
 PeptidesWindow::PeptidesWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_model(new PeptideTableModel(this)),
@@ -35,9 +28,7 @@ PeptidesWindow::PeptidesWindow(QWidget *parent)
     setWindowTitle(tr("Peptides"));
     m_filter->setSourceModel(m_model);
 
-    m_digestLine = new QLabel(this);
-    m_digestLine->setObjectName(QStringLiteral("digestLine"));
-    m_digestLine->setTextFormat(Qt::PlainText);
+    m_digestLine = ResultLines::plainLine(QStringLiteral("digestLine"), this);
     m_digestLine->setWordWrap(true);
 
     m_filterEdit = new QLineEdit(this);
@@ -92,10 +83,7 @@ PeptidesWindow::PeptidesWindow(QWidget *parent)
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
 
-    m_exportedLine = new QLabel(this);
-    m_exportedLine->setObjectName(QStringLiteral("exportedLine"));
-    m_exportedLine->setTextFormat(Qt::PlainText);
-    m_exportedLine->hide();
+    m_exportedLine = ResultLines::exportedLine(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_digestLine);
@@ -116,25 +104,12 @@ PeptidesWindow::PeptidesWindow(QWidget *parent)
     updateLines();
 }
 
-PeptidesWindow::~PeptidesWindow()
-{
-    // A count still running stops at its next check and deletes itself; it holds
-    // its own share of the hit set.
-    stopCounting();
-}
+// A count still running stops at its next check and deletes itself.
+PeptidesWindow::~PeptidesWindow() = default;
 
 PeptideJob *PeptidesWindow::countingJob() const
 {
-    return m_job;
-}
-
-void PeptidesWindow::stopCounting()
-{
-    if (!m_job)
-        return;
-    disconnect(m_job, nullptr, this, nullptr);
-    m_job->requestStop();
-    m_job = nullptr;
+    return m_counting.job();
 }
 
 void PeptidesWindow::setHits(std::shared_ptr<const HitSet> hits)
@@ -147,22 +122,18 @@ void PeptidesWindow::setHits(std::shared_ptr<const HitSet> hits)
 
 void PeptidesWindow::count()
 {
-    stopCounting();
+    m_counting.stop();
     if (m_hits && m_hits->keepsSites() && m_hits->peptideRequest().enzyme) {
         // The rows on show stay until the new ones come; for new masses only, their
         // sites need no counting again.
         const std::shared_ptr<const PeptideTable> shown = m_model->table();
         const bool carbamidomethylC = m_carbamidomethyl->isChecked();
-        // No parent: a job outlives a window closed while it counts, and ends on its
-        // own (deleting a running job would wait on the GUI thread).
         auto *job = shown && &shown->hits() == m_hits.get()
                         ? new PeptideJob(shown->siteTable(), carbamidomethylC)
                         : new PeptideJob(m_hits, carbamidomethylC);
-        m_job = job;
-        connect(job, &Job::succeeded, this, [this, job] {
-            m_job = nullptr;
+        const auto showTable = [this](PeptideJob *finished) {
             const bool first = !m_model->table();
-            m_model->setTable(job->table());
+            m_model->setTable(finished->table());
             if (first) {
                 TableLook::fitColumns(m_table);
                 // Room for the longest detectable peptide; a longer one is cut, and
@@ -173,14 +144,8 @@ void PeptidesWindow::count()
                                         std::min(m_table->columnWidth(PeptideTableModel::Peptide), longest));
             }
             updateLines();
-        });
-        const auto ended = [this] {
-            m_job = nullptr;
-            updateLines();
         };
-        connect(job, &Job::stopped, this, ended);
-        connect(job, &Job::failed, this, ended);
-        job->start();
+        m_counting.start(job, showTable, [this] { updateLines(); });
     }
     updateLines();
 }
@@ -198,7 +163,7 @@ void PeptidesWindow::updateLines()
     } else {
         setWindowTitle(tr("Peptides — %1").arg(digest));
         line = tr("Peptides of %1 — %2").arg(digest, m_hits->numbering().description());
-        if (m_job)
+        if (isCounting())
             line += tr(" — counting…");
         else if (table)
             line += QStringLiteral(" — ") + counted(table->sites().strainTotal(), "strain", "strains");
@@ -225,11 +190,7 @@ void PeptidesWindow::exportRows(bool glycopeptides)
                           });
     if (saved.isEmpty())
         return;
-    m_exportedLine->setText(
-        tr("Exported %1 to %2")
-            .arg(glycopeptides
-                     ? tr("the glycopeptides of %1").arg(counted(table->rowCount(), "peptide", "peptides"))
-                     : counted(table->rowCount(), "peptide", "peptides"),
-                 QDir::toNativeSeparators(saved)));
-    m_exportedLine->show();
+    const QString peptides = counted(table->rowCount(), "peptide", "peptides");
+    ResultLines::tellExported(m_exportedLine,
+                              glycopeptides ? tr("the glycopeptides of %1").arg(peptides) : peptides, saved);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "CountingJob.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -32,7 +33,7 @@ public:
     std::shared_ptr<const HitSet> hits() const { return m_hits; }
 
     // Whether the peptides are being counted (for a new set, or masses anew).
-    bool isCounting() const { return !m_job.isNull(); }
+    bool isCounting() const { return m_counting.isRunning(); }
     PeptideJob *countingJob() const;
     // The rows before filtering and sorting.
     PeptideTableModel *peptideModel() const { return m_model; }
@@ -40,12 +41,11 @@ public:
 private:
     // Counts the peptides of m_hits, from the site table shown when it is theirs.
     void count();
-    void stopCounting();
     void updateLines();
     void exportRows(bool glycopeptides);
 
     std::shared_ptr<const HitSet> m_hits;
-    QPointer<PeptideJob> m_job;
+    CountingJob<PeptideJob> m_counting;
 
     PeptideTableModel *m_model;
     PeptideFilterModel *m_filter;

@@ -1,11 +1,11 @@
 #include "SitesWindow.h"
 
 #include "HitSet.h"
+#include "ResultLines.h"
 #include "ResultSaver.h"
 #include "SiteJob.h"
 #include "SiteTableModel.h"
 
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,10 +30,7 @@ constexpr int peptideRole = Qt::UserRole + 1;
 
 enum TreeColumn { NameColumn, CountColumn, NoteColumn };
 
-QString counted(qsizetype count, const char *one, const char *many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
+using ResultLines::counted;
 
 } // namespace
 
@@ -43,9 +40,7 @@ SitesWindow::SitesWindow(QWidget *parent)
     setWindowTitle(tr("Sites"));
     m_filter->setSourceModel(m_model);
 
-    m_numberingLine = new QLabel(this);
-    m_numberingLine->setObjectName(QStringLiteral("numberingLine"));
-    m_numberingLine->setTextFormat(Qt::PlainText);
+    m_numberingLine = ResultLines::plainLine(QStringLiteral("numberingLine"), this);
 
     m_filterEdit = new QLineEdit(this);
     m_filterEdit->setObjectName(QStringLiteral("siteFilter"));
@@ -126,10 +121,7 @@ SitesWindow::SitesWindow(QWidget *parent)
     // Room for the counts of a file of a million strains beside the peptides.
     splitter->setSizes({720, 380});
 
-    m_exportedLine = new QLabel(this);
-    m_exportedLine->setObjectName(QStringLiteral("exportedLine"));
-    m_exportedLine->setTextFormat(Qt::PlainText);
-    m_exportedLine->hide();
+    m_exportedLine = ResultLines::exportedLine(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_numberingLine);
@@ -158,12 +150,8 @@ SitesWindow::SitesWindow(QWidget *parent)
     listPeptides(-1);
 }
 
-SitesWindow::~SitesWindow()
-{
-    // A count still running stops at its next check and deletes itself; it holds
-    // its own share of the hit set.
-    stopCounting();
-}
+// A count still running stops at its next check and deletes itself.
+SitesWindow::~SitesWindow() = default;
 
 void SitesWindow::setNoteProvider(std::function<QString(int strain)> provider)
 {
@@ -176,43 +164,18 @@ void SitesWindow::setNoteProvider(std::function<QString(int strain)> provider)
 
 SiteJob *SitesWindow::countingJob() const
 {
-    return m_job;
-}
-
-void SitesWindow::stopCounting()
-{
-    if (!m_job)
-        return;
-    // The job ends on its own and deletes itself; nothing of it is shown.
-    disconnect(m_job, nullptr, this, nullptr);
-    m_job->requestStop();
-    m_job = nullptr;
+    return m_counting.job();
 }
 
 void SitesWindow::setHits(std::shared_ptr<const HitSet> hits)
 {
-    stopCounting();
+    m_counting.stop();
     m_hits = std::move(hits);
     m_model->setListing(nullptr);
-    if (m_hits) {
-        // No parent: a job outlives a window closed while it counts, and ends on its
-        // own (deleting a running job from its owner would wait on the GUI thread).
-        auto *job = new SiteJob(m_hits);
-        m_job = job;
-        connect(job, &Job::succeeded, this, [this, job] {
-            m_job = nullptr;
-            showListing(job->listing());
-        });
-        // A count this window stops is disconnected first, and counting has no
-        // failure: these ends come only if that ever changes.
-        const auto ended = [this] {
-            m_job = nullptr;
-            updateLines();
-        };
-        connect(job, &Job::stopped, this, ended);
-        connect(job, &Job::failed, this, ended);
-        job->start();
-    }
+    if (m_hits)
+        m_counting.start(
+            new SiteJob(m_hits), [this](SiteJob *job) { showListing(job->listing()); },
+            [this] { updateLines(); });
     updateLines();
 }
 
@@ -227,11 +190,11 @@ void SitesWindow::showListing(std::shared_ptr<const SiteListing> listing)
 void SitesWindow::updateLines()
 {
     const SiteTable *table = m_model->table();
-    if (m_job)
+    if (isCounting())
         m_numberingLine->setText(tr("Counting sites…"));
     else if (table)
-        m_numberingLine->setText(table->hits().numbering().description() + QStringLiteral(" — ") +
-                                 counted(table->strainTotal(), "strain", "strains"));
+        m_numberingLine->setText(
+            ResultLines::numbered(table->hits(), counted(table->strainTotal(), "strain", "strains")));
     else
         m_numberingLine->clear();
     m_shownCount->setText(table ? QStringLiteral("%1 of %2")
@@ -352,10 +315,6 @@ void SitesWindow::exportRows()
                               const QByteArray bytes = SiteTableModel::exportText(*listing->table, rows, csv);
                               return out.write(bytes) == bytes.size();
                           });
-    if (saved.isEmpty())
-        return;
-    m_exportedLine->setText(
-        tr("Exported %1 to %2")
-            .arg(counted(qsizetype(rows.size()), "site", "sites"), QDir::toNativeSeparators(saved)));
-    m_exportedLine->show();
+    if (!saved.isEmpty())
+        ResultLines::tellExported(m_exportedLine, counted(qsizetype(rows.size()), "site", "sites"), saved);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CountingJob.h"
 #include "SiteTable.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -40,7 +40,7 @@ public:
     void setNoteProvider(std::function<QString(int strain)> provider);
 
     // Whether the sites of the last hit set are still being counted.
-    bool isCounting() const { return !m_job.isNull(); }
+    bool isCounting() const { return m_counting.isRunning(); }
     // The count under way, if any (it deletes itself when it ends).
     SiteJob *countingJob() const;
     // The rows before filtering and sorting.
@@ -54,7 +54,6 @@ signals:
     void strainActivated(int strain, int site);
 
 private:
-    void stopCounting();
     void showListing(std::shared_ptr<const SiteListing> listing);
     void updateLines();
     // Lists the peptides of the selected site, unless they are listed already.
@@ -65,7 +64,7 @@ private:
 
     std::shared_ptr<const HitSet> m_hits;
     std::function<QString(int)> m_noteOf;
-    QPointer<SiteJob> m_job;
+    CountingJob<SiteJob> m_counting;
 
     SiteTableModel *m_model;
     SiteFilterModel *m_filter;

@@ -3,11 +3,11 @@
 #include "CollectionYear.h"
 #include "HitSet.h"
 #include "PictureFile.h"
+#include "ResultLines.h"
 #include "ResultSaver.h"
 #include "SiteTableModel.h"
 #include "YearJob.h"
 
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -24,10 +24,7 @@
 
 namespace {
 
-QString counted(qsizetype count, const char *one, const char *many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
+using ResultLines::counted;
 
 // Paints the map at its own size; the scroll area around it shows a part.
 class HeatMapCanvas : public QWidget
@@ -78,9 +75,7 @@ YearHeatMapWindow::YearHeatMapWindow(QWidget *parent) : QWidget(parent, Qt::Wind
 {
     setWindowTitle(tr("Sites over Time"));
 
-    m_numberingLine = new QLabel(this);
-    m_numberingLine->setObjectName(QStringLiteral("numberingLine"));
-    m_numberingLine->setTextFormat(Qt::PlainText);
+    m_numberingLine = ResultLines::plainLine(QStringLiteral("numberingLine"), this);
 
     m_minimumStrains = new QSpinBox(this);
     m_minimumStrains->setObjectName(QStringLiteral("minimumStrains"));
@@ -133,9 +128,8 @@ YearHeatMapWindow::YearHeatMapWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     m_exportTsv = new QPushButton(tr("Export &TSV…"), this);
     m_exportTsv->setObjectName(QStringLiteral("exportTsvButton"));
     m_exportTsv->setToolTip(tr("Writes every site and year, the hidden sites too, as tab-separated values"));
-    m_exportedLine = new QLabel(this);
-    m_exportedLine->setObjectName(QStringLiteral("exportedLine"));
-    m_exportedLine->setTextFormat(Qt::PlainText);
+    // Always in its place: it keeps the buttons to the right.
+    m_exportedLine = ResultLines::plainLine(QStringLiteral("exportedLine"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_exportedLine, 1);
     buttons->addWidget(m_exportPng);
@@ -161,50 +155,24 @@ YearHeatMapWindow::YearHeatMapWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     updateLines();
 }
 
-YearHeatMapWindow::~YearHeatMapWindow()
-{
-    // A count still running stops at its next check and deletes itself; it holds
-    // its own share of the hit set.
-    stopCounting();
-}
+// A count still running stops at its next check and deletes itself.
+YearHeatMapWindow::~YearHeatMapWindow() = default;
 
 YearJob *YearHeatMapWindow::countingJob() const
 {
-    return m_job;
-}
-
-void YearHeatMapWindow::stopCounting()
-{
-    if (!m_job)
-        return;
-    disconnect(m_job, nullptr, this, nullptr);
-    m_job->requestStop();
-    m_job = nullptr;
+    return m_counting.job();
 }
 
 void YearHeatMapWindow::setHits(std::shared_ptr<const HitSet> hits)
 {
-    stopCounting();
+    m_counting.stop();
     m_hits = std::move(hits);
     m_exportedLine->clear();
     showTable(nullptr);
-    if (m_hits && m_hits->keepsSites()) {
-        // No parent: a job outlives a window closed while it counts, and ends on its
-        // own (deleting a running job would wait on the GUI thread).
-        auto *job = new YearJob(m_hits);
-        m_job = job;
-        connect(job, &Job::succeeded, this, [this, job] {
-            m_job = nullptr;
-            showTable(job->table());
-        });
-        const auto ended = [this] {
-            m_job = nullptr;
-            updateLines();
-        };
-        connect(job, &Job::stopped, this, ended);
-        connect(job, &Job::failed, this, ended);
-        job->start();
-    }
+    if (m_hits && m_hits->keepsSites())
+        m_counting.start(
+            new YearJob(m_hits), [this](YearJob *job) { showTable(job->table()); },
+            [this] { updateLines(); });
     updateLines();
 }
 
@@ -233,7 +201,7 @@ void YearHeatMapWindow::chooseRows()
 void YearHeatMapWindow::updateLines()
 {
     const YearTable *table = m_heatMap.table().get();
-    if (m_job) {
+    if (isCounting()) {
         m_numberingLine->setText(tr("Counting sites by year…"));
     } else if (table) {
         const int columns = table->yearCount();
@@ -253,8 +221,7 @@ void YearHeatMapWindow::updateLines()
                            .arg(counted(years, "year", "years"), span)
                            .arg(unknown);
         }
-        m_numberingLine->setText(table->sites().hits().numbering().description() + QStringLiteral(" — ") +
-                                 strains);
+        m_numberingLine->setText(ResultLines::numbered(table->sites().hits(), strains));
     } else if (m_hits && !m_hits->keepsSites()) {
         m_numberingLine->setText(tr("The file was read without the sites of each strain."));
     } else {
@@ -285,7 +252,8 @@ void YearHeatMapWindow::exportPicture(const QString &format)
                 [this](QPainter &painter, const QRectF &rect) { m_heatMap.paint(painter, rect); }, nullptr);
         });
     if (!saved.isEmpty())
-        tellExported(
+        ResultLines::tellExported(
+            m_exportedLine,
             tr("the heat map of %1").arg(counted(qsizetype(m_heatMap.rows().size()), "site", "sites")),
             saved);
 }
@@ -299,13 +267,9 @@ void YearHeatMapWindow::exportTable()
         this, tr("Export Sites over Time"), tr("Tab-separated values (*.tsv);;All files (*)"),
         tr("Sites over Time"), [&](QIODevice &out, const QString &) { return table->write(out); });
     if (!saved.isEmpty())
-        tellExported(tr("%1 by %2")
-                         .arg(counted(table->rowCount(), "site", "sites"),
-                              counted(table->yearCount(), "year column", "year columns")),
-                     saved);
-}
-
-void YearHeatMapWindow::tellExported(const QString &what, const QString &fileName)
-{
-    m_exportedLine->setText(tr("Exported %1 to %2").arg(what, QDir::toNativeSeparators(fileName)));
+        ResultLines::tellExported(m_exportedLine,
+                                  tr("%1 by %2")
+                                      .arg(counted(table->rowCount(), "site", "sites"),
+                                           counted(table->yearCount(), "year column", "year columns")),
+                                  saved);
 }

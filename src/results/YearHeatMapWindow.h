@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CountingJob.h"
 #include "YearHeatMap.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -33,7 +33,7 @@ public:
     std::shared_ptr<const HitSet> hits() const { return m_hits; }
 
     // Whether the years of the last hit set are still being counted.
-    bool isCounting() const { return !m_job.isNull(); }
+    bool isCounting() const { return m_counting.isRunning(); }
     YearJob *countingJob() const;
     // The table shown, null while counting or without a hit set.
     std::shared_ptr<const YearTable> table() const { return m_heatMap.table(); }
@@ -43,16 +43,14 @@ public:
     QWidget *heatMapWidget() const { return m_canvas; }
 
 private:
-    void stopCounting();
     void showTable(std::shared_ptr<const YearTable> table);
     void chooseRows();
     void updateLines();
     void exportPicture(const QString &format);
     void exportTable();
-    void tellExported(const QString &what, const QString &fileName);
 
     std::shared_ptr<const HitSet> m_hits;
-    QPointer<YearJob> m_job;
+    CountingJob<YearJob> m_counting;
     YearHeatMap m_heatMap;
 
     QLabel *m_numberingLine;

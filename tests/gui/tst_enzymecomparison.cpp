@@ -293,14 +293,16 @@ private slots:
         const QString line = widget<QLabel>(window, "numberingLine")->text();
         QVERIFY2(line.contains(QStringLiteral("Sites by position in each sequence")), qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral("trypsin-as-specified, no missed cleavage")), qPrintable(line));
-        const EnzymeComparison *first = window->comparisonModel()->comparison().get();
+        // Held, so that the next comparison cannot take its place in memory.
+        const auto first = window->comparisonModel()->comparison();
+        QVERIFY(first);
 
         PeptideRequest request = m_main->peptideRequest();
         request.enzyme = enzymeNamed(QStringLiteral("glu-c"));
         request.missed = 1;
         QVERIFY(readAgain([&] { m_main->setPeptideRequest(request); }));
         QTRY_VERIFY(!window->isCounting());
-        QVERIFY(window->comparisonModel()->comparison().get() != first);
+        QVERIFY(window->comparisonModel()->comparison() && window->comparisonModel()->comparison() != first);
         QVERIFY2(
             widget<QLabel>(window, "numberingLine")->text().contains(QStringLiteral("glu-c, up to 1 missed")),
             qPrintable(widget<QLabel>(window, "numberingLine")->text()));

@@ -141,10 +141,11 @@ private slots:
         action("action_Chart")->trigger();
         auto *chart = m_window->findChild<ConservationChartWindow *>();
         QTRY_VERIFY(!chart->isCounting());
-        const HitSet *first = chart->sites() ? &chart->sites()->hits() : nullptr;
+        // Held, so that the next file's hits cannot take their place in memory.
+        const std::shared_ptr<const HitSet> first = chart->sites() ? chart->sites()->hitSet() : nullptr;
         QVERIFY(first);
         QVERIFY(openFixture(fixture("sites-four-strains.fa")));
-        QTRY_VERIFY(!chart->isCounting() && chart->sites() && &chart->sites()->hits() != first);
+        QTRY_VERIFY(!chart->isCounting() && chart->sites() && chart->sites()->hitSet() != first);
         QCOMPARE(chart->sites()->strainTotal(), 4);
         chart->close();
     }

@@ -105,7 +105,7 @@ bool sameNumbering(const NumberingRequest &a, const NumberingRequest &b)
 
 bool samePeptides(const PeptideRequest &a, const PeptideRequest &b)
 {
-    return a.enzyme == b.enzyme && a.missed == b.missed;
+    return a.enzyme == b.enzyme && a.missed == b.missed && a.compareEnzymes == b.compareEnzymes;
 }
 
 } // namespace
@@ -115,7 +115,9 @@ MainWindow::MainWindow(QWidget *parent)
       m_progress(new DialogProgress)
 {
     m_peptides.enzyme = &defaultEnzyme();
-    m_peptides.compareEnzymes = true;
+    // Enzymes are compared once the comparison is first asked for: it costs the
+    // reading of every file a sixth more time.
+    m_peptides.compareEnzymes = false;
     ui->setupUi(this);
     ui->tableWidget_output->setHorizontalHeaderLabels(
         {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"), QStringLiteral("From"),
@@ -295,6 +297,13 @@ void MainWindow::on_action_Peptides_triggered()
 void MainWindow::on_action_EnzymeComparison_triggered()
 {
     openSiteView(&SiteViews::openEnzymeComparison);
+    // The enzymes are compared while the file is read: the first time the
+    // comparison is asked for, the file is read again with it.
+    if (dataProcess && !m_peptides.compareEnzymes) {
+        PeptideRequest peptides = m_peptides;
+        peptides.compareEnzymes = true;
+        readAgain(m_numbering, peptides);
+    }
 }
 
 void MainWindow::openFile(const QString &fileName)
@@ -315,7 +324,8 @@ void MainWindow::setPeptideRequest(const PeptideRequest &request)
     PeptideRequest peptides = request;
     if (!peptides.enzyme)
         peptides.enzyme = &defaultEnzyme();
-    peptides.compareEnzymes = true;
+    // Once asked for, the comparison stays.
+    peptides.compareEnzymes = peptides.compareEnzymes || m_peptides.compareEnzymes;
     readAgain(m_numbering, peptides);
 }
 

@@ -47,7 +47,7 @@ void DataProcess::setPeptideRequest(const PeptideRequest &request)
 {
     m_peptides.enzyme = request.enzyme ? request.enzyme : &defaultEnzyme();
     m_peptides.missed = qBound(0, request.missed, 2);
-    m_peptides.compareEnzymes = true;
+    m_peptides.compareEnzymes = request.compareEnzymes;
 }
 
 DataProcess::~DataProcess()

@@ -51,8 +51,8 @@ public:
     NumberingRequest numberingRequest() const { return m_numbering; }
     // Which peptides the reading digests at each sequon: an enzyme's (null: the
     // default one), with up to `missed` missed cleavages (0 to 2); set before read().
-    // The reading compares the enzymes too, whatever the request says.
-    // defaultEnzyme() with no missed cleavage by default.
+    // defaultEnzyme() with no missed cleavage, and no comparison of the enzymes, by
+    // default.
     void setPeptideRequest(const PeptideRequest &request);
     PeptideRequest peptideRequest() const { return m_peptides; }
 

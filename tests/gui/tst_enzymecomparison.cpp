@@ -283,8 +283,15 @@ private slots:
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
         QVERIFY(openFixture(fixture(trypsinOrGluC)));
+        // The file was read without comparing enzymes: asking for the comparison
+        // reads it again with it, once.
+        QVERIFY(!m_main->peptideRequest().compareEnzymes);
+        QVERIFY(readAgain([&] { action("action_EnzymeComparison")->trigger(); }));
+        QVERIFY(m_main->peptideRequest().compareEnzymes);
+        QSignalSpy reread(m_main.get(), &MainWindow::openFinished);
         action("action_EnzymeComparison")->trigger();
-        action("action_EnzymeComparison")->trigger();
+        QCOMPARE(reread.count(), 0);
+        QVERIFY(!m_main->isBusy());
         QCOMPARE(m_main->findChildren<EnzymeComparisonWindow *>().size(), 1);
         QPointer<EnzymeComparisonWindow> window = m_main->findChild<EnzymeComparisonWindow *>();
         QVERIFY(window->isVisible());

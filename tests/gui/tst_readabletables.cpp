@@ -506,7 +506,9 @@ void TestReadableTables::rowToolTipHiddenAfterScrollOrResize()
     QPointer<ResultWindow> window = shownWindow(Summary, m_process.get());
     QVERIFY(window);
     auto *table = window->findChild<EnTableWidget *>(QStringLiteral("tableWidget_summary"));
-    QVERIFY(table->verticalScrollBar()->maximum() > 0);
+    // The scroll range follows the table's layout, which a slow run may not have
+    // reached yet.
+    QTRY_VERIFY(table->verticalScrollBar()->maximum() > 0);
 
     const QPoint cell = table->visualRect(table->model()->index(1, 1)).center();
     QTest::mouseMove(table->viewport(), cell);

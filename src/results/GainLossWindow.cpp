@@ -4,6 +4,7 @@
 #include "GainLossModel.h"
 #include "HitSet.h"
 #include "ResultLines.h"
+#include "TableLook.h"
 #include "ResultSaver.h"
 
 #include <QHBoxLayout>
@@ -61,15 +62,9 @@ GainLossWindow::GainLossWindow(QWidget *parent)
     // the header shows the sort asked for at once.
     m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TableLook::setUpRowTable(m_table);
     m_table->setAlternatingRowColors(true);
-    m_table->setWordWrap(false);
     m_table->setToolTip(tr("Double-click an item to show it in the main window"));
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
 
     m_exportedLine = ResultLines::exportedLine(this);

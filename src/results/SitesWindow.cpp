@@ -2,6 +2,7 @@
 
 #include "HitSet.h"
 #include "ResultLines.h"
+#include "TableLook.h"
 #include "ResultSaver.h"
 #include "SiteJob.h"
 #include "SiteTableModel.h"
@@ -82,14 +83,8 @@ SitesWindow::SitesWindow(QWidget *parent)
     m_table->setModel(m_filter);
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(SiteTableModel::Site, Qt::AscendingOrder);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TableLook::setUpRowTable(m_table);
     m_table->setAlternatingRowColors(true);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
 
     m_peptideHeading = new QLabel(this);

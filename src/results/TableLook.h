@@ -19,4 +19,8 @@ int fitColumns(QTableView *view, bool growOnly = false);
 // `width` characters: a tooltip of plain text is shown on one line otherwise.
 QString toolTipLines(const QString &text, int width = 64);
 
+// A table of whole-row results: rows selected one at a time, no editing, no
+// wrapped cells, no row numbers, rows one line high.
+void setUpRowTable(QTableView *view);
+
 } // namespace TableLook

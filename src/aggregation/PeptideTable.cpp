@@ -7,10 +7,16 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <future>
 #include <limits>
-#include <unordered_map>
+#include <numeric>
 
 const char PeptideTable::header[] = "site\tenzyme\tmissed\tpeptide\tlength\tsequons\tstrains\tpercent_"
                                     "covered\tmass\tmz2\tmz3\tmz4\tdetectable\n";
@@ -19,11 +25,6 @@ const char PeptideTable::glycopeptideHeader[] = "site\tpeptide\tform\tcharge\tmz
 namespace {
 
 constexpr int charges[] = {2, 3, 4};
-
-std::string_view bytesOf(const HitSet &hits, int peptide)
-{
-    return hits.digestPeptides().bytes(peptide);
-}
 
 } // namespace
 
@@ -40,77 +41,69 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
         control = &none;
     PeptideTable table(std::move(sites));
     const SiteTable &siteTable = *table.m_sites;
-    const HitSet &set = siteTable.hits();
-    const int strains = set.strainCount();
-    std::vector<int> rowSites(static_cast<size_t>(siteTable.rowCount()));
-    for (int r = 0; r < siteTable.rowCount(); ++r)
-        rowSites[size_t(r)] = siteTable.row(r).site;
-
-    // A row per site row, missed count and peptide. A peptide's letters mostly
-    // belong to one sequon and one missed count: its first row is found by its id
-    // alone, the rare others in a map.
-    std::vector<int> firstRowOf(static_cast<size_t>(set.digestPeptides().size()), -1);
-    std::unordered_map<quint64, int> rowOf;
-    control->progress(0, strains);
-    for (int strain = 0; strain < strains; ++strain) {
-        if ((strain & 0x3fff) == 0) {
-            if (control->stopRequested())
-                return std::nullopt;
-            control->progress(strain, strains);
-        }
-        const qsizetype firstSequon = set.firstSequon(strain);
-        for (qsizetype i = set.firstSequonPeptide(strain); i < set.firstSequonPeptide(strain + 1); ++i) {
-            const HitSet::SequonPeptide &peptide = set.sequonPeptide(i);
-            const int site = set.sequonSite(firstSequon + peptide.sequon);
-            const auto found = std::lower_bound(rowSites.begin(), rowSites.end(), site);
-            if (found == rowSites.end() || *found != site)
-                continue;
-            const int siteRow = int(found - rowSites.begin());
-            int &first = firstRowOf[size_t(peptide.peptide)];
-            int row = first;
-            if (row < 0) {
-                row = first = int(table.m_rows.size());
-                table.m_rows.push_back(Row{siteRow, peptide.missed, peptide.peptide, peptide.sequons, 0, 0});
-            } else if (table.m_rows[size_t(row)].siteRow != siteRow ||
-                       table.m_rows[size_t(row)].missed != peptide.missed) {
-                const quint64 key = quint64(quint32(siteRow)) << 34 | quint64(peptide.missed & 3) << 32 |
-                                    quint32(peptide.peptide);
-                const auto [place, added] = rowOf.emplace(key, int(table.m_rows.size()));
-                if (added)
-                    table.m_rows.push_back(
-                        Row{siteRow, peptide.missed, peptide.peptide, peptide.sequons, 0, 0});
-                row = place->second;
+    const PeptideTally &tally = siteTable.hits().peptideTally();
+    // The reading counted the peptides at each site; here each site's are put in
+    // order, which stays within the site's own part of memory. Every peptide of a
+    // site of the table makes a row: the rows of each site have their place before
+    // they are made, and two threads make the sites of either half.
+    const int siteRows = siteTable.rowCount();
+    std::vector<const PeptideTally::Site *> siteOf(size_t(siteRows) + 1, nullptr);
+    std::vector<size_t> firstRow(size_t(siteRows) + 1, 0);
+    for (int r = 0; r < siteRows; ++r) {
+        siteOf[size_t(r)] = tally.find(siteTable.row(r).site);
+        firstRow[size_t(r) + 1] =
+            firstRow[size_t(r)] + (siteOf[size_t(r)] ? siteOf[size_t(r)]->peptides().size() : 0);
+    }
+    table.m_rows.resize(firstRow.back());
+    std::atomic<bool> stop = false;
+    const auto makeRows = [&](int from, int to, WorkControl *reporter) {
+        std::vector<quint32> order;
+        for (int r = from; r < to && !stop; ++r) {
+            if (reporter) {
+                if (reporter->stopRequested())
+                    stop = true;
+                reporter->progress(r, to);
             }
-            ++table.m_rows[size_t(row)].strains;
+            const PeptideTally::Site *site = siteOf[size_t(r)];
+            if (!site)
+                continue;
+            const std::vector<PeptideTally::Peptide> &peptides = site->peptides();
+            order.resize(peptides.size());
+            std::iota(order.begin(), order.end(), 0u);
+            std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+                const PeptideTally::Peptide &x = peptides[a];
+                const PeptideTally::Peptide &y = peptides[b];
+                if (x.missed != y.missed)
+                    return x.missed < y.missed;
+                return site->letters(x) < site->letters(y);
+            });
+            Row *out = table.m_rows.data() + firstRow[size_t(r)];
+            for (const quint32 i : order) {
+                const PeptideTally::Peptide &peptide = peptides[i];
+                const std::string_view letters = site->letters(peptide);
+                const std::optional<double> mass = PeptideMass::peptide(
+                    QByteArrayView(letters.data(), qsizetype(letters.size())), carbamidomethylC);
+                *out++ = Row{r,
+                             peptide.missed,
+                             letters,
+                             peptide.sequons,
+                             int(peptide.strains),
+                             mass ? *mass : std::numeric_limits<double>::quiet_NaN()};
+            }
         }
+    };
+    const int half =
+        int(std::lower_bound(firstRow.begin(), firstRow.end(), firstRow.back() / 2) - firstRow.begin());
+    const int split = std::min(half, siteRows);
+    control->progress(0, split);
+    {
+        std::future<void> second = std::async(std::launch::async, makeRows, split, siteRows, nullptr);
+        makeRows(0, split, control);
+        second.wait();
     }
-    firstRowOf = {};
-    rowOf = {};
-    if (control->stopRequested())
+    if (stop || control->stopRequested())
         return std::nullopt;
-
-    for (Row &row : table.m_rows) {
-        const std::string_view letters = bytesOf(set, row.peptide);
-        const std::optional<double> mass =
-            PeptideMass::peptide(QByteArrayView(letters.data(), qsizetype(letters.size())), carbamidomethylC);
-        row.mass = mass ? *mass : std::numeric_limits<double>::quiet_NaN();
-    }
-    // Sorted with each row's letters at hand, not looked up in the pool at every
-    // comparison.
-    std::vector<std::pair<std::string_view, Row>> sorted;
-    sorted.reserve(table.m_rows.size());
-    for (const Row &row : table.m_rows)
-        sorted.emplace_back(bytesOf(set, row.peptide), row);
-    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
-        if (a.second.siteRow != b.second.siteRow)
-            return a.second.siteRow < b.second.siteRow;
-        if (a.second.missed != b.second.missed)
-            return a.second.missed < b.second.missed;
-        return a.first < b.first;
-    });
-    for (size_t r = 0; r < sorted.size(); ++r)
-        table.m_rows[r] = sorted[r].second;
-    control->progress(strains, strains);
+    control->progress(split, split);
     return table;
 }
 
@@ -122,7 +115,7 @@ QString PeptideTable::enzymeName() const
 
 QByteArrayView PeptideTable::peptide(int row) const
 {
-    const std::string_view letters = bytesOf(hits(), m_rows[size_t(row)].peptide);
+    const std::string_view letters = m_rows[size_t(row)].letters;
     return QByteArrayView(letters.data(), qsizetype(letters.size()));
 }
 
@@ -150,93 +143,187 @@ bool PeptideTable::detectable(int row) const
 
 namespace {
 
-void appendNumber(QByteArray &out, qint64 n)
+// Room enough for a row but its peptide, label and enzyme: nine numbers and a
+// mass written by snprintf at the most.
+constexpr size_t rowRoom = 4096;
+
+char *putNumber(char *at, qint64 n)
 {
-    char digits[24];
-    char *end = digits + sizeof digits;
-    char *at = end;
-    const bool negative = n < 0;
-    quint64 rest = negative ? 0 - quint64(n) : quint64(n);
-    do {
-        *--at = char('0' + rest % 10);
-        rest /= 10;
-    } while (rest > 0);
-    if (negative)
-        *--at = '-';
-    out.append(at, end - at);
+    return std::to_chars(at, at + 24, n).ptr;
+}
+
+char *putText(char *at, std::string_view text)
+{
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
 }
 
 // Four decimals, as "%.4f" writes them, without its cost: masses of peptides stay
 // far below the 2^53 / 10^4 where the rounded ten-thousandths stop being exact.
-void appendMass(QByteArray &out, double mass)
+char *putMass(char *at, double mass)
 {
-    if (std::isnan(mass)) {
-        out += "NA";
-        return;
-    }
+    if (std::isnan(mass))
+        return putText(at, "NA");
     // Near a tie the rounding of the product may differ from that of the value.
     const double scaled = mass * 10000;
     if (!(mass >= 0 && mass < 1e11) || std::abs(scaled - std::floor(scaled) - 0.5) < 1e-6) {
-        char digits[64];
-        out.append(digits, std::snprintf(digits, sizeof digits, "%.4f", mass));
-        return;
+        char digits[400];
+        const int length = std::snprintf(digits, sizeof digits, "%.4f", mass);
+        return putText(at, std::string_view(digits, size_t(qBound(0, length, int(sizeof digits) - 1))));
     }
     const auto units = static_cast<qint64>(std::llround(scaled));
-    appendNumber(out, units / 10000);
-    char fraction[6] = {'.', 0, 0, 0, 0, 0};
+    at = putNumber(at, units / 10000);
+    *at++ = '.';
     qint64 rest = units % 10000;
-    for (int i = 4; i >= 1; --i) {
-        fraction[i] = char('0' + rest % 10);
+    for (int i = 3; i >= 0; --i) {
+        at[i] = char('0' + rest % 10);
         rest /= 10;
     }
-    out.append(fraction, 5);
+    return at + 4;
 }
+
+// The rows of a part of the table as text, into a buffer of its own: the parts of
+// a large table are written on two threads at once.
+class RowWriter
+{
+public:
+    explicit RowWriter(const PeptideTable &table) : m_table(table), m_enzyme(table.enzymeName().toUtf8()) {}
+
+    // Rows from up to to, handing the text to flush(const char *, qsizetype) a
+    // buffer at a time when flushAll, else keeping all of it; false when a flush
+    // failed.
+    template <class Flush> bool write(int from, int to, Flush flush, bool flushAll)
+    {
+        for (int r = from; r < to; ++r) {
+            const PeptideTable::Row &row = m_table.row(r);
+            if (row.siteRow != m_siteRow)
+                startSite(row.siteRow);
+            const size_t need = rowRoom + row.letters.size() + m_label.size() + size_t(m_enzyme.size());
+            if (m_buffer.size() - m_used < need) {
+                if (flushAll && m_used > 0) {
+                    if (!flush(m_buffer.data(), qsizetype(m_used)))
+                        return false;
+                    m_used = 0;
+                }
+                if (m_buffer.size() - m_used < need)
+                    m_buffer.resize(std::max(m_buffer.size() * 2, m_used + need));
+            }
+            m_used = size_t(putRow(m_buffer.data() + m_used, r, row) - m_buffer.data());
+        }
+        return !flushAll || m_used == 0 || flush(m_buffer.data(), qsizetype(m_used));
+    }
+    std::string_view text() const { return std::string_view(m_buffer.data(), m_used); }
+    void clear() { m_used = 0; }
+
+private:
+    void startSite(int siteRow)
+    {
+        m_siteRow = siteRow;
+        QByteArray label;
+        m_table.sites().hits().numbering().appendLabel(label, m_table.sites().row(siteRow).site);
+        m_label.assign(label.constData(), size_t(label.size()));
+        m_percents.clear();
+    }
+    // The percent of a count of strains at the site: rows of a site mostly share a
+    // few small counts, whose text is kept.
+    std::string_view percent(int row, int strains)
+    {
+        if (strains < 0 || strains >= 1024)
+            return percentText(row);
+        if (size_t(strains) >= m_percents.size())
+            m_percents.resize(size_t(strains) + 1);
+        std::string &text = m_percents[size_t(strains)];
+        if (text.empty())
+            text = percentText(row);
+        return text;
+    }
+    std::string percentText(int row) const
+    {
+        return percentNumber(m_table.percentCovered(row)).toStdString();
+    }
+    char *putRow(char *at, int r, const PeptideTable::Row &row)
+    {
+        at = putText(at, m_label);
+        *at++ = '\t';
+        at = putText(at, std::string_view(m_enzyme.constData(), size_t(m_enzyme.size())));
+        *at++ = '\t';
+        at = putNumber(at, row.missed);
+        *at++ = '\t';
+        at = putText(at, row.letters);
+        *at++ = '\t';
+        at = putNumber(at, qint64(row.letters.size()));
+        *at++ = '\t';
+        at = putNumber(at, row.sequons);
+        *at++ = '\t';
+        at = putNumber(at, row.strains);
+        *at++ = '\t';
+        at = putText(at, percent(r, row.strains));
+        *at++ = '\t';
+        at = putMass(at, row.mass);
+        for (int charge : charges) {
+            *at++ = '\t';
+            at = putMass(at, std::isnan(row.mass) ? row.mass : PeptideMass::mz(row.mass, charge));
+        }
+        return putText(at, m_table.detectable(r) ? "\tyes\n" : "\tno\n");
+    }
+
+    const PeptideTable &m_table;
+    const QByteArray m_enzyme;
+    int m_siteRow = -1;
+    std::string m_label;
+    std::vector<std::string> m_percents;
+    std::vector<char> m_buffer = std::vector<char>(1 << 20);
+    size_t m_used = 0;
+};
 
 } // namespace
 
 template <class Flush> bool PeptideTable::writeRows(Flush flush) const
 {
-    QByteArray out(header);
-    const QByteArray enzyme = enzymeName().toUtf8();
-    const SiteNumbering &numbering = hits().numbering();
-    for (int r = 0; r < rowCount(); ++r) {
-        const Row &row = m_rows[size_t(r)];
-        numbering.appendLabel(out, m_sites->row(row.siteRow).site);
-        out += '\t';
-        out += enzyme;
-        out += '\t';
-        appendNumber(out, row.missed);
-        out += '\t';
-        const QByteArrayView letters = peptide(r);
-        out += letters;
-        out += '\t';
-        appendNumber(out, letters.size());
-        out += '\t';
-        appendNumber(out, row.sequons);
-        out += '\t';
-        appendNumber(out, row.strains);
-        out += '\t';
-        out += percentNumber(percentCovered(r)).toLatin1();
-        out += '\t';
-        appendMass(out, row.mass);
-        for (int charge : charges) {
-            out += '\t';
-            appendMass(out, hasMass(r) ? mz(r, charge) : row.mass);
+    if (!flush(header, qsizetype(sizeof header - 1)))
+        return false;
+    // The rows go out a part at a time. Two threads write the text of the next two
+    // parts while this one hands over the part before them.
+    constexpr int part = 1 << 14;
+    if (rowCount() <= part)
+        return RowWriter(*this).write(0, rowCount(), flush, true);
+    constexpr int ahead = 2;
+    std::vector<std::unique_ptr<RowWriter>> writers;
+    for (int i = 0; i <= ahead; ++i)
+        writers.push_back(std::make_unique<RowWriter>(*this));
+    const auto noFlush = [](const char *, qsizetype) { return true; };
+    const int parts = (rowCount() + part - 1) / part;
+    std::deque<std::future<void>> pending;
+    int next = 0;
+    bool written = true;
+    for (int p = 0; p < parts; ++p) {
+        for (; next < parts && next <= p + ahead; ++next) {
+            RowWriter *writer = writers[size_t(next % (ahead + 1))].get();
+            const int from = next * part;
+            const int to = std::min(from + part, rowCount());
+            pending.push_back(std::async(std::launch::async, [writer, from, to, &noFlush] {
+                writer->clear();
+                writer->write(from, to, noFlush, false);
+            }));
         }
-        const bool detectableRow = hasMass(r) && letters.size() >= 5 && letters.size() <= 40;
-        out += detectableRow ? "\tyes\n" : "\tno\n";
-        if (out.size() >= (1 << 16) && !flush(out))
-            return false;
+        pending.front().wait();
+        pending.pop_front();
+        const std::string_view text = writers[size_t(p % (ahead + 1))]->text();
+        if (written && !text.empty())
+            written = flush(text.data(), qsizetype(text.size()));
+        if (!written)
+            break;
     }
-    return flush(out);
+    for (std::future<void> &left : pending)
+        left.wait();
+    return written;
 }
 
 QByteArray PeptideTable::text() const
 {
     QByteArray all;
-    writeRows([&all](QByteArray &part) {
-        all += part;
-        part.truncate(0);
+    writeRows([&all](const char *text, qsizetype length) {
+        all.append(text, length);
         return true;
     });
     return all;
@@ -244,11 +331,8 @@ QByteArray PeptideTable::text() const
 
 bool PeptideTable::write(QIODevice &out) const
 {
-    return writeRows([&out](QByteArray &part) {
-        const bool written = out.write(part) == part.size();
-        part.truncate(0);
-        return written;
-    });
+    return writeRows(
+        [&out](const char *text, qsizetype length) { return out.write(text, length) == length; });
 }
 
 QByteArray PeptideTable::glycopeptideText() const

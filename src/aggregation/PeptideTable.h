@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class QIODevice;
@@ -21,12 +22,12 @@ class PeptideTable
 public:
     struct Row
     {
-        int siteRow; // in sites()
-        int missed;  // missed cleavages
-        int peptide; // in hits().digestPeptides()
-        int sequons; // sequons with their N inside, in the first strain that gives it
-        int strains; // strains that give it at the site
-        double mass; // monoisotopic, NaN when a letter has no mass
+        int siteRow;              // in sites()
+        int missed;               // missed cleavages
+        std::string_view letters; // in hits().peptideTally()
+        int sequons;              // sequons with their N inside, in the first strain that gives it
+        int strains;              // strains that give it at the site
+        double mass;              // monoisotopic, NaN when a letter has no mass
     };
 
     // Aggregates; nullopt when control asked to stop first. carbamidomethylC: each C

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -85,16 +87,34 @@ struct RecordBatch
         int sequon; // the record's sequon
         int missed;
         int sequons;       // of the record's sequons, those with their N inside
-        qsizetype letters; // in bytes
+        qsizetype letters; // in digestBytes
         qsizetype length;
+    };
+    // A peptide as the hit set takes it: the batch's peptides in order of their
+    // sites, records in file order, with their letters in that order too.
+    struct PlacedPeptide
+    {
+        qsizetype letters; // in placedBytes
+        int record;
+        int site;
+        quint32 hash; // PeptideTally::hashOf()
+        quint32 length;
+        int missed;
+        int sequons;
     };
 
     QByteArray bytes;
     QByteArray header; // scratch for yearOf()
     std::vector<Entry> records;
     std::vector<Hit> hits;
-    std::vector<int> sequons;                                 // their sites, when kept
-    std::vector<Peptide> peptides;                            // when asked for
+    std::vector<int> sequons;          // their sites, when kept
+    std::vector<Peptide> peptides;     // when asked for
+    QByteArray digestBytes;            // their letters
+    std::vector<PlacedPeptide> placed; // by placePeptides()
+    QByteArray placedBytes;
+    std::vector<int> batchSites;                              // scratch
+    std::vector<qsizetype> bucketStart;                       // scratch
+    std::vector<qsizetype> bucketBytes;                       // scratch
     std::vector<quint16> enzymeMasks;                         // one per sequon, when asked for
     std::vector<SequonPeptide> digest;                        // scratch
     std::vector<quint16> masks;                               // scratch
@@ -119,8 +139,8 @@ struct RecordBatch
                 const auto inside =
                     std::upper_bound(recordSequons.begin(), recordSequons.end(), peptide.last) -
                     std::lower_bound(recordSequons.begin(), recordSequons.end(), peptide.first);
-                const qsizetype at = bytes.size();
-                bytes.append(residues.sliced(peptide.first, peptide.last - peptide.first + 1));
+                const qsizetype at = digestBytes.size();
+                digestBytes.append(residues.sliced(peptide.first, peptide.last - peptide.first + 1));
                 peptides.push_back(Peptide{peptide.sequon, peptide.missed, int(inside), at,
                                            peptide.last - peptide.first + 1});
             }
@@ -130,6 +150,63 @@ struct RecordBatch
             if (digestible)
                 detectableByEnzyme(residues, recordSequons, &masks);
             enzymeMasks.insert(enzymeMasks.end(), masks.begin(), masks.end());
+        }
+    }
+    // The peptides in order of their sites, with their hashes, worked out on the
+    // reading thread: the hit set counts them site by site, with one site's counts
+    // at hand at a time, reading the batch straight through.
+    void placePeptides()
+    {
+        batchSites = sequons;
+        std::sort(batchSites.begin(), batchSites.end());
+        batchSites.erase(std::unique(batchSites.begin(), batchSites.end()), batchSites.end());
+        // A record's peptides come a few to a sequon: the site's bucket is looked up
+        // once for them.
+        int lastSite = 0;
+        size_t lastBucket = size_t(-1);
+        const auto bucketOf = [&](int site) {
+            if (lastBucket == size_t(-1) || site != lastSite) {
+                lastSite = site;
+                lastBucket =
+                    size_t(std::lower_bound(batchSites.begin(), batchSites.end(), site) - batchSites.begin());
+            }
+            return lastBucket;
+        };
+        const auto siteOf = [this](size_t record, const Peptide &peptide) {
+            return sequons[records[record].firstSequon + size_t(peptide.sequon)];
+        };
+        bucketStart.assign(batchSites.size() + 1, 0);
+        bucketBytes.assign(batchSites.size() + 1, 0);
+        for (size_t r = 0; r < records.size(); ++r) {
+            for (size_t p = records[r].firstPeptide; p < peptidesEnd(r); ++p) {
+                const size_t bucket = bucketOf(siteOf(r, peptides[p]));
+                ++bucketStart[bucket + 1];
+                bucketBytes[bucket + 1] += peptides[p].length;
+            }
+        }
+        std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
+        std::partial_sum(bucketBytes.begin(), bucketBytes.end(), bucketBytes.begin());
+        placed.resize(peptides.size());
+        placedBytes.resize(bucketBytes.back());
+        for (size_t r = 0; r < records.size(); ++r) {
+            for (size_t p = records[r].firstPeptide; p < peptidesEnd(r); ++p) {
+                const Peptide &peptide = peptides[p];
+                const int site = siteOf(r, peptide);
+                const size_t bucket = bucketOf(site);
+                const QByteArrayView letters =
+                    QByteArrayView(digestBytes).sliced(peptide.letters, peptide.length);
+                const qsizetype at = bucketBytes[bucket];
+                std::memcpy(placedBytes.data() + at, letters.data(), size_t(letters.size()));
+                bucketBytes[bucket] += letters.size();
+                placed[size_t(bucketStart[bucket]++)] =
+                    PlacedPeptide{at,
+                                  int(r),
+                                  site,
+                                  PeptideTally::hashOf(letters, peptide.missed),
+                                  quint32(letters.size()),
+                                  peptide.missed,
+                                  peptide.sequons};
+            }
         }
     }
     size_t peptidesEnd(size_t record) const
@@ -288,6 +365,8 @@ public:
         batch->hits.clear();
         batch->sequons.clear();
         batch->peptides.clear();
+        batch->digestBytes.truncate(0);
+        batch->placed.clear();
         batch->enzymeMasks.clear();
         batch->error.clear();
         batch->lowerCaseItems = 0;
@@ -348,6 +427,8 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &
             mapper.alignPending();
             batch->placeAligned(mapper);
         }
+        if (request.enzyme)
+            batch->placePeptides();
         batch->status = status;
         batch->position = reader.position();
         pipe.putFilled(batch);
@@ -426,24 +507,27 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
                                    entry.lastSite);
                 set.addStrainYear(entry.year);
             }
-            if (peptides.wanted()) {
-                for (size_t p = entry.firstPeptide; p < batch->peptidesEnd(r); ++p) {
-                    const RecordBatch::Peptide &peptide = batch->peptides[p];
-                    if (!set.addSequonPeptide(peptide.sequon, peptide.missed, peptide.sequons,
-                                              batch->text(peptide.letters, peptide.length))) {
-                        fail(QStringLiteral("The file gives more peptides than one run can keep "
-                                            "(4,294,967,295)."));
-                        break;
-                    }
-                }
-                set.endStrainPeptides(batch->enzymeMasks.data() + entry.firstSequon);
-            }
+            if (peptides.compareEnzymes)
+                set.addSequonEnzymes(batch->enzymeMasks.data() + entry.firstSequon);
             for (size_t h = entry.firstHit; h < batch->hitsEnd(r); ++h) {
                 const RecordBatch::Hit &hit = batch->hits[h];
                 if (!set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
                                 batch->text(hit.peptide, hit.peptideLength), hit.site)) {
                     fail(
                         QStringLiteral("The file holds more sequons than one run can keep (4,294,967,295)."));
+                    break;
+                }
+            }
+        }
+        if (peptides.enzyme && result.status != Status::Failed) {
+            const int firstStrain = set.strainCount() - int(batch->records.size());
+            for (const RecordBatch::PlacedPeptide &peptide : batch->placed) {
+                if (!set.addSequonPeptide(
+                        firstStrain + peptide.record, peptide.site, peptide.missed, peptide.sequons,
+                        QByteArrayView(batch->placedBytes).sliced(peptide.letters, peptide.length),
+                        peptide.hash)) {
+                    fail(QStringLiteral("The file gives more peptides at one site than one run can keep "
+                                        "(4,294,967,294)."));
                     break;
                 }
             }

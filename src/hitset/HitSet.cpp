@@ -34,23 +34,8 @@ SequenceSites HitSet::strainSites(int strain) const
     return sites;
 }
 
-bool HitSet::addSequonPeptide(int sequon, int missed, int sequonsInside, QByteArrayView letters)
+void HitSet::addSequonEnzymes(const quint16 *enzymeMasks)
 {
-    if (m_strainFirstPeptide.size() < strainCount())
-        m_strainFirstPeptide.push_back(quint32(m_sequonPeptides.size()));
-    if (m_sequonPeptides.size() >= qsizetype(std::numeric_limits<quint32>::max()))
-        return false;
-    m_sequonPeptides.push_back(SequonPeptide{m_digestPeptides.idOf(letters), quint16(sequon), quint8(missed),
-                                             quint8(qMin(sequonsInside, 255))});
-    return true;
-}
-
-void HitSet::endStrainPeptides(const quint16 *enzymeMasks)
-{
-    if (m_strainFirstPeptide.size() < strainCount())
-        m_strainFirstPeptide.push_back(quint32(m_sequonPeptides.size()));
-    if (!m_peptideRequest.compareEnzymes)
-        return;
     const int strain = strainCount() - 1;
     for (qsizetype i = firstSequon(strain); i < m_sequonSite.size(); ++i)
         m_sequonEnzymes.push_back(enzymeMasks[i - firstSequon(strain)]);

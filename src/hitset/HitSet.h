@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChunkedVector.h"
+#include "PeptideTally.h"
 #include "SiteNumbering.h"
 #include "TextPool.h"
 
@@ -81,23 +82,20 @@ public:
     // reading numbered on a reference.
     void setNumberingReference(SequenceSites reference);
 
-    // A peptide of a strain's sequon, as the set's peptide request digests it.
-    struct SequonPeptide
-    {
-        int peptide;    // in digestPeptides()
-        quint16 sequon; // the strain's sequon: sequonSite(firstSequon(strain) + sequon)
-        quint8 missed;
-        quint8 sequons; // how many of the strain's sequons have their N inside it
-    };
     // What the set digests; set before the first strain.
     void setPeptideRequest(const PeptideRequest &request) { m_peptideRequest = request; }
     const PeptideRequest &peptideRequest() const { return m_peptideRequest; }
-    // The strain added last's peptides (its sequons' sites added already); the
-    // peptide's letters are UTF-8. False when the set is full.
-    bool addSequonPeptide(int sequon, int missed, int sequonsInside, QByteArrayView letters);
-    // Ends the peptides of the strain added last; with compareEnzymes, each of its
-    // sequons' enzyme bits (detectableByEnzyme()), as many as it has sequons.
-    void endStrainPeptides(const quint16 *enzymeMasks);
+    // A peptide the request digests from a strain's sequon at a site, added once the
+    // strain is; the letters are UTF-8, hash is PeptideTally::hashOf(letters, missed).
+    // Strains come in ascending order. False when the set is full.
+    bool addSequonPeptide(int strain, int site, int missed, int sequonsInside, QByteArrayView letters,
+                          quint32 hash)
+    {
+        return m_peptideTally.add(strain, site, missed, sequonsInside, letters, hash);
+    }
+    // With compareEnzymes: the enzyme bits of each sequon of the strain added last
+    // (detectableByEnzyme()), as many as it has sequons.
+    void addSequonEnzymes(const quint16 *enzymeMasks);
 
     int strainCount() const { return int(m_strainName.size()); }
     qsizetype hitCount() const { return m_hits.size(); }
@@ -150,15 +148,8 @@ public:
                                                                                : nullptr;
     }
 
-    // The peptides of strain s: sequonPeptide(i) for i from firstSequonPeptide(s) up
-    // to firstSequonPeptide(s + 1).
-    qsizetype firstSequonPeptide(int strain) const
-    {
-        return strain < m_strainFirstPeptide.size() ? qsizetype(m_strainFirstPeptide[strain])
-                                                    : m_sequonPeptides.size();
-    }
-    const SequonPeptide &sequonPeptide(qsizetype i) const { return m_sequonPeptides[i]; }
-    const TextPool &digestPeptides() const { return m_digestPeptides; }
+    // The peptides of the request at each site, counted across strains.
+    const PeptideTally &peptideTally() const { return m_peptideTally; }
     // With compareEnzymes: the enzymes whose peptide at sequon i (as sequonSite(i)) is
     // detectable, a bit per enzyme of enzymes().
     quint16 sequonEnzymes(qsizetype i) const { return m_sequonEnzymes[i]; }
@@ -199,10 +190,8 @@ private:
     ChunkedVector<int> m_coverLast;
     ChunkedVector<qint16> m_year;
     PeptideRequest m_peptideRequest;
-    ChunkedVector<SequonPeptide> m_sequonPeptides;
-    ChunkedVector<quint32> m_strainFirstPeptide;
+    PeptideTally m_peptideTally;
     ChunkedVector<quint16> m_sequonEnzymes;
-    TextPool m_digestPeptides;
     SequenceSites m_numberingReference;
     ChunkedVector<int> m_strainName;
     ChunkedVector<quint32> m_strainFirstHit; // hits stay below 2^32

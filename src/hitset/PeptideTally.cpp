@@ -1,0 +1,101 @@
+#include "PeptideTally.h"
+
+#include <cstring>
+#include <limits>
+
+quint32 PeptideTally::hashOf(QByteArrayView letters, int missed)
+{
+    // Eight letters at a time, each word mixed in by a multiply and a shift.
+    const auto mix = [](quint64 h, quint64 word) {
+        h = (h ^ word) * 0xbf58476d1ce4e5b9ull;
+        return h ^ (h >> 31);
+    };
+    quint64 h = (quint64(letters.size()) << 2 | quint64(missed & 3)) * 0x9e3779b97f4a7c15ull;
+    const char *at = letters.data();
+    qsizetype left = letters.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        quint64 word;
+        std::memcpy(&word, at, 8);
+        h = mix(h, word);
+    }
+    if (left > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, at, size_t(left));
+        h = mix(h, word);
+    }
+    h = (h ^ (h >> 29)) * 0x94d049bb133111ebull;
+    return quint32(h >> 32);
+}
+
+PeptideTally::Site &PeptideTally::siteAt(int site)
+{
+    if (m_lastIndex >= 0 && site == m_lastSite)
+        return m_sites[size_t(m_lastIndex)];
+    const auto [place, added] = m_siteIndex.emplace(site, int(m_sites.size()));
+    if (added) {
+        m_sites.emplace_back();
+        m_sites.back().m_site = site;
+    }
+    m_lastSite = site;
+    m_lastIndex = place->second;
+    return m_sites[size_t(m_lastIndex)];
+}
+
+const PeptideTally::Site *PeptideTally::find(int site) const
+{
+    const auto found = m_siteIndex.find(site);
+    return found == m_siteIndex.end() ? nullptr : &m_sites[size_t(found->second)];
+}
+
+void PeptideTally::grow(Site &site)
+{
+    // The hash decides the first slot as well: the table regrows from its slots alone.
+    std::vector<quint64> table(site.m_slots.empty() ? 16 : site.m_slots.size() * 2, 0);
+    const size_t mask = table.size() - 1;
+    for (const quint64 entry : site.m_slots) {
+        if (entry == 0)
+            continue;
+        size_t slot = size_t(entry >> 32) & mask;
+        while (table[slot] != 0)
+            slot = (slot + 1) & mask;
+        table[slot] = entry;
+    }
+    site.m_slots.swap(table);
+}
+
+bool PeptideTally::add(int strain, int siteNumber, int missed, int sequons, QByteArrayView letters,
+                       quint32 hash)
+{
+    Site &site = siteAt(siteNumber);
+    // Linear probing stays quick up to three quarters full.
+    if (site.m_peptides.size() * 4 >= site.m_slots.size() * 3)
+        grow(site);
+    const size_t mask = site.m_slots.size() - 1;
+    size_t slot = size_t(hash) & mask;
+    for (;; slot = (slot + 1) & mask) {
+        const quint64 entry = site.m_slots[slot];
+        if (entry == 0)
+            break;
+        if (quint32(entry >> 32) != hash)
+            continue;
+        Peptide &peptide = site.m_peptides[size_t(quint32(entry)) - 1];
+        if (peptide.missed == missed && peptide.length == quint64(letters.size()) &&
+            (letters.isEmpty() || std::memcmp(site.m_letters.data() + peptide.letters, letters.data(),
+                                              size_t(letters.size())) == 0)) {
+            // A strain may give the same letters twice, from two places: it counts once.
+            if (peptide.lastStrain != strain) {
+                ++peptide.strains;
+                peptide.lastStrain = strain;
+            }
+            return true;
+        }
+    }
+    constexpr size_t most = std::numeric_limits<quint32>::max() - 1;
+    if (site.m_peptides.size() >= most || site.m_letters.size() + size_t(letters.size()) > most)
+        return false;
+    site.m_peptides.push_back(Peptide{quint32(site.m_letters.size()), quint32(letters.size()), 1, strain,
+                                      quint8(missed), quint8(qMin(sequons, 255))});
+    site.m_letters.insert(site.m_letters.end(), letters.begin(), letters.end());
+    site.m_slots[slot] = quint64(hash) << 32 | quint32(site.m_peptides.size());
+    return true;
+}

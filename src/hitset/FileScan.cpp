@@ -55,6 +55,20 @@ bool addRecord(HitSet &set, const SequonScanner &scanner, QByteArrayView name, Q
 
 namespace {
 
+// How many of the ascending sequons lie from first to last, counted outwards from
+// sequon k, the one a peptide was digested for: a peptide reaches few others. Its
+// own may lie before first, as the scanner's peptides may begin after the N.
+int sequonsWithin(const std::vector<int> &sequons, size_t k, int first, int last)
+{
+    size_t low = k;
+    size_t high = k + 1;
+    while (low > 0 && sequons[low - 1] >= first)
+        --low;
+    while (high < sequons.size() && sequons[high] <= last)
+        ++high;
+    return int(high - low) - (sequons[k] < first ? 1 : 0);
+}
+
 // Records copied out of the reader and scanned, many at a time: one thread reads
 // and scans the next batch while another puts this one into the hit set.
 struct RecordBatch
@@ -97,7 +111,6 @@ struct RecordBatch
         qsizetype letters; // in placedBytes
         int record;
         int site;
-        quint32 hash; // PeptideTally::hashOf()
         quint32 length;
         int missed;
         int sequons;
@@ -135,14 +148,15 @@ struct RecordBatch
         if (request.enzyme && digestible) {
             digest.clear();
             digestSequons(residues, recordSequons, *request.enzyme, request.missed, &digest);
+            // The peptides point into one copy of the record's residues.
+            const qsizetype at = digestBytes.size();
+            if (!digest.empty())
+                digestBytes.append(residues);
             for (const SequonPeptide &peptide : digest) {
-                const auto inside =
-                    std::upper_bound(recordSequons.begin(), recordSequons.end(), peptide.last) -
-                    std::lower_bound(recordSequons.begin(), recordSequons.end(), peptide.first);
-                const qsizetype at = digestBytes.size();
-                digestBytes.append(residues.sliced(peptide.first, peptide.last - peptide.first + 1));
-                peptides.push_back(Peptide{peptide.sequon, peptide.missed, int(inside), at,
-                                           peptide.last - peptide.first + 1});
+                peptides.push_back(
+                    Peptide{peptide.sequon, peptide.missed,
+                            sequonsWithin(recordSequons, size_t(peptide.sequon), peptide.first, peptide.last),
+                            at + peptide.first, peptide.last - peptide.first + 1});
             }
         }
         if (request.compareEnzymes) {
@@ -152,9 +166,8 @@ struct RecordBatch
             enzymeMasks.insert(enzymeMasks.end(), masks.begin(), masks.end());
         }
     }
-    // The peptides in order of their sites, with their hashes, worked out on the
-    // reading thread: the hit set counts them site by site, with one site's counts
-    // at hand at a time, reading the batch straight through.
+    // The peptides in order of their sites, worked out on the reading thread: the hit set counts them site by
+    // site, with one site's counts at hand at a time, reading the batch straight through.
     void placePeptides()
     {
         batchSites = sequons;
@@ -199,13 +212,7 @@ struct RecordBatch
                 std::memcpy(placedBytes.data() + at, letters.data(), size_t(letters.size()));
                 bucketBytes[bucket] += letters.size();
                 placed[size_t(bucketStart[bucket]++)] =
-                    PlacedPeptide{at,
-                                  int(r),
-                                  site,
-                                  PeptideTally::hashOf(letters, peptide.missed),
-                                  quint32(letters.size()),
-                                  peptide.missed,
-                                  peptide.sequons};
+                    PlacedPeptide{at, int(r), site, quint32(letters.size()), peptide.missed, peptide.sequons};
             }
         }
     }
@@ -522,10 +529,12 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         if (peptides.enzyme && result.status != Status::Failed) {
             const int firstStrain = set.strainCount() - int(batch->records.size());
             for (const RecordBatch::PlacedPeptide &peptide : batch->placed) {
-                if (!set.addSequonPeptide(
-                        firstStrain + peptide.record, peptide.site, peptide.missed, peptide.sequons,
-                        QByteArrayView(batch->placedBytes).sliced(peptide.letters, peptide.length),
-                        peptide.hash)) {
+                // Hashed on this thread, which evens the two threads' work.
+                const QByteArrayView letters =
+                    QByteArrayView(batch->placedBytes).sliced(peptide.letters, peptide.length);
+                if (!set.addSequonPeptide(firstStrain + peptide.record, peptide.site, peptide.missed,
+                                          peptide.sequons, letters,
+                                          PeptideTally::hashOf(letters, peptide.missed))) {
                     fail(QStringLiteral("The file gives more peptides at one site than one run can keep "
                                         "(4,294,967,294)."));
                     break;

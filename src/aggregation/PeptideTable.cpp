@@ -25,6 +25,8 @@ const char PeptideTable::glycopeptideHeader[] = "site\tpeptide\tform\tcharge\tmz
 namespace {
 
 constexpr int charges[] = {2, 3, 4};
+// How many rows ahead the letters of a peptide are fetched.
+constexpr int prefetchAhead = 8;
 
 } // namespace
 
@@ -78,8 +80,10 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
                 return site->letters(x) < site->letters(y);
             });
             Row *out = table.m_rows.data() + firstRow[size_t(r)];
-            for (const quint32 i : order) {
-                const PeptideTally::Peptide &peptide = peptides[i];
+            for (size_t k = 0; k < order.size(); ++k) {
+                if (k + prefetchAhead < order.size())
+                    __builtin_prefetch(site->letters(peptides[order[k + prefetchAhead]]).data());
+                const PeptideTally::Peptide &peptide = peptides[order[k]];
                 const std::string_view letters = site->letters(peptide);
                 const std::optional<double> mass = PeptideMass::peptide(
                     QByteArrayView(letters.data(), qsizetype(letters.size())), carbamidomethylC);
@@ -166,12 +170,15 @@ char *putMass(char *at, double mass)
         return putText(at, "NA");
     // Near a tie the rounding of the product may differ from that of the value.
     const double scaled = mass * 10000;
-    if (!(mass >= 0 && mass < 1e11) || std::abs(scaled - std::floor(scaled) - 0.5) < 1e-6) {
+    const bool plain = mass >= 0 && mass < 1e11;
+    const auto whole = plain ? static_cast<qint64>(scaled) : 0;
+    const double fraction = scaled - double(whole);
+    if (!plain || std::abs(fraction - 0.5) < 1e-6) {
         char digits[400];
         const int length = std::snprintf(digits, sizeof digits, "%.4f", mass);
         return putText(at, std::string_view(digits, size_t(qBound(0, length, int(sizeof digits) - 1))));
     }
-    const auto units = static_cast<qint64>(std::llround(scaled));
+    const qint64 units = whole + (fraction > 0.5 ? 1 : 0);
     at = putNumber(at, units / 10000);
     *at++ = '.';
     qint64 rest = units % 10000;
@@ -195,6 +202,10 @@ public:
     template <class Flush> bool write(int from, int to, Flush flush, bool flushAll)
     {
         for (int r = from; r < to; ++r) {
+            // A site's peptides lie in the order they were first read, not in the
+            // table's: their letters are asked for a few rows ahead.
+            if (r + prefetchAhead < to)
+                __builtin_prefetch(m_table.row(r + prefetchAhead).letters.data());
             const PeptideTable::Row &row = m_table.row(r);
             if (row.siteRow != m_siteRow)
                 startSite(row.siteRow);

@@ -94,6 +94,9 @@ struct RecordBatch
         int sequence = -1;       // for pairwise alignment
         int year = unknownYear;  // when sites are kept
         size_t firstPeptide = 0; // in peptides, when asked for
+        qsizetype residues = 0;  // in digestBytes, when peptides are asked for
+        qsizetype residuesLength = 0;
+        bool asciiResidues = false;
     };
     // A peptide the request digests from a record's sequon.
     struct Peptide
@@ -122,7 +125,8 @@ struct RecordBatch
     std::vector<Hit> hits;
     std::vector<int> sequons;          // their sites, when kept
     std::vector<Peptide> peptides;     // when asked for
-    QByteArray digestBytes;            // their letters
+    QByteArray digestBytes;            // the residues of the records, when asked for
+    std::vector<int> sequonPositions;  // the positions of the records' sequons, as sequons
     std::vector<PlacedPeptide> placed; // by placePeptides()
     QByteArray placedBytes;
     std::vector<int> batchSites;                              // scratch
@@ -130,6 +134,7 @@ struct RecordBatch
     std::vector<qsizetype> bucketBytes;                       // scratch
     std::vector<quint16> enzymeMasks;                         // one per sequon, when asked for
     std::vector<SequonPeptide> digest;                        // scratch
+    std::vector<int> recordSequons;                           // scratch
     std::vector<quint16> masks;                               // scratch
     FastaReader::Status status = FastaReader::Status::Record; // End or Failed ends the file
     QString error;                                            // why the batch failed, if not the reader
@@ -140,18 +145,16 @@ struct RecordBatch
     // The peptides of a record's sequons and, for a comparison of enzymes, the
     // enzymes that give each a detectable one. Peptides are ASCII letters: a
     // sequence of other text gets none, and no enzyme reaches its sequons.
-    void digestRecord(QByteArrayView residues, bool ascii, const std::vector<int> &recordSequons,
-                      const PeptideRequest &request)
+    void digestRecord(QByteArrayView residues, qsizetype residuesAt, bool ascii,
+                      const std::vector<int> &recordSequons, const PeptideRequest &request)
     {
         // A peptide names its sequon in 16 bits; no protein comes near that many.
         const bool digestible = ascii && recordSequons.size() <= 0xffff;
         if (request.enzyme && digestible) {
             digest.clear();
             digestSequons(residues, recordSequons, *request.enzyme, request.missed, &digest);
-            // The peptides point into one copy of the record's residues.
-            const qsizetype at = digestBytes.size();
-            if (!digest.empty())
-                digestBytes.append(residues);
+            // The peptides point into the copy of the record's residues.
+            const qsizetype at = residuesAt;
             for (const SequonPeptide &peptide : digest) {
                 peptides.push_back(
                     Peptide{peptide.sequon, peptide.missed,
@@ -166,7 +169,23 @@ struct RecordBatch
             enzymeMasks.insert(enzymeMasks.end(), masks.begin(), masks.end());
         }
     }
-    // The peptides in order of their sites, worked out on the reading thread: the hit set counts them site by
+    // The peptides of the batch's records, in order of their sites, and the enzyme
+    // bits of their sequons, as the request asks: on a thread between the reading
+    // and the hit set.
+    void digestBatch(const PeptideRequest &request)
+    {
+        for (size_t r = 0; r < records.size(); ++r) {
+            Entry &entry = records[r];
+            entry.firstPeptide = peptides.size();
+            recordSequons.assign(sequonPositions.begin() + qsizetype(entry.firstSequon),
+                                 sequonPositions.begin() + qsizetype(sequonsEnd(r)));
+            digestRecord(QByteArrayView(digestBytes).sliced(entry.residues, entry.residuesLength),
+                         entry.residues, entry.asciiResidues, recordSequons, request);
+        }
+        if (request.enzyme)
+            placePeptides();
+    }
+    // The peptides in order of their sites: the hit set counts them site by
     // site, with one site's counts at hand at a time, reading the batch straight through.
     void placePeptides()
     {
@@ -291,9 +310,16 @@ struct RecordBatch
             sequons.resize(sequons.size() + scan->sequons.size());
         }
         if (request.wanted()) {
-            entry.firstPeptide = peptides.size();
-            digestRecord(mapper.byPosition() ? record.sequence : QByteArrayView(*residues),
-                         record.asciiSequence, scan->sequons, request);
+            // Kept for digestBatch(), on another thread. Only ASCII residues give
+            // peptides.
+            const QByteArrayView sequence = mapper.byPosition() ? record.sequence : QByteArrayView(*residues);
+            entry.residues = digestBytes.size();
+            entry.asciiResidues = record.asciiSequence;
+            if (record.asciiSequence) {
+                entry.residuesLength = sequence.size();
+                digestBytes.append(sequence);
+            }
+            sequonPositions.insert(sequonPositions.end(), scan->sequons.begin(), scan->sequons.end());
         }
         records.push_back(entry);
         return true;
@@ -348,13 +374,19 @@ public:
         m_free.pop_front();
         return batch;
     }
-    void putFilled(RecordBatch *batch)
+    void putFilled(RecordBatch *batch) { put(m_filled, batch); }
+    // The reading side, when its batches are digested before they are filled.
+    void putRead(RecordBatch *batch) { put(m_read, batch); }
+    // The digesting side: a batch read, or null once the scanning side has quit.
+    RecordBatch *takeRead()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_filled.push_back(batch);
-        }
-        m_changed.notify_all();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_quit || !m_read.empty(); });
+        if (m_quit)
+            return nullptr;
+        RecordBatch *batch = m_read.front();
+        m_read.pop_front();
+        return batch;
     }
     // The scanning side.
     RecordBatch *takeFilled()
@@ -373,6 +405,7 @@ public:
         batch->sequons.clear();
         batch->peptides.clear();
         batch->digestBytes.truncate(0);
+        batch->sequonPositions.clear();
         batch->placed.clear();
         batch->enzymeMasks.clear();
         batch->error.clear();
@@ -394,8 +427,18 @@ public:
     }
 
 private:
+    void put(std::deque<RecordBatch *> &queue, RecordBatch *batch)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            queue.push_back(batch);
+        }
+        m_changed.notify_all();
+    }
+
     std::vector<RecordBatch> m_batches;
     std::deque<RecordBatch *> m_free;
+    std::deque<RecordBatch *> m_read;
     std::deque<RecordBatch *> m_filled;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -434,12 +477,28 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &
             mapper.alignPending();
             batch->placeAligned(mapper);
         }
-        if (request.enzyme)
-            batch->placePeptides();
         batch->status = status;
         batch->position = reader.position();
-        pipe.putFilled(batch);
+        if (request.wanted())
+            pipe.putRead(batch);
+        else
+            pipe.putFilled(batch);
         if (status != FastaReader::Status::Record)
+            return;
+    }
+}
+
+// Digests the batches read, in their order, and hands them on.
+void digestBatches(const PeptideRequest &request, BatchPipe &pipe)
+{
+    for (;;) {
+        RecordBatch *batch = pipe.takeRead();
+        if (!batch)
+            return;
+        batch->digestBatch(request);
+        const bool last = batch->status != FastaReader::Status::Record;
+        pipe.putFilled(batch);
+        if (last)
             return;
     }
 }
@@ -492,10 +551,15 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         reader.keepAccessPoints();
     const qint64 size = reader.fileSize();
     control->progress(0, size);
-    BatchPipe pipe(3);
+    // Peptides are digested on a third thread, which the system shares out with the
+    // other two: the work of each is uneven enough that two alone leave a core idle.
+    BatchPipe pipe(peptides.wanted() ? 4 : 3);
     const SequonScanner scanner(settings.rules);
     std::thread reading(readBatches, std::ref(reader), std::cref(scanner), std::ref(mapper),
                         settings.keepSites, std::cref(peptides), std::ref(pipe));
+    std::thread digesting;
+    if (peptides.wanted())
+        digesting = std::thread(digestBatches, std::cref(peptides), std::ref(pipe));
     for (;;) {
         if (control->stopRequested()) {
             result.status = Status::Stopped;
@@ -555,6 +619,8 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
     }
     pipe.quit();
     reading.join();
+    if (digesting.joinable())
+        digesting.join();
     if (result.status == Status::Done && !reader.errorText().isEmpty())
         fail(reader.errorText());
     // Only a file of one item, with no header at all, may be other text.

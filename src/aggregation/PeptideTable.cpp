@@ -54,7 +54,7 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
     for (int r = 0; r < siteRows; ++r) {
         siteOf[size_t(r)] = tally.find(siteTable.row(r).site);
         firstRow[size_t(r) + 1] =
-            firstRow[size_t(r)] + (siteOf[size_t(r)] ? siteOf[size_t(r)]->peptides().size() : 0);
+            firstRow[size_t(r)] + (siteOf[size_t(r)] ? size_t(siteOf[size_t(r)]->peptideCount()) : 0);
     }
     table.m_rows.resize(firstRow.back());
     std::atomic<bool> stop = false;
@@ -69,12 +69,14 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
             const PeptideTally::Site *site = siteOf[size_t(r)];
             if (!site)
                 continue;
-            const std::vector<PeptideTally::Peptide> &peptides = site->peptides();
-            order.resize(peptides.size());
+            const auto peptides = [site](quint32 i) -> const PeptideTally::Peptide & {
+                return site->peptide(i);
+            };
+            order.resize(size_t(site->peptideCount()));
             std::iota(order.begin(), order.end(), 0u);
             std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-                const PeptideTally::Peptide &x = peptides[a];
-                const PeptideTally::Peptide &y = peptides[b];
+                const PeptideTally::Peptide &x = peptides(a);
+                const PeptideTally::Peptide &y = peptides(b);
                 if (x.missed != y.missed)
                     return x.missed < y.missed;
                 return site->letters(x) < site->letters(y);
@@ -82,8 +84,8 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
             Row *out = table.m_rows.data() + firstRow[size_t(r)];
             for (size_t k = 0; k < order.size(); ++k) {
                 if (k + prefetchAhead < order.size())
-                    __builtin_prefetch(site->letters(peptides[order[k + prefetchAhead]]).data());
-                const PeptideTally::Peptide &peptide = peptides[order[k]];
+                    __builtin_prefetch(site->letters(peptides(order[k + prefetchAhead])).data());
+                const PeptideTally::Peptide &peptide = peptides(order[k]);
                 const std::string_view letters = site->letters(peptide);
                 const std::optional<double> mass = PeptideMass::peptide(
                     QByteArrayView(letters.data(), qsizetype(letters.size())), carbamidomethylC);

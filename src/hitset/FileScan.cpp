@@ -98,25 +98,27 @@ struct RecordBatch
         qsizetype residuesLength = 0;
         bool asciiResidues = false;
     };
-    // A peptide the request digests from a record's sequon.
+    // A peptide the request digests from a record's sequon. Small, as a batch holds
+    // a few hundred thousand: a digested record is far shorter than 2^24 residues,
+    // and a batch holds at most a few times batchBytes of letters.
     struct Peptide
     {
-        int sequon; // the record's sequon
-        int missed;
-        int sequons;       // of the record's sequons, those with their N inside
-        qsizetype letters; // in digestBytes
-        qsizetype length;
+        quint32 letters; // in digestBytes
+        quint32 length;
+        quint16 sequon; // the record's sequon
+        quint8 missed;
+        quint8 sequons; // of the record's sequons, those with their N inside
     };
     // A peptide as the hit set takes it: the batch's peptides in order of their
     // sites, records in file order, with their letters in that order too.
     struct PlacedPeptide
     {
-        qsizetype letters; // in placedBytes
-        int record;
-        int site;
+        quint32 letters; // in placedBytes
         quint32 length;
-        int missed;
-        int sequons;
+        int site;
+        quint16 record; // in the batch
+        quint8 missed;
+        quint8 sequons;
     };
 
     QByteArray bytes;
@@ -148,18 +150,20 @@ struct RecordBatch
     void digestRecord(QByteArrayView residues, qsizetype residuesAt, bool ascii,
                       const std::vector<int> &recordSequons, const PeptideRequest &request)
     {
-        // A peptide names its sequon in 16 bits; no protein comes near that many.
-        const bool digestible = ascii && recordSequons.size() <= 0xffff;
+        // A peptide names its sequon in 16 bits; no protein comes near that many
+        // sequons, nor near 2^24 residues.
+        const bool digestible = ascii && recordSequons.size() <= 0xffff && residues.size() < (1 << 24);
         if (request.enzyme && digestible) {
             digest.clear();
             digestSequons(residues, recordSequons, *request.enzyme, request.missed, &digest);
             // The peptides point into the copy of the record's residues.
             const qsizetype at = residuesAt;
             for (const SequonPeptide &peptide : digest) {
-                peptides.push_back(
-                    Peptide{peptide.sequon, peptide.missed,
-                            sequonsWithin(recordSequons, size_t(peptide.sequon), peptide.first, peptide.last),
-                            at + peptide.first, peptide.last - peptide.first + 1});
+                const int inside =
+                    sequonsWithin(recordSequons, size_t(peptide.sequon), peptide.first, peptide.last);
+                peptides.push_back(Peptide{quint32(at + peptide.first),
+                                           quint32(peptide.last - peptide.first + 1), quint16(peptide.sequon),
+                                           quint8(peptide.missed), quint8(std::min(inside, 255))});
             }
         }
         if (request.compareEnzymes) {
@@ -230,8 +234,8 @@ struct RecordBatch
                 const qsizetype at = bucketBytes[bucket];
                 std::memcpy(placedBytes.data() + at, letters.data(), size_t(letters.size()));
                 bucketBytes[bucket] += letters.size();
-                placed[size_t(bucketStart[bucket]++)] =
-                    PlacedPeptide{at, int(r), site, quint32(letters.size()), peptide.missed, peptide.sequons};
+                placed[size_t(bucketStart[bucket]++)] = PlacedPeptide{
+                    quint32(at), quint32(letters.size()), site, quint16(r), peptide.missed, peptide.sequons};
             }
         }
     }
@@ -448,7 +452,7 @@ private:
 void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &mapper, bool keepSites,
                  const PeptideRequest &request, BatchPipe &pipe)
 {
-    constexpr qsizetype batchBytes = 4 << 20;
+    constexpr qsizetype batchBytes = 8 << 20;
     constexpr size_t batchRecords = 8192;
     FastaRecord record;
     SequonScan scan;
@@ -459,7 +463,8 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &
         if (!batch)
             return;
         FastaReader::Status status = FastaReader::Status::Record;
-        while (batch->bytes.size() < batchBytes && batch->records.size() < batchRecords) {
+        while (batch->bytes.size() + batch->digestBytes.size() < batchBytes &&
+               batch->records.size() < batchRecords) {
             status = reader.next(&record);
             if (status != FastaReader::Status::Record)
                 break;

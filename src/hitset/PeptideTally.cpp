@@ -27,6 +27,29 @@ quint32 PeptideTally::hashOf(QByteArrayView letters, int missed)
     return quint32(h >> 32);
 }
 
+const char *PeptideTally::Site::keep(QByteArrayView letters)
+{
+    // Blocks of 64 KiB; a peptide longer than a quarter of one gets its own.
+    constexpr qsizetype blockSize = 1 << 16;
+    const qsizetype length = letters.size();
+    if (length > blockSize / 4) {
+        m_letterBlocks.push_back(std::unique_ptr<char[]>(new char[size_t(length)]));
+        std::memcpy(m_letterBlocks.back().get(), letters.data(), size_t(length));
+        return m_letterBlocks.back().get();
+    }
+    if (!m_fill || length > m_free) {
+        m_letterBlocks.push_back(std::unique_ptr<char[]>(new char[size_t(blockSize)]));
+        m_fill = m_letterBlocks.back().get();
+        m_free = blockSize;
+    }
+    char *at = m_fill;
+    if (length > 0)
+        std::memcpy(at, letters.data(), size_t(length));
+    m_fill += length;
+    m_free -= length;
+    return at;
+}
+
 PeptideTally::Site &PeptideTally::siteAt(int site)
 {
     if (m_lastIndex >= 0 && site == m_lastSite)
@@ -68,7 +91,7 @@ bool PeptideTally::add(int strain, int siteNumber, int missed, int sequons, QByt
 {
     Site &site = siteAt(siteNumber);
     // Linear probing stays quick up to three quarters full.
-    if (site.m_peptides.size() * 4 >= site.m_slots.size() * 3)
+    if (size_t(site.m_peptides.size()) * 4 >= site.m_slots.size() * 3)
         grow(site);
     const size_t mask = site.m_slots.size() - 1;
     size_t slot = size_t(hash) & mask;
@@ -78,10 +101,10 @@ bool PeptideTally::add(int strain, int siteNumber, int missed, int sequons, QByt
             break;
         if (quint32(entry >> 32) != hash)
             continue;
-        Peptide &peptide = site.m_peptides[size_t(quint32(entry)) - 1];
+        Peptide &peptide = site.m_peptides[qsizetype(quint32(entry)) - 1];
         if (peptide.missed == missed && peptide.length == quint64(letters.size()) &&
-            (letters.isEmpty() || std::memcmp(site.m_letters.data() + peptide.letters, letters.data(),
-                                              size_t(letters.size())) == 0)) {
+            (letters.isEmpty() ||
+             std::memcmp(peptide.letters, letters.data(), size_t(letters.size())) == 0)) {
             // A strain may give the same letters twice, from two places: it counts once.
             if (peptide.lastStrain != strain) {
                 ++peptide.strains;
@@ -90,12 +113,11 @@ bool PeptideTally::add(int strain, int siteNumber, int missed, int sequons, QByt
             return true;
         }
     }
-    constexpr size_t most = std::numeric_limits<quint32>::max() - 1;
-    if (site.m_peptides.size() >= most || site.m_letters.size() + size_t(letters.size()) > most)
+    if (site.m_peptides.size() >= qsizetype(std::numeric_limits<quint32>::max()) - 1 ||
+        letters.size() > qsizetype(std::numeric_limits<quint32>::max()))
         return false;
-    site.m_peptides.push_back(Peptide{quint32(site.m_letters.size()), quint32(letters.size()), 1, strain,
-                                      quint8(missed), quint8(qMin(sequons, 255))});
-    site.m_letters.insert(site.m_letters.end(), letters.begin(), letters.end());
+    site.m_peptides.push_back(Peptide{site.keep(letters), quint32(letters.size()), 1, strain, quint8(missed),
+                                      quint8(qMin(sequons, 255))});
     site.m_slots[slot] = quint64(hash) << 32 | quint32(site.m_peptides.size());
     return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ChunkedVector.h"
+
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -17,7 +20,7 @@ class PeptideTally
 public:
     struct Peptide
     {
-        quint32 letters; // where its letters begin in its site's letters
+        const char *letters; // kept by its site
         quint32 length;
         quint32 strains;   // strains that give it
         qint32 lastStrain; // the last of them, which a strain's second copy meets
@@ -29,17 +32,24 @@ public:
     {
     public:
         int site() const { return m_site; }
-        const std::vector<Peptide> &peptides() const { return m_peptides; }
-        std::string_view letters(const Peptide &peptide) const
+        qsizetype peptideCount() const { return m_peptides.size(); }
+        const Peptide &peptide(qsizetype i) const { return m_peptides[i]; }
+        static std::string_view letters(const Peptide &peptide)
         {
-            return std::string_view(m_letters.data() + peptide.letters, peptide.length);
+            return std::string_view(peptide.letters, peptide.length);
         }
 
     private:
         friend class PeptideTally;
+        // Keeps a copy of the letters, in blocks that never move.
+        const char *keep(QByteArrayView letters);
+
         int m_site = 0;
-        std::vector<Peptide> m_peptides;
-        std::vector<char> m_letters;
+        // Both grow a block at a time, never copying what they hold.
+        ChunkedVector<Peptide, 12> m_peptides;
+        std::vector<std::unique_ptr<char[]>> m_letterBlocks;
+        char *m_fill = nullptr;
+        qsizetype m_free = 0;
         // Open addressing, a power of two slots: each holds a peptide's hash (high
         // half) and its index + 1 (low half; 0 for a free slot).
         std::vector<quint64> m_slots;
@@ -50,7 +60,7 @@ public:
 
     // Counts a peptide of a strain's sequon at a site; strains come in ascending
     // order. sequons: how many of the strain's sequons have their N inside it. False
-    // when a site holds more peptides or letters than it can number (2^32).
+    // when a site holds more peptides than it can number (2^32 - 1).
     bool add(int strain, int site, int missed, int sequons, QByteArrayView letters, quint32 hash);
 
     // The sites with peptides, in the order they were first met.

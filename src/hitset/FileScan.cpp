@@ -134,6 +134,8 @@ struct RecordBatch
     std::vector<int> batchSites;                              // scratch
     std::vector<qsizetype> bucketStart;                       // scratch
     std::vector<qsizetype> bucketBytes;                       // scratch
+    std::vector<std::pair<size_t, size_t>> sharedPeptides;    // the parts of placed the hit set counts
+    bool peptidesFull = false;                                // a site took more peptides than it can number
     std::vector<quint16> enzymeMasks;                         // one per sequon, when asked for
     std::vector<SequonPeptide> digest;                        // scratch
     std::vector<int> recordSequons;                           // scratch
@@ -189,8 +191,52 @@ struct RecordBatch
         if (request.enzyme)
             placePeptides();
     }
-    // The peptides in order of their sites: the hit set counts them site by
-    // site, with one site's counts at hand at a time, reading the batch straight through.
+    // The sites whose peptides the digesting thread counts itself: about half, so
+    // that the counting is shared out between two threads. Each site is counted
+    // by one thread, so each counts its peptides in file order.
+    static bool countedByDigest(int site) { return (quint32(site) * 0x9e3779b1u) >> 31; }
+
+    // Counts the peptides placed from first up to last: add(strain, site, missed,
+    // sequons, letters, hash), false when full.
+    template <class Add> bool countPeptides(size_t first, size_t last, int firstStrain, Add add) const
+    {
+        for (size_t p = first; p < last; ++p) {
+            const PlacedPeptide &peptide = placed[p];
+            const QByteArrayView letters =
+                QByteArrayView(placedBytes).sliced(peptide.letters, peptide.length);
+            if (!add(firstStrain + peptide.record, peptide.site, peptide.missed, peptide.sequons, letters,
+                     PeptideTally::hashOf(letters, peptide.missed)))
+                return false;
+        }
+        return true;
+    }
+    // Counts the peptides of the sites of countedByDigest() into tally, and leaves
+    // the others to the hit set (sharedPeptides).
+    void countOwnPeptides(PeptideTally &tally, int firstStrain)
+    {
+        sharedPeptides.clear();
+        size_t first = 0;
+        for (size_t bucket = 0; bucket < batchSites.size(); ++bucket) {
+            const size_t last = size_t(bucketStart[bucket]);
+            if (!countedByDigest(batchSites[bucket])) {
+                if (!sharedPeptides.empty() && sharedPeptides.back().second == first)
+                    sharedPeptides.back().second = last;
+                else
+                    sharedPeptides.emplace_back(first, last);
+            } else if (!peptidesFull) {
+                peptidesFull =
+                    !countPeptides(first, last, firstStrain,
+                                   [&tally](int strain, int site, int missed, int sequons,
+                                            QByteArrayView letters, quint32 hash) {
+                                       return tally.add(strain, site, missed, sequons, letters, hash);
+                                   });
+            }
+            first = last;
+        }
+    }
+    // The peptides in order of their sites: they are counted site by site, with one
+    // site's counts at hand at a time, reading the batch straight through. Then
+    // bucketStart[b] is where the peptides of batchSites[b] end.
     void placePeptides()
     {
         batchSites = sequons;
@@ -411,6 +457,8 @@ public:
         batch->digestBytes.truncate(0);
         batch->sequonPositions.clear();
         batch->placed.clear();
+        batch->sharedPeptides.clear();
+        batch->peptidesFull = false;
         batch->enzymeMasks.clear();
         batch->error.clear();
         batch->lowerCaseItems = 0;
@@ -493,14 +541,19 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &
     }
 }
 
-// Digests the batches read, in their order, and hands them on.
-void digestBatches(const PeptideRequest &request, BatchPipe &pipe)
+// Digests the batches read, in their order, and hands them on, counting the
+// peptides of some sites into tally.
+void digestBatches(const PeptideRequest &request, BatchPipe &pipe, PeptideTally &tally)
 {
+    int firstStrain = 0;
     for (;;) {
         RecordBatch *batch = pipe.takeRead();
         if (!batch)
             return;
         batch->digestBatch(request);
+        if (request.enzyme)
+            batch->countOwnPeptides(tally, firstStrain);
+        firstStrain += int(batch->records.size());
         const bool last = batch->status != FastaReader::Status::Record;
         pipe.putFilled(batch);
         if (last)
@@ -563,8 +616,9 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
     std::thread reading(readBatches, std::ref(reader), std::cref(scanner), std::ref(mapper),
                         settings.keepSites, std::cref(peptides), std::ref(pipe));
     std::thread digesting;
+    PeptideTally digestTally;
     if (peptides.wanted())
-        digesting = std::thread(digestBatches, std::cref(peptides), std::ref(pipe));
+        digesting = std::thread(digestBatches, std::cref(peptides), std::ref(pipe), std::ref(digestTally));
     for (;;) {
         if (control->stopRequested()) {
             result.status = Status::Stopped;
@@ -597,18 +651,19 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         }
         if (peptides.enzyme && result.status != Status::Failed) {
             const int firstStrain = set.strainCount() - int(batch->records.size());
-            for (const RecordBatch::PlacedPeptide &peptide : batch->placed) {
-                // Hashed on this thread, which evens the two threads' work.
-                const QByteArrayView letters =
-                    QByteArrayView(batch->placedBytes).sliced(peptide.letters, peptide.length);
-                if (!set.addSequonPeptide(firstStrain + peptide.record, peptide.site, peptide.missed,
-                                          peptide.sequons, letters,
-                                          PeptideTally::hashOf(letters, peptide.missed))) {
-                    fail(QStringLiteral("The file gives more peptides at one site than one run can keep "
-                                        "(4,294,967,294)."));
-                    break;
-                }
+            bool counted = !batch->peptidesFull;
+            for (const auto &[first, last] : batch->sharedPeptides) {
+                counted =
+                    counted && batch->countPeptides(first, last, firstStrain,
+                                                    [&set](int strain, int site, int missed, int sequons,
+                                                           QByteArrayView letters, quint32 hash) {
+                                                        return set.addSequonPeptide(strain, site, missed,
+                                                                                    sequons, letters, hash);
+                                                    });
             }
+            if (!counted)
+                fail(QStringLiteral("The file gives more peptides at one site than one run can keep "
+                                    "(4,294,967,294)."));
         }
         const FastaReader::Status status = batch->status;
         result.lowerCaseItems += batch->lowerCaseItems;
@@ -626,6 +681,8 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
     reading.join();
     if (digesting.joinable())
         digesting.join();
+    if (result.status == Status::Done)
+        result.hits->addPeptideTally(std::move(digestTally));
     if (result.status == Status::Done && !reader.errorText().isEmpty())
         fail(reader.errorText());
     // Only a file of one item, with no header at all, may be other text.

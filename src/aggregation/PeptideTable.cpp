@@ -7,6 +7,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -27,6 +28,87 @@ namespace {
 constexpr int charges[] = {2, 3, 4};
 // How many rows ahead the letters of a peptide are fetched.
 constexpr int prefetchAhead = 8;
+
+// A site's peptide while the site's peptides are put in order.
+struct Sorted
+{
+    const char *letters;
+    quint32 length;
+    quint32 index; // in the site
+    int missed;
+};
+
+// The byte at depth of the key a peptide is ordered by: its missed cleavages, then
+// its letters as unsigned bytes; -1 past the end, as a prefix sorts first.
+int keyByte(const Sorted &peptide, size_t depth)
+{
+    if (depth == 0)
+        return peptide.missed;
+    return depth - 1 < peptide.length ? static_cast<unsigned char>(peptide.letters[depth - 1]) : -1;
+}
+
+// Whether a comes before b, the two alike before depth.
+bool before(const Sorted &a, const Sorted &b, size_t depth)
+{
+    if (depth == 0 && a.missed != b.missed)
+        return a.missed < b.missed;
+    const size_t from = depth == 0 ? 0 : depth - 1;
+    return std::string_view(a.letters + from, a.length - from) <
+           std::string_view(b.letters + from, b.length - from);
+}
+
+// Orders peptides by missed cleavages and then letters: a three-way radix
+// quicksort, which looks at each byte of the long prefixes that a site's
+// peptides share only a few times, where comparing whole peptides would look at
+// them at every comparison.
+void sortPeptides(Sorted *first, size_t count, size_t depth)
+{
+    while (count > 1) {
+        if (count < 16) {
+            for (size_t i = 1; i < count; ++i) {
+                for (size_t j = i; j > 0 && before(first[j], first[j - 1], depth); --j)
+                    std::swap(first[j], first[j - 1]);
+            }
+            return;
+        }
+        // The median of three bytes as the pivot.
+        int a = keyByte(first[0], depth);
+        int b = keyByte(first[count / 2], depth);
+        int c = keyByte(first[count - 1], depth);
+        const int pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        // Three parts: below the pivot, at it, above it.
+        size_t less = 0;
+        size_t i = 0;
+        size_t more = count;
+        while (i < more) {
+            const int byte = keyByte(first[i], depth);
+            if (byte < pivot)
+                std::swap(first[less++], first[i++]);
+            else if (byte > pivot)
+                std::swap(first[i], first[--more]);
+            else
+                ++i;
+        }
+        // The two smaller parts are sorted by a call, the largest by the loop, so
+        // that calls nest no deeper than the log of the count. Peptides alike to
+        // their end are one peptide, which a site holds once: that part needs
+        // no sorting.
+        struct Part
+        {
+            Sorted *first;
+            size_t count;
+            size_t depth;
+        };
+        std::array<Part, 3> parts{Part{first, less, depth}, Part{first + more, count - more, depth},
+                                  Part{first + less, pivot < 0 ? 0 : more - less, depth + 1}};
+        std::sort(parts.begin(), parts.end(), [](const Part &x, const Part &y) { return x.count < y.count; });
+        sortPeptides(parts[0].first, parts[0].count, parts[0].depth);
+        sortPeptides(parts[1].first, parts[1].count, parts[1].depth);
+        first = parts[2].first;
+        count = parts[2].count;
+        depth = parts[2].depth;
+    }
+}
 
 } // namespace
 
@@ -59,7 +141,7 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
     table.m_rows.resize(firstRow.back());
     std::atomic<bool> stop = false;
     const auto makeRows = [&](int from, int to, WorkControl *reporter) {
-        std::vector<quint32> order;
+        std::vector<Sorted> order;
         for (int r = from; r < to && !stop; ++r) {
             if (reporter) {
                 if (reporter->stopRequested())
@@ -73,19 +155,16 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
                 return site->peptide(i);
             };
             order.resize(size_t(site->peptideCount()));
-            std::iota(order.begin(), order.end(), 0u);
-            std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-                const PeptideTally::Peptide &x = peptides(a);
-                const PeptideTally::Peptide &y = peptides(b);
-                if (x.missed != y.missed)
-                    return x.missed < y.missed;
-                return site->letters(x) < site->letters(y);
-            });
+            for (quint32 i = 0; i < quint32(order.size()); ++i) {
+                const PeptideTally::Peptide &peptide = peptides(i);
+                order[i] = Sorted{peptide.letters, peptide.length, i, peptide.missed};
+            }
+            sortPeptides(order.data(), order.size(), 0);
             Row *out = table.m_rows.data() + firstRow[size_t(r)];
             for (size_t k = 0; k < order.size(); ++k) {
                 if (k + prefetchAhead < order.size())
-                    __builtin_prefetch(site->letters(peptides(order[k + prefetchAhead])).data());
-                const PeptideTally::Peptide &peptide = peptides(order[k]);
+                    __builtin_prefetch(site->letters(peptides(order[k + prefetchAhead].index)).data());
+                const PeptideTally::Peptide &peptide = peptides(order[k].index);
                 const std::string_view letters = site->letters(peptide);
                 const std::optional<double> mass = PeptideMass::peptide(
                     QByteArrayView(letters.data(), qsizetype(letters.size())), carbamidomethylC);

@@ -110,10 +110,10 @@ struct RecordBatch
         quint8 sequons; // of the record's sequons, those with their N inside
     };
     // A peptide as the hit set takes it: the batch's peptides in order of their
-    // sites, records in file order, with their letters in that order too.
+    // sites, records in file order.
     struct PlacedPeptide
     {
-        quint32 letters; // in placedBytes
+        quint32 letters; // in digestBytes
         quint32 length;
         int site;
         quint16 record; // in the batch
@@ -125,15 +125,13 @@ struct RecordBatch
     QByteArray header; // scratch for yearOf()
     std::vector<Entry> records;
     std::vector<Hit> hits;
-    std::vector<int> sequons;          // their sites, when kept
-    std::vector<Peptide> peptides;     // when asked for
-    QByteArray digestBytes;            // the residues of the records, when asked for
-    std::vector<int> sequonPositions;  // the positions of the records' sequons, as sequons
-    std::vector<PlacedPeptide> placed; // by placePeptides()
-    QByteArray placedBytes;
-    std::vector<int> batchSites;                              // scratch
-    std::vector<qsizetype> bucketStart;                       // scratch
-    std::vector<qsizetype> bucketBytes;                       // scratch
+    std::vector<int> sequons;           // their sites, when kept
+    std::vector<Peptide> peptides;      // when asked for
+    QByteArray digestBytes;             // the residues of the records, when asked for
+    std::vector<int> sequonPositions;   // the positions of the records' sequons, as sequons
+    std::vector<PlacedPeptide> placed;  // by placePeptides()
+    std::vector<int> batchSites;        // scratch
+    std::vector<qsizetype> bucketStart; // scratch
     std::vector<std::pair<size_t, size_t>> sharedPeptides;    // the parts of placed the hit set counts
     bool peptidesFull = false;                                // a site took more peptides than it can number
     std::vector<quint16> enzymeMasks;                         // one per sequon, when asked for
@@ -203,7 +201,7 @@ struct RecordBatch
         for (size_t p = first; p < last; ++p) {
             const PlacedPeptide &peptide = placed[p];
             const QByteArrayView letters =
-                QByteArrayView(placedBytes).sliced(peptide.letters, peptide.length);
+                QByteArrayView(digestBytes).sliced(peptide.letters, peptide.length);
             if (!add(firstStrain + peptide.record, peptide.site, peptide.missed, peptide.sequons, letters,
                      PeptideTally::hashOf(letters, peptide.missed)))
                 return false;
@@ -258,30 +256,21 @@ struct RecordBatch
             return sequons[records[record].firstSequon + size_t(peptide.sequon)];
         };
         bucketStart.assign(batchSites.size() + 1, 0);
-        bucketBytes.assign(batchSites.size() + 1, 0);
         for (size_t r = 0; r < records.size(); ++r) {
             for (size_t p = records[r].firstPeptide; p < peptidesEnd(r); ++p) {
                 const size_t bucket = bucketOf(siteOf(r, peptides[p]));
                 ++bucketStart[bucket + 1];
-                bucketBytes[bucket + 1] += peptides[p].length;
             }
         }
         std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
-        std::partial_sum(bucketBytes.begin(), bucketBytes.end(), bucketBytes.begin());
         placed.resize(peptides.size());
-        placedBytes.resize(bucketBytes.back());
         for (size_t r = 0; r < records.size(); ++r) {
             for (size_t p = records[r].firstPeptide; p < peptidesEnd(r); ++p) {
                 const Peptide &peptide = peptides[p];
                 const int site = siteOf(r, peptide);
                 const size_t bucket = bucketOf(site);
-                const QByteArrayView letters =
-                    QByteArrayView(digestBytes).sliced(peptide.letters, peptide.length);
-                const qsizetype at = bucketBytes[bucket];
-                std::memcpy(placedBytes.data() + at, letters.data(), size_t(letters.size()));
-                bucketBytes[bucket] += letters.size();
                 placed[size_t(bucketStart[bucket]++)] = PlacedPeptide{
-                    quint32(at), quint32(letters.size()), site, quint16(r), peptide.missed, peptide.sequons};
+                    peptide.letters, peptide.length, site, quint16(r), peptide.missed, peptide.sequons};
             }
         }
     }

@@ -8,6 +8,78 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace {
+
+// Open addressing for the keys met millions of times in a hit set: sites (a few
+// hundred) and (row, peptide) pairs. A power of two slots, at most half full.
+class KeyTable
+{
+public:
+    // The number of key, in order of first meeting; added tells whether it is new.
+    int numberOf(quint64 key, bool *added = nullptr)
+    {
+        if (m_count * 2 >= m_keys.size())
+            grow();
+        size_t slot = place(key);
+        for (; m_numbers[slot] >= 0; slot = (slot + 1) & (m_keys.size() - 1)) {
+            if (m_keys[slot] == key) {
+                if (added)
+                    *added = false;
+                return m_numbers[slot];
+            }
+        }
+        m_keys[slot] = key;
+        m_numbers[slot] = int(m_count++);
+        if (added)
+            *added = true;
+        return m_numbers[slot];
+    }
+    // The number of key, or -1 when it was never met.
+    int find(quint64 key) const
+    {
+        if (m_keys.empty())
+            return -1;
+        for (size_t slot = place(key); m_numbers[slot] >= 0; slot = (slot + 1) & (m_keys.size() - 1)) {
+            if (m_keys[slot] == key)
+                return m_numbers[slot];
+        }
+        return -1;
+    }
+
+private:
+    size_t place(quint64 key) const
+    {
+        return size_t((key * 0x9e3779b97f4a7c15ull) >> 32) & (m_keys.size() - 1);
+    }
+    void grow()
+    {
+        std::vector<quint64> keys = std::move(m_keys);
+        std::vector<int> numbers = std::move(m_numbers);
+        m_keys.assign(std::max<size_t>(64, keys.size() * 2), 0);
+        m_numbers.assign(m_keys.size(), -1);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (numbers[i] < 0)
+                continue;
+            size_t slot = place(keys[i]);
+            while (m_numbers[slot] >= 0)
+                slot = (slot + 1) & (m_keys.size() - 1);
+            m_keys[slot] = keys[i];
+            m_numbers[slot] = numbers[i];
+        }
+    }
+
+    std::vector<quint64> m_keys;
+    std::vector<int> m_numbers; // -1: a free slot
+    size_t m_count = 0;
+};
+
+quint64 siteKey(int site)
+{
+    return quint32(site);
+}
+
+} // namespace
+
 const char SiteTable::header[] = "site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\tpeptides\n";
 
 QString percentNumber(double percent)
@@ -28,39 +100,49 @@ std::optional<SiteTable> SiteTable::aggregate(std::shared_ptr<const HitSet> hits
 
     // The sites with a sequon, each with the number of strains that have one there:
     // a strain has at most one sequon at a site.
-    std::unordered_map<int, int> sequonsAt;
+    KeyTable siteNumbers;
+    std::vector<Row> rowOfNumber;
     const qsizetype sequons = set.firstSequon(strains);
-    for (qsizetype i = 0; i < sequons; ++i)
-        ++sequonsAt[set.sequonSite(i)];
-    for (const auto &[site, count] : sequonsAt)
-        table.m_rows.push_back(Row{site, count, 0, 0, 0});
+    for (qsizetype i = 0; i < sequons; ++i) {
+        bool added = false;
+        const int number = siteNumbers.numberOf(siteKey(set.sequonSite(i)), &added);
+        if (added)
+            rowOfNumber.push_back(Row{set.sequonSite(i), 0, 0, 0, 0});
+        ++rowOfNumber[size_t(number)].sequons;
+    }
+    table.m_rows = rowOfNumber;
     std::sort(table.m_rows.begin(), table.m_rows.end(),
               [](const Row &a, const Row &b) { return a.site < b.site; });
-    std::unordered_map<int, int> rowOf;
+    // The row of each site's number.
+    std::vector<int> rowOf(rowOfNumber.size());
     for (size_t r = 0; r < table.m_rows.size(); ++r)
-        rowOf[table.m_rows[r].site] = int(r);
+        rowOf[size_t(siteNumbers.find(siteKey(table.m_rows[r].site)))] = int(r);
+    rowOfNumber = {};
     control->progress(1, 4);
     if (control->stopRequested())
         return std::nullopt;
 
     // Hits and distinct peptides: strains of one lineage mostly share a site's
     // peptide, so the last one seen at each row spares most lookups.
-    std::unordered_set<quint64> peptidesSeen;
+    KeyTable peptidesSeen;
     std::vector<int> lastPeptide(table.m_rows.size(), -1);
     std::vector<std::vector<int>> rowPeptides(table.m_rows.size());
     for (qsizetype h = 0; h < set.hitCount(); ++h) {
-        const auto found = rowOf.find(set.site(h));
-        if (found == rowOf.end())
+        const int number = siteNumbers.find(siteKey(set.site(h)));
+        if (number < 0)
             continue; // a hit whose sequon the set does not keep: not from one reading
-        Row &row = table.m_rows[size_t(found->second)];
+        const int r = rowOf[size_t(number)];
+        Row &row = table.m_rows[size_t(r)];
         ++row.hits;
         const int peptide = set.hit(h).peptide;
-        if (lastPeptide[size_t(found->second)] == peptide)
+        if (lastPeptide[size_t(r)] == peptide)
             continue;
-        lastPeptide[size_t(found->second)] = peptide;
-        if (peptidesSeen.insert(quint64(quint32(found->second)) << 32 | quint32(peptide)).second) {
+        lastPeptide[size_t(r)] = peptide;
+        bool added = false;
+        peptidesSeen.numberOf(quint64(quint32(r)) << 32 | quint32(peptide), &added);
+        if (added) {
             ++row.peptides;
-            rowPeptides[size_t(found->second)].push_back(peptide);
+            rowPeptides[size_t(r)].push_back(peptide);
         }
     }
     peptidesSeen = {};
@@ -75,25 +157,37 @@ std::optional<SiteTable> SiteTable::aggregate(std::shared_ptr<const HitSet> hits
     if (control->stopRequested())
         return std::nullopt;
 
-    // A strain covers the sites from its first residue's to its last's: the strains
-    // covering a site are those that begin at or before it less those that end
-    // before it.
-    std::vector<int> firsts;
-    std::vector<int> lasts;
-    firsts.reserve(size_t(strains));
-    lasts.reserve(size_t(strains));
+    // A strain covers the sites from its first residue's to its last's: the rows
+    // from the first at or after its first site to the last at or before its last
+    // site. Each strain adds one at the first such row and takes it away after the
+    // last; the sums from the top are the counts. Strains mostly share their span,
+    // whose rows are looked up once.
+    std::vector<int> sites(table.m_rows.size());
+    for (size_t r = 0; r < sites.size(); ++r)
+        sites[r] = table.m_rows[r].site;
+    std::vector<int> change(sites.size() + 1, 0);
+    int lastFirst = 1;
+    int lastLast = 0;
+    size_t fromRow = 0;
+    size_t toRow = 0;
     for (int strain = 0; strain < strains; ++strain) {
-        if (set.firstCoveredSite(strain) > set.lastCoveredSite(strain))
+        const int first = set.firstCoveredSite(strain);
+        const int last = set.lastCoveredSite(strain);
+        if (first > last)
             continue;
-        firsts.push_back(set.firstCoveredSite(strain));
-        lasts.push_back(set.lastCoveredSite(strain));
+        if (first != lastFirst || last != lastLast) {
+            lastFirst = first;
+            lastLast = last;
+            fromRow = size_t(std::lower_bound(sites.begin(), sites.end(), first) - sites.begin());
+            toRow = size_t(std::upper_bound(sites.begin(), sites.end(), last) - sites.begin());
+        }
+        ++change[fromRow];
+        --change[toRow];
     }
-    std::sort(firsts.begin(), firsts.end());
-    std::sort(lasts.begin(), lasts.end());
-    for (Row &row : table.m_rows) {
-        const auto begun = std::upper_bound(firsts.begin(), firsts.end(), row.site) - firsts.begin();
-        const auto ended = std::lower_bound(lasts.begin(), lasts.end(), row.site) - lasts.begin();
-        row.covered = int(begun - ended);
+    int covering = 0;
+    for (size_t r = 0; r < table.m_rows.size(); ++r) {
+        covering += change[r];
+        table.m_rows[r].covered = covering;
     }
     control->progress(4, 4);
     return table;

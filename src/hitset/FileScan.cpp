@@ -134,6 +134,7 @@ struct RecordBatch
     std::vector<qsizetype> bucketStart; // scratch
     std::vector<std::pair<size_t, size_t>> sharedPeptides;    // the parts of placed the hit set counts
     bool peptidesFull = false;                                // a site took more peptides than it can number
+    bool keepHits = true;                                     // as the reading is asked
     std::vector<quint16> enzymeMasks;                         // one per sequon, when asked for
     std::vector<SequonPeptide> digest;                        // scratch
     std::vector<int> recordSequons;                           // scratch
@@ -305,6 +306,8 @@ struct RecordBatch
         if (keepSites)
             entry.year = yearOf(record);
         const auto keep = [this](const ScanHit &hit, QByteArrayView peptide, int site) {
+            if (!keepHits)
+                return;
             const qsizetype at = bytes.size();
             bytes.append(peptide);
             hits.push_back(Hit{hit.tagPos, hit.prefixPos, hit.suffixPos, site, at, peptide.size()});
@@ -487,7 +490,7 @@ private:
 };
 
 void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &mapper, bool keepSites,
-                 const PeptideRequest &request, BatchPipe &pipe)
+                 bool keepHits, const PeptideRequest &request, BatchPipe &pipe)
 {
     constexpr qsizetype batchBytes = 8 << 20;
     constexpr size_t batchRecords = 8192;
@@ -505,6 +508,7 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &
             status = reader.next(&record);
             if (status != FastaReader::Status::Record)
                 break;
+            batch->keepHits = keepHits;
             if (!batch->add(record, scanner, mapper, keepSites, request, &scan, &sites, &residues)) {
                 status = FastaReader::Status::Failed;
                 break;
@@ -603,7 +607,7 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
     BatchPipe pipe(peptides.wanted() ? 4 : 3);
     const SequonScanner scanner(settings.rules);
     std::thread reading(readBatches, std::ref(reader), std::cref(scanner), std::ref(mapper),
-                        settings.keepSites, std::cref(peptides), std::ref(pipe));
+                        settings.keepSites, settings.keepHits, std::cref(peptides), std::ref(pipe));
     std::thread digesting;
     PeptideTally digestTally;
     if (peptides.wanted())

@@ -21,6 +21,9 @@ struct ScanSettings
     bool keepOffsets = false;
     // Keep every strain's sequons and covered span (HitSet::keepsSites()).
     bool keepSites = false;
+    // Keep the hits: without them the set holds the strains and what keepSites and
+    // peptides ask for, which is all that the peptide outputs need.
+    bool keepHits = true;
     // The peptides to digest besides the hits (with keepSites only).
     PeptideRequest peptides;
 };

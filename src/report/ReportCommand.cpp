@@ -17,6 +17,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -50,6 +54,34 @@ struct Connection
 };
 
 } // namespace
+
+// A file replaced only once it is whole (QSaveFile) that, where the system allows,
+// starts writing to disk what it has been given every few megabytes: the sync that
+// commit() waits for then finds little left to do.
+class StreamedSaveFile : public QSaveFile
+{
+public:
+    using QSaveFile::QSaveFile;
+
+protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        const qint64 written = QSaveFile::writeData(data, length);
+#ifdef Q_OS_LINUX
+        m_unsent += qMax<qint64>(written, 0);
+        if (m_unsent >= sendBytes) {
+            m_unsent = 0;
+            // Only starts the writing: it waits for nothing.
+            ::sync_file_range(handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        }
+#endif
+        return written;
+    }
+
+private:
+    static constexpr qint64 sendBytes = 4 << 20;
+    qint64 m_unsent = 0;
+};
 
 // One output of the run: a file replaced only once all of it was written, or
 // standard output. Failures are reported on standard error.
@@ -98,7 +130,7 @@ private:
     }
 
     QString m_path;
-    QSaveFile m_file;
+    StreamedSaveFile m_file;
     QFile m_stdout;
 };
 
@@ -121,6 +153,7 @@ int ReportCommand::run()
     settings.numbering.reference = m_options.reference;
     settings.numbering.numberingStart = m_options.numberingStart;
     settings.keepSites = m_options.wantsSites();
+    settings.keepHits = m_options.wantsHits();
     if (m_options.wantsPeptides()) {
         settings.peptides.enzyme = enzymeNamed(m_options.enzyme);
         settings.peptides.missed = m_options.missed;

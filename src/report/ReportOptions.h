@@ -37,6 +37,12 @@ struct ReportOptions
         return !sitesPath.isEmpty() || !chartPath.isEmpty() || !byYearPath.isEmpty() ||
                !gainLossPath.isEmpty() || wantsPeptides() || !enzymeComparisonPath.isEmpty();
     }
+    // Whether an output needs the hits: all but the peptide outputs do.
+    bool wantsHits() const
+    {
+        return !hitsPath.isEmpty() || !dbPath.isEmpty() || wantsTables() || !sitesPath.isEmpty() ||
+               !chartPath.isEmpty() || !byYearPath.isEmpty() || !gainLossPath.isEmpty();
+    }
     bool wantsPeptides() const { return !peptidesPath.isEmpty() || !glycopeptidesPath.isEmpty(); }
     bool wantsTables() const { return !detailPath.isEmpty() || !summaryPath.isEmpty() || !allPath.isEmpty(); }
 };

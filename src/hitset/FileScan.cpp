@@ -91,64 +91,57 @@ struct RecordBatch
         size_t firstSequon; // in sequons, when sites are kept
         int firstSite = 1;  // the span of sites covered
         int lastSite = 0;
-        int sequence = -1;       // for pairwise alignment
-        int year = unknownYear;  // when sites are kept
-        size_t firstPeptide = 0; // in peptides, when asked for
-        qsizetype residues = 0;  // in digestBytes, when peptides are asked for
+        int sequence = -1;      // for pairwise alignment
+        int year = unknownYear; // when sites are kept
+        qsizetype residues = 0; // in digestBytes, when peptides are asked for
         qsizetype residuesLength = 0;
         bool asciiResidues = false;
     };
-    // A peptide the request digests from a record's sequon. Small, as a batch holds
-    // a few hundred thousand: a digested record is far shorter than 2^24 residues,
-    // and a batch holds at most a few times batchBytes of letters.
+    // A peptide the request digests from a record's sequon, as the hit set counts
+    // it. Small, as a batch holds a few hundred thousand: a digested record is far
+    // shorter than 2^24 residues.
     struct Peptide
     {
-        quint32 letters; // in digestBytes
+        quint32 letters; // in its site's letters
         quint32 length;
-        quint16 sequon; // the record's sequon
+        quint32 hash;   // PeptideTally::hashOf()
+        quint16 record; // in the batch
         quint8 missed;
         quint8 sequons; // of the record's sequons, those with their N inside
     };
-    // A peptide as the hit set takes it: the batch's peptides in order of their
-    // sites, records in file order.
-    struct PlacedPeptide
+    // The peptides of one site, records in file order, with their letters: they are
+    // counted site by site, with one site's counts at hand at a time.
+    struct SiteBucket
     {
-        quint32 letters; // in digestBytes
-        quint32 length;
-        int site;
-        quint16 record; // in the batch
-        quint8 missed;
-        quint8 sequons;
+        std::vector<Peptide> peptides;
+        std::vector<char> letters;
     };
 
     QByteArray bytes;
     QByteArray header; // scratch for yearOf()
     std::vector<Entry> records;
     std::vector<Hit> hits;
-    std::vector<int> sequons;           // their sites, when kept
-    std::vector<Peptide> peptides;      // when asked for
-    QByteArray digestBytes;             // the residues of the records, when asked for
-    std::vector<int> sequonPositions;   // the positions of the records' sequons, as sequons
-    std::vector<PlacedPeptide> placed;  // by placePeptides()
-    std::vector<int> batchSites;        // scratch
-    std::vector<qsizetype> bucketStart; // scratch
-    std::vector<std::pair<size_t, size_t>> sharedPeptides;    // the parts of placed the hit set counts
-    bool peptidesFull = false;                                // a site took more peptides than it can number
-    bool keepHits = true;                                     // as the reading is asked
-    std::vector<quint16> enzymeMasks;                         // one per sequon, when asked for
-    std::vector<SequonPeptide> digest;                        // scratch
-    std::vector<int> recordSequons;                           // scratch
-    std::vector<quint16> masks;                               // scratch
+    std::vector<int> sequons;          // their sites, when kept
+    QByteArray digestBytes;            // the residues of the records, when asked for
+    std::vector<int> sequonPositions;  // the positions of the records' sequons, as sequons
+    std::vector<int> bucketSites;      // the sites of buckets, ascending
+    std::vector<SiteBucket> buckets;   // the peptides the request digests, by site
+    bool keepHits = true;              // as the reading is asked
+    std::vector<quint16> enzymeMasks;  // one per sequon, when asked for
+    std::vector<SequonPeptide> digest; // scratch
+    std::vector<int> recordSequons;    // scratch
+    std::vector<quint16> masks;        // scratch
     FastaReader::Status status = FastaReader::Status::Record; // End or Failed ends the file
     QString error;                                            // why the batch failed, if not the reader
     int lowerCaseItems = 0;                                   // records whose lower case hides sequons
     bool otherText = false; // the file's first record has no header and looks like other text
     qint64 position = 0;
 
-    // The peptides of a record's sequons and, for a comparison of enzymes, the
-    // enzymes that give each a detectable one. Peptides are ASCII letters: a
-    // sequence of other text gets none, and no enzyme reaches its sequons.
-    void digestRecord(QByteArrayView residues, qsizetype residuesAt, bool ascii,
+    // The peptides of a record's sequons, into the buckets of their sites, and for
+    // a comparison of enzymes, the enzymes that give each sequon a detectable one.
+    // Peptides are ASCII letters: a sequence of other text gets none, and no enzyme
+    // reaches its sequons. Letters and hashes are taken while the record is at hand.
+    void digestRecord(size_t record, QByteArrayView residues, bool ascii,
                       const std::vector<int> &recordSequons, const PeptideRequest &request)
     {
         // A peptide names its sequon in 16 bits; no protein comes near that many
@@ -157,14 +150,25 @@ struct RecordBatch
         if (request.enzyme && digestible) {
             digest.clear();
             digestSequons(residues, recordSequons, *request.enzyme, request.missed, &digest);
-            // The peptides point into the copy of the record's residues.
-            const qsizetype at = residuesAt;
+            // A sequon's peptides follow each other: its bucket is looked up once.
+            int lastSequon = -1;
+            SiteBucket *bucket = nullptr;
             for (const SequonPeptide &peptide : digest) {
+                if (peptide.sequon != lastSequon) {
+                    lastSequon = peptide.sequon;
+                    const int site = sequons[records[record].firstSequon + size_t(peptide.sequon)];
+                    bucket = &buckets[size_t(std::lower_bound(bucketSites.begin(), bucketSites.end(), site) -
+                                             bucketSites.begin())];
+                }
+                const QByteArrayView letters =
+                    residues.sliced(peptide.first, peptide.last - peptide.first + 1);
                 const int inside =
                     sequonsWithin(recordSequons, size_t(peptide.sequon), peptide.first, peptide.last);
-                peptides.push_back(Peptide{quint32(at + peptide.first),
-                                           quint32(peptide.last - peptide.first + 1), quint16(peptide.sequon),
-                                           quint8(peptide.missed), quint8(std::min(inside, 255))});
+                bucket->peptides.push_back(Peptide{quint32(bucket->letters.size()), quint32(letters.size()),
+                                                   PeptideTally::hashOf(letters, peptide.missed),
+                                                   quint16(record), quint8(peptide.missed),
+                                                   quint8(std::min(inside, 255))});
+                bucket->letters.insert(bucket->letters.end(), letters.begin(), letters.end());
             }
         }
         if (request.compareEnzymes) {
@@ -174,110 +178,54 @@ struct RecordBatch
             enzymeMasks.insert(enzymeMasks.end(), masks.begin(), masks.end());
         }
     }
-    // The peptides of the batch's records, in order of their sites, and the enzyme
-    // bits of their sequons, as the request asks: on a thread between the reading
-    // and the hit set.
-    void digestBatch(const PeptideRequest &request)
+    // The peptides of the batch's records by site, and the enzyme bits of their
+    // sequons, as the request asks: on a thread between the reading and the hit
+    // set. fileSites: the sites of the file met so far, ascending, which the
+    // batch's join.
+    void digestBatch(const PeptideRequest &request, std::vector<int> *fileSites)
     {
+        if (request.enzyme) {
+            // Strains mostly share their sites: few are new to the file.
+            int last = 0;
+            bool any = false;
+            for (const int site : sequons) {
+                if (any && site == last)
+                    continue;
+                any = true;
+                last = site;
+                const auto place = std::lower_bound(fileSites->begin(), fileSites->end(), site);
+                if (place == fileSites->end() || *place != site)
+                    fileSites->insert(place, site);
+            }
+            bucketSites = *fileSites;
+            buckets.resize(bucketSites.size());
+            for (SiteBucket &bucket : buckets) {
+                bucket.peptides.clear();
+                bucket.letters.clear();
+            }
+        }
         for (size_t r = 0; r < records.size(); ++r) {
-            Entry &entry = records[r];
-            entry.firstPeptide = peptides.size();
+            const Entry &entry = records[r];
             recordSequons.assign(sequonPositions.begin() + qsizetype(entry.firstSequon),
                                  sequonPositions.begin() + qsizetype(sequonsEnd(r)));
-            digestRecord(QByteArrayView(digestBytes).sliced(entry.residues, entry.residuesLength),
-                         entry.residues, entry.asciiResidues, recordSequons, request);
+            digestRecord(r, QByteArrayView(digestBytes).sliced(entry.residues, entry.residuesLength),
+                         entry.asciiResidues, recordSequons, request);
         }
-        if (request.enzyme)
-            placePeptides();
     }
-    // The sites whose peptides the digesting thread counts itself: about half, so
-    // that the counting is shared out between two threads. Each site is counted
-    // by one thread, so each counts its peptides in file order.
-    static bool countedByDigest(int site) { return (quint32(site) * 0x9e3779b1u) >> 31; }
-
-    // Counts the peptides placed from first up to last: add(strain, site, missed,
-    // sequons, letters, hash), false when full.
-    template <class Add> bool countPeptides(size_t first, size_t last, int firstStrain, Add add) const
+    // Counts the peptides of a bucket: add(strain, site, missed, sequons, letters,
+    // hash), false when full.
+    template <class Add> bool countPeptides(size_t bucket, int firstStrain, Add add) const
     {
-        for (size_t p = first; p < last; ++p) {
-            const PlacedPeptide &peptide = placed[p];
-            const QByteArrayView letters =
-                QByteArrayView(digestBytes).sliced(peptide.letters, peptide.length);
-            if (!add(firstStrain + peptide.record, peptide.site, peptide.missed, peptide.sequons, letters,
-                     PeptideTally::hashOf(letters, peptide.missed)))
+        const SiteBucket &peptides = buckets[bucket];
+        const int site = bucketSites[bucket];
+        for (const Peptide &peptide : peptides.peptides) {
+            const QByteArrayView letters(peptides.letters.data() + peptide.letters,
+                                         qsizetype(peptide.length));
+            if (!add(firstStrain + peptide.record, site, peptide.missed, peptide.sequons, letters,
+                     peptide.hash))
                 return false;
         }
         return true;
-    }
-    // Counts the peptides of the sites of countedByDigest() into tally, and leaves
-    // the others to the hit set (sharedPeptides).
-    void countOwnPeptides(PeptideTally &tally, int firstStrain)
-    {
-        sharedPeptides.clear();
-        size_t first = 0;
-        for (size_t bucket = 0; bucket < batchSites.size(); ++bucket) {
-            const size_t last = size_t(bucketStart[bucket]);
-            if (!countedByDigest(batchSites[bucket])) {
-                if (!sharedPeptides.empty() && sharedPeptides.back().second == first)
-                    sharedPeptides.back().second = last;
-                else
-                    sharedPeptides.emplace_back(first, last);
-            } else if (!peptidesFull) {
-                peptidesFull =
-                    !countPeptides(first, last, firstStrain,
-                                   [&tally](int strain, int site, int missed, int sequons,
-                                            QByteArrayView letters, quint32 hash) {
-                                       return tally.add(strain, site, missed, sequons, letters, hash);
-                                   });
-            }
-            first = last;
-        }
-    }
-    // The peptides in order of their sites: they are counted site by site, with one
-    // site's counts at hand at a time, reading the batch straight through. Then
-    // bucketStart[b] is where the peptides of batchSites[b] end.
-    void placePeptides()
-    {
-        batchSites = sequons;
-        std::sort(batchSites.begin(), batchSites.end());
-        batchSites.erase(std::unique(batchSites.begin(), batchSites.end()), batchSites.end());
-        // A record's peptides come a few to a sequon: the site's bucket is looked up
-        // once for them.
-        int lastSite = 0;
-        size_t lastBucket = size_t(-1);
-        const auto bucketOf = [&](int site) {
-            if (lastBucket == size_t(-1) || site != lastSite) {
-                lastSite = site;
-                lastBucket =
-                    size_t(std::lower_bound(batchSites.begin(), batchSites.end(), site) - batchSites.begin());
-            }
-            return lastBucket;
-        };
-        const auto siteOf = [this](size_t record, const Peptide &peptide) {
-            return sequons[records[record].firstSequon + size_t(peptide.sequon)];
-        };
-        bucketStart.assign(batchSites.size() + 1, 0);
-        for (size_t r = 0; r < records.size(); ++r) {
-            for (size_t p = records[r].firstPeptide; p < peptidesEnd(r); ++p) {
-                const size_t bucket = bucketOf(siteOf(r, peptides[p]));
-                ++bucketStart[bucket + 1];
-            }
-        }
-        std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
-        placed.resize(peptides.size());
-        for (size_t r = 0; r < records.size(); ++r) {
-            for (size_t p = records[r].firstPeptide; p < peptidesEnd(r); ++p) {
-                const Peptide &peptide = peptides[p];
-                const int site = siteOf(r, peptide);
-                const size_t bucket = bucketOf(site);
-                placed[size_t(bucketStart[bucket]++)] = PlacedPeptide{
-                    peptide.letters, peptide.length, site, quint16(r), peptide.missed, peptide.sequons};
-            }
-        }
-    }
-    size_t peptidesEnd(size_t record) const
-    {
-        return record + 1 < records.size() ? records[record + 1].firstPeptide : peptides.size();
     }
 
     // The collection year in a record's header: its name and note as the file has
@@ -445,12 +393,8 @@ public:
         batch->records.clear();
         batch->hits.clear();
         batch->sequons.clear();
-        batch->peptides.clear();
         batch->digestBytes.truncate(0);
         batch->sequonPositions.clear();
-        batch->placed.clear();
-        batch->sharedPeptides.clear();
-        batch->peptidesFull = false;
         batch->enzymeMasks.clear();
         batch->error.clear();
         batch->lowerCaseItems = 0;
@@ -534,19 +478,15 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &
     }
 }
 
-// Digests the batches read, in their order, and hands them on, counting the
-// peptides of some sites into tally.
-void digestBatches(const PeptideRequest &request, BatchPipe &pipe, PeptideTally &tally)
+// Digests the batches read, in their order, and hands them on.
+void digestBatches(const PeptideRequest &request, BatchPipe &pipe)
 {
-    int firstStrain = 0;
+    std::vector<int> fileSites;
     for (;;) {
         RecordBatch *batch = pipe.takeRead();
         if (!batch)
             return;
-        batch->digestBatch(request);
-        if (request.enzyme)
-            batch->countOwnPeptides(tally, firstStrain);
-        firstStrain += int(batch->records.size());
+        batch->digestBatch(request, &fileSites);
         const bool last = batch->status != FastaReader::Status::Record;
         pipe.putFilled(batch);
         if (last)
@@ -609,9 +549,8 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
     std::thread reading(readBatches, std::ref(reader), std::cref(scanner), std::ref(mapper),
                         settings.keepSites, settings.keepHits, std::cref(peptides), std::ref(pipe));
     std::thread digesting;
-    PeptideTally digestTally;
     if (peptides.wanted())
-        digesting = std::thread(digestBatches, std::cref(peptides), std::ref(pipe), std::ref(digestTally));
+        digesting = std::thread(digestBatches, std::cref(peptides), std::ref(pipe));
     for (;;) {
         if (control->stopRequested()) {
             result.status = Status::Stopped;
@@ -644,10 +583,10 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         }
         if (peptides.enzyme && result.status != Status::Failed) {
             const int firstStrain = set.strainCount() - int(batch->records.size());
-            bool counted = !batch->peptidesFull;
-            for (const auto &[first, last] : batch->sharedPeptides) {
+            bool counted = true;
+            for (size_t bucket = 0; bucket < batch->buckets.size(); ++bucket) {
                 counted =
-                    counted && batch->countPeptides(first, last, firstStrain,
+                    counted && batch->countPeptides(bucket, firstStrain,
                                                     [&set](int strain, int site, int missed, int sequons,
                                                            QByteArrayView letters, quint32 hash) {
                                                         return set.addSequonPeptide(strain, site, missed,
@@ -674,8 +613,6 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
     reading.join();
     if (digesting.joinable())
         digesting.join();
-    if (result.status == Status::Done)
-        result.hits->addPeptideTally(std::move(digestTally));
     if (result.status == Status::Done && !reader.errorText().isEmpty())
         fail(reader.errorText());
     // Only a file of one item, with no header at all, may be other text.

@@ -93,8 +93,6 @@ public:
     {
         return m_peptideTally.add(strain, site, missed, sequonsInside, letters, hash);
     }
-    // Peptides counted apart, at sites where the set counted none.
-    void addPeptideTally(PeptideTally &&tally) { m_peptideTally.absorb(std::move(tally)); }
     // With compareEnzymes: the enzyme bits of each sequon of the strain added last
     // (detectableByEnzyme()), as many as it has sequons.
     void addSequonEnzymes(const quint16 *enzymeMasks);

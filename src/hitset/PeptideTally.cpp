@@ -64,18 +64,6 @@ PeptideTally::Site &PeptideTally::siteAt(int site)
     return m_sites[size_t(m_lastIndex)];
 }
 
-void PeptideTally::absorb(PeptideTally &&other)
-{
-    for (Site &site : other.m_sites) {
-        const bool added = m_siteIndex.emplace(site.m_site, int(m_sites.size())).second;
-        Q_ASSERT(added);
-        if (added)
-            m_sites.push_back(std::move(site));
-    }
-    other = PeptideTally();
-    m_lastIndex = -1;
-}
-
 const PeptideTally::Site *PeptideTally::find(int site) const
 {
     const auto found = m_siteIndex.find(site);

@@ -63,9 +63,6 @@ public:
     // when a site holds more peptides than it can number (2^32 - 1).
     bool add(int strain, int site, int missed, int sequons, QByteArrayView letters, quint32 hash);
 
-    // Takes over the sites of other, which holds none of this one's.
-    void absorb(PeptideTally &&other);
-
     // The sites with peptides, in no particular order.
     const std::vector<Site> &sites() const { return m_sites; }
     // The peptides at a site, or null when it has none.

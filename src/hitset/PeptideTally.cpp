@@ -5,22 +5,29 @@
 
 quint32 PeptideTally::hashOf(QByteArrayView letters, int missed)
 {
-    // Eight letters at a time, each word mixed in by a multiply and a shift.
+    // Eight letters at a time, each word mixed in by a multiply and a shift. The
+    // last word is the last eight letters, overlapping the one before: loads of
+    // a fixed size, as peptides are mostly some 10 to 40 letters.
     const auto mix = [](quint64 h, quint64 word) {
         h = (h ^ word) * 0xbf58476d1ce4e5b9ull;
         return h ^ (h >> 31);
     };
-    quint64 h = (quint64(letters.size()) << 2 | quint64(missed & 3)) * 0x9e3779b97f4a7c15ull;
-    const char *at = letters.data();
-    qsizetype left = letters.size();
-    for (; left >= 8; at += 8, left -= 8) {
+    const auto load = [](const char *at) {
         quint64 word;
         std::memcpy(&word, at, 8);
-        h = mix(h, word);
-    }
-    if (left > 0) {
+        return word;
+    };
+    const char *at = letters.data();
+    const qsizetype length = letters.size();
+    quint64 h = (quint64(length) << 2 | quint64(missed & 3)) * 0x9e3779b97f4a7c15ull;
+    if (length >= 8) {
+        for (qsizetype i = 0; i + 8 < length; i += 8)
+            h = mix(h, load(at + i));
+        h = mix(h, load(at + length - 8));
+    } else {
         quint64 word = 0;
-        std::memcpy(&word, at, size_t(left));
+        for (qsizetype i = 0; i < length; ++i)
+            word |= quint64(static_cast<unsigned char>(at[i])) << (8 * i);
         h = mix(h, word);
     }
     h = (h ^ (h >> 29)) * 0x94d049bb133111ebull;

@@ -138,7 +138,8 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
         firstRow[size_t(r) + 1] =
             firstRow[size_t(r)] + (siteOf[size_t(r)] ? size_t(siteOf[size_t(r)]->peptideCount()) : 0);
     }
-    table.m_rows.resize(firstRow.back());
+    table.m_rowCount = int(firstRow.back());
+    table.m_rows = std::shared_ptr<Row[]>(new Row[firstRow.back()]);
     std::atomic<bool> stop = false;
     const auto makeRows = [&](int from, int to, WorkControl *reporter) {
         std::vector<Sorted> order;
@@ -160,7 +161,7 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
                 order[i] = Sorted{peptide.letters, peptide.length, i, peptide.missed};
             }
             sortPeptides(order.data(), order.size(), 0);
-            Row *out = table.m_rows.data() + firstRow[size_t(r)];
+            Row *out = table.m_rows.get() + firstRow[size_t(r)];
             for (size_t k = 0; k < order.size(); ++k) {
                 if (k + prefetchAhead < order.size())
                     __builtin_prefetch(site->letters(peptides(order[k + prefetchAhead].index)).data());
@@ -170,7 +171,8 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
                     QByteArrayView(letters.data(), qsizetype(letters.size())), carbamidomethylC);
                 *out++ = Row{r,
                              peptide.missed,
-                             letters,
+                             letters.data(),
+                             int(letters.size()),
                              peptide.sequons,
                              int(peptide.strains),
                              mass ? *mass : std::numeric_limits<double>::quiet_NaN()};
@@ -200,8 +202,8 @@ QString PeptideTable::enzymeName() const
 
 QByteArrayView PeptideTable::peptide(int row) const
 {
-    const std::string_view letters = m_rows[size_t(row)].letters;
-    return QByteArrayView(letters.data(), qsizetype(letters.size()));
+    const Row &r = m_rows[size_t(row)];
+    return QByteArrayView(r.letters, r.length);
 }
 
 double PeptideTable::percentCovered(int row) const
@@ -286,11 +288,11 @@ public:
             // A site's peptides lie in the order they were first read, not in the
             // table's: their letters are asked for a few rows ahead.
             if (r + prefetchAhead < to)
-                __builtin_prefetch(m_table.row(r + prefetchAhead).letters.data());
+                __builtin_prefetch(m_table.row(r + prefetchAhead).letters);
             const PeptideTable::Row &row = m_table.row(r);
             if (row.siteRow != m_siteRow)
                 startSite(row.siteRow);
-            const size_t need = rowRoom + row.letters.size() + m_label.size() + size_t(m_enzyme.size());
+            const size_t need = rowRoom + size_t(row.length) + m_label.size() + size_t(m_enzyme.size());
             if (m_buffer.size() - m_used < need) {
                 if (flushAll && m_used > 0) {
                     if (!flush(m_buffer.data(), qsizetype(m_used)))
@@ -341,9 +343,9 @@ private:
         *at++ = '\t';
         at = putNumber(at, row.missed);
         *at++ = '\t';
-        at = putText(at, row.letters);
+        at = putText(at, std::string_view(row.letters, size_t(row.length)));
         *at++ = '\t';
-        at = putNumber(at, qint64(row.letters.size()));
+        at = putNumber(at, row.length);
         *at++ = '\t';
         at = putNumber(at, row.sequons);
         *at++ = '\t';

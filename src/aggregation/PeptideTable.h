@@ -22,12 +22,13 @@ class PeptideTable
 public:
     struct Row
     {
-        int siteRow;              // in sites()
-        int missed;               // missed cleavages
-        std::string_view letters; // in hits().peptideTally()
-        int sequons;              // sequons with their N inside, in the first strain that gives it
-        int strains;              // strains that give it at the site
-        double mass;              // monoisotopic, NaN when a letter has no mass
+        int siteRow;         // in sites()
+        int missed;          // missed cleavages
+        const char *letters; // in hits().peptideTally()
+        int length;
+        int sequons; // sequons with their N inside, in the first strain that gives it
+        int strains; // strains that give it at the site
+        double mass; // monoisotopic, NaN when a letter has no mass
     };
 
     // Aggregates; nullopt when control asked to stop first. carbamidomethylC: each C
@@ -39,7 +40,7 @@ public:
     const SiteTable &sites() const { return *m_sites; }
     std::shared_ptr<const SiteTable> siteTable() const { return m_sites; }
     const HitSet &hits() const { return m_sites->hits(); }
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return m_rowCount; }
     const Row &row(int index) const { return m_rows[size_t(index)]; }
 
     QString label(int row) const { return m_sites->label(m_rows[size_t(row)].siteRow); }
@@ -72,7 +73,10 @@ private:
     template <class Flush> bool writeRows(Flush flush) const;
 
     std::shared_ptr<const SiteTable> m_sites;
-    std::vector<Row> m_rows;
+    // Left unset when made, as every row is written once by the thread that makes
+    // its site's rows; shared by copies, as nothing changes them after.
+    std::shared_ptr<Row[]> m_rows;
+    int m_rowCount = 0;
 };
 
 // A mass or m/z as the tables write it: four decimals, "NA" for none.

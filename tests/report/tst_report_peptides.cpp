@@ -31,6 +31,7 @@ private slots:
     void initTestCase();
     void outputs_data();
     void outputs();
+    void besideTables();
     void usageErrors_data();
     void usageErrors();
 
@@ -63,15 +64,15 @@ void TestReportPeptides::outputs_data()
     // Without carbamidomethyl C weighs 57.021464 less.
     QTest::newRow("trypsin, C as it is")
         << QStringList{"--enzyme", "TRYPSIN", "--no-carbamidomethyl", "--peptides", "-"}
-        << peptidesHeader + "3\ttrypsin\t0\tNATGKPCR\t8\t1\t1\t25\t845.4178\t423.7162\t282.8132\t212.3617\tyes\n"
-                            "3\ttrypsin\t0\tNATGR\t5\t1\t3\t75\t517.2609\t259.6377\t173.4276\t130.3225\tyes\n";
-    // The tables' own rule cuts before a P: s3's K6 ends its peptide.
-    QTest::newRow("as specified")
-        << QStringList{"--peptides", "-"}
         << peptidesHeader +
-               "3\ttrypsin-as-specified\t0\tNATGK\t5\t1\t1\t25\t"
-               "489.2547\t245.6346\t164.0922\t123.3210\tyes\n"
-               "3\ttrypsin-as-specified\t0\tNATGR\t5\t1\t3\t75\t517.2609\t259.6377\t173.4276\t130.3225\tyes\n";
+               "3\ttrypsin\t0\tNATGKPCR\t8\t1\t1\t25\t845.4178\t423.7162\t282.8132\t212.3617\tyes\n"
+               "3\ttrypsin\t0\tNATGR\t5\t1\t3\t75\t517.2609\t259.6377\t173.4276\t130.3225\tyes\n";
+    // The tables' own rule cuts before a P: s3's K6 ends its peptide.
+    QTest::newRow("as specified") << QStringList{"--peptides", "-"}
+                                  << peptidesHeader + "3\ttrypsin-as-specified\t0\tNATGK\t5\t1\t1\t25\t"
+                                                      "489.2547\t245.6346\t164.0922\t123.3210\tyes\n"
+                                                      "3\ttrypsin-as-specified\t0\tNATGR\t5\t1\t3\t75\t517."
+                                                      "2609\t259.6377\t173.4276\t130.3225\tyes\n";
     QTest::newRow("glycopeptides") << QStringList{"--enzyme", "arg-c", "--glycopeptides", "-"}
                                    << QByteArray("site\tpeptide\tform\tcharge\tmz\n"
                                                  "3\tAKNATGKPCR\tdeamidated\t2\t552.2849\n");
@@ -102,6 +103,22 @@ void TestReportPeptides::outputs()
     QCOMPARE(run.out, listing);
 }
 
+// A run for the peptides alone reads no hits, which only the tables use: the
+// peptides come out as they do beside the tables.
+void TestReportPeptides::besideTables()
+{
+    const QStringList peptides{"--enzyme", "trypsin", "--missed", "2", "--peptides", "-"};
+    const ReportRun alone = runReport(QStringList{m_strains} + peptides);
+    const ReportRun beside = runReport(QStringList{m_strains} + peptides +
+                                       QStringList{"--all", m_dir.filePath(QStringLiteral("all.txt")),
+                                                   "--sites", m_dir.filePath(QStringLiteral("sites.tsv"))});
+    QCOMPARE(alone.exitCode, 0);
+    QCOMPARE(beside.exitCode, 0);
+    QVERIFY(alone.out.startsWith(peptidesHeader + "3\ttrypsin\t0\tNATGKPCR\t"));
+    QCOMPARE(beside.out, alone.out);
+    QVERIFY(fileBytes(m_dir.filePath(QStringLiteral("sites.tsv"))).contains("\n3\t4\t4\t"));
+}
+
 void TestReportPeptides::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -112,8 +129,8 @@ void TestReportPeptides::usageErrors_data()
                       "glu-c, asp-n, chymotrypsin, trypsin+glu-c.");
     QTest::newRow("three missed") << QStringList{"--missed", "3", "--peptides", "-"}
                                   << QByteArray("--missed needs 0, 1 or 2.");
-    QTest::newRow("missed not a number") << QStringList{"--missed", "one", "--peptides", "-"}
-                                         << QByteArray("--missed needs 0, 1 or 2.");
+    QTest::newRow("missed not a number")
+        << QStringList{"--missed", "one", "--peptides", "-"} << QByteArray("--missed needs 0, 1 or 2.");
 }
 
 void TestReportPeptides::usageErrors()

@@ -261,15 +261,33 @@ char *putMass(char *at, double mass)
         const int length = std::snprintf(digits, sizeof digits, "%.4f", mass);
         return putText(at, std::string_view(digits, size_t(qBound(0, length, int(sizeof digits) - 1))));
     }
-    const qint64 units = whole + (fraction > 0.5 ? 1 : 0);
-    at = putNumber(at, units / 10000);
-    *at++ = '.';
-    qint64 rest = units % 10000;
-    for (int i = 3; i >= 0; --i) {
-        at[i] = char('0' + rest % 10);
-        rest /= 10;
+    const auto units = quint64(whole + (fraction > 0.5 ? 1 : 0));
+    // Written from the last digit, two at a time.
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *from = end - 5;
+    const auto fraction4 = unsigned(units % 10000);
+    std::memcpy(end - 2, pairs + 2 * (fraction4 % 100), 2);
+    std::memcpy(end - 4, pairs + 2 * (fraction4 / 100), 2);
+    *from = '.';
+    quint64 rest = units / 10000;
+    while (rest >= 100) {
+        from -= 2;
+        std::memcpy(from, pairs + 2 * (rest % 100), 2);
+        rest /= 100;
     }
-    return at + 4;
+    if (rest >= 10) {
+        from -= 2;
+        std::memcpy(from, pairs + 2 * rest, 2);
+    } else {
+        *--from = char('0' + rest);
+    }
+    std::memcpy(at, from, size_t(end - from));
+    return at + (end - from);
 }
 
 // The rows of a part of the table as text, into a buffer of its own: the parts of

@@ -14,10 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <future>
 #include <limits>
-#include <numeric>
+#include <memory>
 
 const char PeptideTable::header[] = "site\tenzyme\tmissed\tpeptide\tlength\tsequons\tstrains\tpercent_"
                                     "covered\tmass\tmz2\tmz3\tmz4\tdetectable\n";

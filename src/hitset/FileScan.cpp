@@ -12,10 +12,8 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
-#include <numeric>
 #include <thread>
 
 namespace {
@@ -70,7 +68,8 @@ int sequonsWithin(const std::vector<int> &sequons, size_t k, int first, int last
 }
 
 // Records copied out of the reader and scanned, many at a time: one thread reads
-// and scans the next batch while another puts this one into the hit set.
+// and scans the next batch while another puts this one into the hit set. When
+// peptides are asked for, a third digests each batch in between.
 struct RecordBatch
 {
     struct Hit

@@ -9,6 +9,7 @@
 #include "FastaText.h"
 #include "FileScan.h"
 #include "FuzzChecks.h"
+#include "Enzyme.h"
 #include "Gaps.h"
 #include "HitSet.h"
 #include "SequonScanner.h"
@@ -22,10 +23,14 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <set>
+#include <tuple>
 
 using FuzzChecks::expect;
 using FuzzChecks::expectEqual;
@@ -448,6 +453,70 @@ void checkAlignedScan(const ReadResult &read)
     }
 }
 
+// Read with peptides of trypsin and two missed cleavages, the file's peptides at
+// each site are those of its records' sequons digested one record at a time:
+// each counted once per strain that gives it, with the sequons inside it in the
+// first such strain. Only ASCII sequences give peptides.
+void checkPeptideCounts(const ReadResult &read)
+{
+    if (!read.error.isEmpty())
+        return;
+    for (const QString &sequence : read.sequences) {
+        if (sequence.size() > longestScanned)
+            return;
+    }
+    ScanSettings settings;
+    settings.keepSites = true;
+    settings.keepHits = false;
+    settings.peptides.enzyme = enzymeNamed(u"trypsin");
+    settings.peptides.missed = 2;
+    const FileScan scan = FileScan::run(scratchFile().fileName(), settings, nullptr);
+    expect("a file is read with its peptides", scan.status == FileScan::Status::Done);
+
+    // (site, missed, letters) -> (strains, sequons in the first)
+    std::map<std::tuple<int, int, QByteArray>, std::pair<int, int>> expected;
+    const SequonScanner scanner;
+    SequonScan sequons;
+    std::vector<SequonPeptide> digested;
+    for (qsizetype s = 0; s < read.sequences.size(); ++s) {
+        const QString &sequence = read.sequences.at(s);
+        if (!std::all_of(sequence.cbegin(), sequence.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+            continue;
+        const QByteArray residues = sequence.toLatin1();
+        scanner.scan(QStringView(sequence), &sequons);
+        digested.clear();
+        digestSequons(residues, sequons.sequons, *settings.peptides.enzyme, 2, &digested);
+        std::set<std::tuple<int, int, QByteArray>> given;
+        for (const SequonPeptide &peptide : digested) {
+            const QByteArray letters = residues.mid(peptide.first, peptide.last - peptide.first + 1);
+            const auto key =
+                std::make_tuple(sequons.sequons[size_t(peptide.sequon)], peptide.missed, letters);
+            if (!given.insert(key).second)
+                continue;
+            const int inside =
+                int(std::count_if(sequons.sequons.cbegin(), sequons.sequons.cend(),
+                                  [&](int n) { return n >= peptide.first && n <= peptide.last; }));
+            const auto [place, added] = expected.emplace(key, std::make_pair(1, inside));
+            if (!added)
+                ++place->second.first;
+        }
+    }
+    std::map<std::tuple<int, int, QByteArray>, std::pair<int, int>> counted;
+    for (const PeptideTally::Site &site : scan.hits->peptideTally().sites()) {
+        for (qsizetype i = 0; i < site.peptideCount(); ++i) {
+            const PeptideTally::Peptide &peptide = site.peptide(i);
+            const std::string_view letters = PeptideTally::Site::letters(peptide);
+            counted.emplace(std::make_tuple(site.site(), int(peptide.missed),
+                                            QByteArray(letters.data(), qsizetype(letters.size()))),
+                            std::make_pair(int(peptide.strains), int(peptide.sequons)));
+        }
+    }
+    expect("the peptides counted are the records' digested one by one", counted == expected, [&] {
+        return "counted " + QByteArray::number(qulonglong(counted.size())) + ", expected " +
+               QByteArray::number(qulonglong(expected.size()));
+    });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -479,6 +548,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         checkRandomAccess(read);
     checkFileScan(read);
     checkAlignedScan(read);
+    checkPeptideCounts(read);
 
     for (qsizetype i = 0; i < qMin<qsizetype>(read.records.size(), scannedRecords); ++i) {
         const QString &sequence = read.sequences.at(i);

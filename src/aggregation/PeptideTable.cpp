@@ -229,9 +229,10 @@ bool PeptideTable::detectable(int row) const
 
 namespace {
 
-// Room enough for a row but its peptide, label and enzyme: nine numbers and a
-// mass written by snprintf at the most.
+// Room enough for a line but its peptide, label, enzyme and glycan form: its
+// numbers, and each mass written by snprintf at the most.
 constexpr size_t rowRoom = 4096;
+constexpr size_t glycopeptideRoom = 512;
 
 char *putNumber(char *at, qint64 n)
 {
@@ -290,11 +291,17 @@ char *putMass(char *at, double mass)
 }
 
 // The rows of a part of the table as text, into a buffer of its own: the parts of
-// a large table are written on two threads at once.
+// a large table are written on two threads at once. Either the peptide table, a
+// line a row, or the glycopeptides, a line for each glycan form and charge.
 class RowWriter
 {
 public:
-    explicit RowWriter(const PeptideTable &table) : m_table(table), m_enzyme(table.enzymeName().toUtf8()) {}
+    RowWriter(const PeptideTable &table, bool glycopeptides)
+        : m_table(table), m_enzyme(table.enzymeName().toUtf8()), m_glycopeptides(glycopeptides)
+    {
+        for (const PeptideMass::GlycanForm &form : PeptideMass::glycanForms())
+            m_forms.push_back(Form{form.name.toStdString(), form.added});
+    }
 
     // Rows from up to to, handing the text to flush(const char *, qsizetype) a
     // buffer at a time when flushAll, else keeping all of it; false when a flush
@@ -309,7 +316,10 @@ public:
             const PeptideTable::Row &row = m_table.row(r);
             if (row.siteRow != m_siteRow)
                 startSite(row.siteRow);
-            const size_t need = rowRoom + size_t(row.length) + m_label.size() + size_t(m_enzyme.size());
+            const size_t need = m_glycopeptides
+                                    ? m_forms.size() * std::size(charges) *
+                                          (glycopeptideRoom + size_t(row.length) + m_label.size())
+                                    : rowRoom + size_t(row.length) + m_label.size() + size_t(m_enzyme.size());
             if (m_buffer.size() - m_used < need) {
                 if (flushAll && m_used > 0) {
                     if (!flush(m_buffer.data(), qsizetype(m_used)))
@@ -319,7 +329,9 @@ public:
                 if (m_buffer.size() - m_used < need)
                     m_buffer.resize(std::max(m_buffer.size() * 2, m_used + need));
             }
-            m_used = size_t(putRow(m_buffer.data() + m_used, r, row) - m_buffer.data());
+            char *at = m_buffer.data() + m_used;
+            at = m_glycopeptides ? putGlycopeptides(at, row) : putRow(at, r, row);
+            m_used = size_t(at - m_buffer.data());
         }
         return !flushAll || m_used == 0 || flush(m_buffer.data(), qsizetype(m_used));
     }
@@ -377,9 +389,37 @@ private:
         }
         return putText(at, m_table.detectable(r) ? "\tyes\n" : "\tno\n");
     }
+    char *putGlycopeptides(char *at, const PeptideTable::Row &row) const
+    {
+        const std::string_view letters(row.letters, size_t(row.length));
+        for (const Form &form : m_forms) {
+            for (int charge : charges) {
+                at = putText(at, m_label);
+                *at++ = '\t';
+                at = putText(at, letters);
+                *at++ = '\t';
+                at = putText(at, form.name);
+                *at++ = '\t';
+                at = putNumber(at, charge);
+                *at++ = '\t';
+                at = putMass(at, std::isnan(row.mass) ? row.mass
+                                                      : PeptideMass::mz(row.mass + form.added, charge));
+                *at++ = '\n';
+            }
+        }
+        return at;
+    }
+
+    struct Form
+    {
+        std::string name;
+        double added;
+    };
 
     const PeptideTable &m_table;
     const QByteArray m_enzyme;
+    const bool m_glycopeptides;
+    std::vector<Form> m_forms;
     int m_siteRow = -1;
     std::string m_label;
     std::vector<std::string> m_percents;
@@ -389,19 +429,21 @@ private:
 
 } // namespace
 
-template <class Flush> bool PeptideTable::writeRows(Flush flush) const
+template <class Flush> bool PeptideTable::writeRows(Flush flush, bool glycopeptides) const
 {
-    if (!flush(header, qsizetype(sizeof header - 1)))
+    const std::string_view heading = glycopeptides ? glycopeptideHeader : header;
+    if (!flush(heading.data(), qsizetype(heading.size())))
         return false;
     // The rows go out a part at a time. Two threads write the text of the next two
-    // parts while this one hands over the part before them.
-    constexpr int part = 1 << 14;
+    // parts while this one hands over the part before them. A row gives eighteen
+    // glycopeptide lines: their parts hold fewer rows.
+    const int part = glycopeptides ? 1 << 10 : 1 << 14;
     if (rowCount() <= part)
-        return RowWriter(*this).write(0, rowCount(), flush, true);
+        return RowWriter(*this, glycopeptides).write(0, rowCount(), flush, true);
     constexpr int ahead = 2;
     std::vector<std::unique_ptr<RowWriter>> writers;
     for (int i = 0; i <= ahead; ++i)
-        writers.push_back(std::make_unique<RowWriter>(*this));
+        writers.push_back(std::make_unique<RowWriter>(*this, glycopeptides));
     const auto noFlush = [](const char *, qsizetype) { return true; };
     const int parts = (rowCount() + part - 1) / part;
     std::deque<std::future<void>> pending;
@@ -430,46 +472,20 @@ template <class Flush> bool PeptideTable::writeRows(Flush flush) const
     return written;
 }
 
-QByteArray PeptideTable::text() const
+QByteArray PeptideTable::textOf(bool glycopeptides) const
 {
     QByteArray all;
-    writeRows([&all](const char *text, qsizetype length) {
-        all.append(text, length);
-        return true;
-    });
+    writeRows(
+        [&all](const char *text, qsizetype length) {
+            all.append(text, length);
+            return true;
+        },
+        glycopeptides);
     return all;
 }
 
-bool PeptideTable::write(QIODevice &out) const
+bool PeptideTable::writeTo(QIODevice &out, bool glycopeptides) const
 {
-    return writeRows(
-        [&out](const char *text, qsizetype length) { return out.write(text, length) == length; });
-}
-
-QByteArray PeptideTable::glycopeptideText() const
-{
-    QByteArray out(glycopeptideHeader);
-    const SiteNumbering &numbering = hits().numbering();
-    QByteArray label;
-    for (int r = 0; r < rowCount(); ++r) {
-        const Row &row = m_rows[size_t(r)];
-        label.truncate(0);
-        numbering.appendLabel(label, m_sites->row(row.siteRow).site);
-        for (const PeptideMass::GlycanForm &form : PeptideMass::glycanForms()) {
-            for (int charge : charges) {
-                out += label + '\t';
-                out += peptide(r);
-                out += '\t' + form.name.toUtf8() + '\t' + QByteArray::number(charge) + '\t' +
-                       massNumber(hasMass(r) ? PeptideMass::mz(row.mass + form.added, charge) : row.mass) +
-                       '\n';
-            }
-        }
-    }
-    return out;
-}
-
-bool PeptideTable::writeGlycopeptides(QIODevice &out) const
-{
-    const QByteArray bytes = glycopeptideText();
-    return out.write(bytes) == bytes.size();
+    return writeRows([&out](const char *text, qsizetype length) { return out.write(text, length) == length; },
+                     glycopeptides);
 }

@@ -56,21 +56,23 @@ public:
     bool detectable(int row) const;
 
     // The tab-separated table: a header line, then one line per row.
-    QByteArray text() const;
-    bool write(QIODevice &out) const;
+    QByteArray text() const { return textOf(false); }
+    bool write(QIODevice &out) const { return writeTo(out, false); }
     // The glycopeptides: each row's peptide with each glycan form on its N, at
     // charges 2 to 4: site, peptide, form, charge, mz.
-    QByteArray glycopeptideText() const;
-    bool writeGlycopeptides(QIODevice &out) const;
+    QByteArray glycopeptideText() const { return textOf(true); }
+    bool writeGlycopeptides(QIODevice &out) const { return writeTo(out, true); }
 
     static const char header[];
     static const char glycopeptideHeader[];
 
 private:
     explicit PeptideTable(std::shared_ptr<const SiteTable> sites) : m_sites(std::move(sites)) {}
-    // Hands the text to flush() a part at a time (flush empties it); false when it
-    // failed.
-    template <class Flush> bool writeRows(Flush flush) const;
+    // Hands the text of the table or of the glycopeptides to flush(const char *,
+    // qsizetype) a part at a time; false when it failed.
+    template <class Flush> bool writeRows(Flush flush, bool glycopeptides) const;
+    QByteArray textOf(bool glycopeptides) const;
+    bool writeTo(QIODevice &out, bool glycopeptides) const;
 
     std::shared_ptr<const SiteTable> m_sites;
     // Left unset when made, as every row is written once by the thread that makes

@@ -34,29 +34,6 @@ quint32 PeptideTally::hashOf(QByteArrayView letters, int missed)
     return quint32(h >> 32);
 }
 
-const char *PeptideTally::Site::keep(QByteArrayView letters)
-{
-    // Blocks of 64 KiB; a peptide longer than a quarter of one gets its own.
-    constexpr qsizetype blockSize = 1 << 16;
-    const qsizetype length = letters.size();
-    if (length > blockSize / 4) {
-        m_letterBlocks.push_back(std::unique_ptr<char[]>(new char[size_t(length)]));
-        std::memcpy(m_letterBlocks.back().get(), letters.data(), size_t(length));
-        return m_letterBlocks.back().get();
-    }
-    if (!m_fill || length > m_free) {
-        m_letterBlocks.push_back(std::unique_ptr<char[]>(new char[size_t(blockSize)]));
-        m_fill = m_letterBlocks.back().get();
-        m_free = blockSize;
-    }
-    char *at = m_fill;
-    if (length > 0)
-        std::memcpy(at, letters.data(), size_t(length));
-    m_fill += length;
-    m_free -= length;
-    return at;
-}
-
 PeptideTally::Site &PeptideTally::siteAt(int site)
 {
     if (m_lastIndex >= 0 && site == m_lastSite)
@@ -123,8 +100,9 @@ bool PeptideTally::add(int strain, int siteNumber, int missed, int sequons, QByt
     if (site.m_peptides.size() >= qsizetype(std::numeric_limits<quint32>::max()) - 1 ||
         letters.size() > qsizetype(std::numeric_limits<quint32>::max()))
         return false;
-    site.m_peptides.push_back(Peptide{site.keep(letters), quint32(letters.size()), 1, strain, quint8(missed),
-                                      quint8(qMin(sequons, 255))});
+    site.m_peptides.push_back(Peptide{
+        site.m_letters.at(site.m_letters.keep(std::string_view(letters.data(), size_t(letters.size())))),
+        quint32(letters.size()), 1, strain, quint8(missed), quint8(qMin(sequons, 255))});
     site.m_slots[slot] = quint64(hash) << 32 | quint32(site.m_peptides.size());
     return true;
 }

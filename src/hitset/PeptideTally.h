@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ChunkedVector.h"
+#include "TextBlocks.h"
 
 #include <QByteArrayView>
 #include <QtGlobal>
 
-#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -41,15 +41,10 @@ public:
 
     private:
         friend class PeptideTally;
-        // Keeps a copy of the letters, in blocks that never move.
-        const char *keep(QByteArrayView letters);
-
         int m_site = 0;
         // Both grow a block at a time, never copying what they hold.
         ChunkedVector<Peptide, 12> m_peptides;
-        std::vector<std::unique_ptr<char[]>> m_letterBlocks;
-        char *m_fill = nullptr;
-        qsizetype m_free = 0;
+        TextBlocks m_letters{1 << 16}; // blocks of 64 KiB
         // Open addressing, a power of two slots: each holds a peptide's hash (high
         // half) and its index + 1 (low half; 0 for a free slot).
         std::vector<quint64> m_slots;

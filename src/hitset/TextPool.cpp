@@ -4,41 +4,11 @@
 
 #include <QHashFunctions>
 
-#include <cstring>
-
-namespace {
-
-// Texts are packed into blocks of this size; a longer text gets a block of its own.
-constexpr qsizetype blockSize = 1 << 20;
-
-} // namespace
-
 TextPool::Span TextPool::keep(std::string_view text, quint32 hash)
 {
-    const qsizetype length = qsizetype(text.size());
-    const bool ascii = isAsciiText(QByteArrayView(text.data(), length));
-    Span span{0, 0, quint32(length), ascii ? 1u : 0u, hash};
-    if (length > blockSize / 4) {
-        // A long text gets a block of its own; the block being filled stays so.
-        m_blocks.push_back(std::unique_ptr<char[]>(new char[size_t(length)]));
-        span.block = quint32(m_blocks.size() - 1);
-        std::memcpy(m_blocks.back().get(), text.data(), size_t(length));
-        return span;
-    }
-    // Blocks are left uninitialised, as every byte is written before it is read. An
-    // empty text, too, needs a block to point into.
-    if (m_blockFree == 0 || length > m_blockFree) {
-        m_blocks.push_back(std::unique_ptr<char[]>(new char[size_t(blockSize)]));
-        m_fillBlock = m_blocks.size() - 1;
-        m_blockFree = blockSize;
-    }
-    span.block = quint32(m_fillBlock);
-    span.offset = quint32(blockSize - m_blockFree);
-    // An empty text may have no data at all, which memcpy must not be given.
-    if (length > 0)
-        std::memcpy(m_blocks[m_fillBlock].get() + span.offset, text.data(), size_t(length));
-    m_blockFree -= length;
-    return span;
+    const bool ascii = isAsciiText(QByteArrayView(text.data(), qsizetype(text.size())));
+    const TextBlocks::Place place = m_text.keep(text);
+    return Span{place.block, place.offset, quint32(text.size()), ascii ? 1u : 0u, hash};
 }
 
 int TextPool::idOf(QByteArrayView text)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ChunkedVector.h"
+#include "TextBlocks.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +22,7 @@ public:
     std::string_view bytes(int id) const
     {
         const Span &span = m_spans[id];
-        return std::string_view(m_blocks[span.block].get() + span.offset, span.length);
+        return std::string_view(m_text.at({span.block, span.offset}), span.length);
     }
     // Asks the processor to fetch the text's place in the pool.
     void prefetch(int id) const { __builtin_prefetch(&m_spans[id]); }
@@ -30,7 +30,7 @@ public:
     void prefetchText(int id) const
     {
         const Span &span = m_spans[id];
-        __builtin_prefetch(m_blocks[span.block].get() + span.offset);
+        __builtin_prefetch(m_text.at({span.block, span.offset}));
     }
 
     // Whether the text is plain ASCII, as names and peptides nearly always are.
@@ -54,9 +54,8 @@ private:
     // Copies the text into a block and says where it lies.
     Span keep(std::string_view text, quint32 hash);
 
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    size_t m_fillBlock = 0;    // the block that small texts go into
-    qsizetype m_blockFree = 0; // room left in it
+    // Blocks of 1 MiB.
+    TextBlocks m_text{1 << 20};
     ChunkedVector<Span> m_spans;
     // Open addressing, a power of two slots: each holds a text's hash (high half) and
     // its id + 1 (low half; 0 for a free slot), so that a probe that meets another

@@ -24,7 +24,9 @@ done
 BUILD_DIR=${QUENMARK_FUZZ_BUILD_DIR:-build-fuzz}
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUENMARK_FUZZ=ON -DBUILD_TESTING=OFF
+        -DQUENMARK_FUZZ=ON -DBUILD_TESTING=OFF -DQUENMARK_WERROR=ON
+elif ! grep -q '^QUENMARK_WERROR:BOOL=ON$' "$BUILD_DIR/CMakeCache.txt"; then
+    cmake -S . -B "$BUILD_DIR" -DQUENMARK_WERROR=ON
 fi
 cmake --build "$BUILD_DIR" --parallel 2 --target "${TARGETS[@]}"
 

@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 
 if [ ! -f build-asan/CMakeCache.txt ]; then
     cmake --preset asan
+elif ! grep -q '^QUENMARK_WERROR:BOOL=ON$' build-asan/CMakeCache.txt; then
+    cmake --preset asan
 fi
 cmake --build build-asan --parallel "$(nproc)"
 

@@ -17,9 +17,13 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] || [ "$(cat "$STAMP" 2>/dev/null)" != "$
     ./scripts/install-missing.sh "${PACKAGES[@]}"
 fi
 
+# Warnings are errors, so that a new one fails the tests rather than scrolling by;
+# a build folder configured before that is switched over once.
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     # Ninja finds that nothing is to be built in a tenth of a second, make in a second.
-    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENMARK_WERROR=ON
+elif ! grep -q '^QUENMARK_WERROR:BOOL=ON$' "$BUILD_DIR/CMakeCache.txt"; then
+    cmake -S . -B "$BUILD_DIR" -DQUENMARK_WERROR=ON
 fi
 if [ "$(cat "$STAMP" 2>/dev/null)" != "${PACKAGES[*]}" ]; then
     echo "${PACKAGES[*]}" >"$STAMP"

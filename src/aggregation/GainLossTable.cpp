@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-const char GainLossTable::header[] = "item\tgained\tlost\tnot_covered\n";
+const char GainLossTable::header[] = "item\tgained\tlost\tnot_covered\tunknown\n";
 
 std::optional<GainLossTable> GainLossTable::compare(std::shared_ptr<const HitSet> hits,
                                                     SequenceSites reference, WorkControl *control)
@@ -23,6 +23,8 @@ std::optional<GainLossTable> GainLossTable::compare(std::shared_ptr<const HitSet
     control->progress(0, strains);
     std::vector<int> lost;
     std::vector<int> notCovered;
+    std::vector<int> unknown;
+    qsizetype u = 0; // in set.undecided()
     for (int strain = 0; strain < strains; ++strain) {
         if ((strain & 0x3fff) == 0) {
             if (control->stopRequested())
@@ -32,6 +34,14 @@ std::optional<GainLossTable> GainLossTable::compare(std::shared_ptr<const HitSet
         // Both lists are ascending: one merge finds what each lacks.
         lost.clear();
         notCovered.clear();
+        unknown.clear();
+        // The strain's undecided sites ascend too, and are never among its sequons;
+        // strains come in order, so one cursor walks them all.
+        while (u < set.undecidedCount() && set.undecided(u).strain < strain)
+            ++u;
+        qsizetype undecidedEnd = u;
+        while (undecidedEnd < set.undecidedCount() && set.undecided(undecidedEnd).strain == strain)
+            ++undecidedEnd;
         table.m_start.push_back(table.m_sites.size());
         const qsizetype end = set.firstSequon(strain + 1);
         qsizetype i = set.firstSequon(strain);
@@ -40,7 +50,14 @@ std::optional<GainLossTable> GainLossTable::compare(std::shared_ptr<const HitSet
             if (ref == referenceSites.end() || (i < end && set.sequonSite(i) < *ref)) {
                 table.m_sites.push_back(set.sequonSite(i++)); // gained
             } else if (i == end || *ref < set.sequonSite(i)) {
-                (set.covers(strain, *ref) ? lost : notCovered).push_back(*ref);
+                while (u < undecidedEnd && set.undecided(u).site < *ref)
+                    ++u;
+                if (!set.covers(strain, *ref))
+                    notCovered.push_back(*ref);
+                else if (u < undecidedEnd && set.undecided(u).site == *ref)
+                    unknown.push_back(*ref);
+                else
+                    lost.push_back(*ref);
                 ++ref;
             } else {
                 ++i;
@@ -51,6 +68,8 @@ std::optional<GainLossTable> GainLossTable::compare(std::shared_ptr<const HitSet
         table.m_sites.insert(table.m_sites.end(), lost.begin(), lost.end());
         table.m_start.push_back(table.m_sites.size());
         table.m_sites.insert(table.m_sites.end(), notCovered.begin(), notCovered.end());
+        table.m_start.push_back(table.m_sites.size());
+        table.m_sites.insert(table.m_sites.end(), unknown.begin(), unknown.end());
     }
     table.m_start.push_back(table.m_sites.size());
     table.m_sites.shrink_to_fit();

@@ -16,12 +16,14 @@ class WorkControl;
 // has a sequon there, with or without a peptide:
 // - gained: sites the strain has and the reference lacks;
 // - lost: sites the reference has, the strain covers and lacks;
-// - not covered: sites the reference has that the strain does not cover.
+// - not covered: sites the reference has that the strain does not cover;
+// - unknown: sites the reference has that the strain covers but leaves undecided,
+//   with an X or B where the sequon would be (HitSet::undecided()).
 class GainLossTable
 {
 public:
-    enum Change { Gained, Lost, NotCovered };
-    static constexpr int changeCount = 3;
+    enum Change { Gained, Lost, NotCovered, Unknown };
+    static constexpr int changeCount = 4;
 
     // The sites of one strain that changed one way, ascending.
     struct Sites
@@ -67,6 +69,6 @@ private:
 
     std::shared_ptr<const HitSet> m_hits;
     SequenceSites m_reference;
-    std::vector<int> m_sites;    // each strain's gained, lost and not covered sites, strain after strain
-    std::vector<size_t> m_start; // strainCount() * 3 + 1 offsets into m_sites
+    std::vector<int> m_sites;    // each strain's sites, change after change, strain after strain
+    std::vector<size_t> m_start; // strainCount() * changeCount + 1 offsets into m_sites
 };

@@ -113,8 +113,57 @@ void sortPeptides(Sorted *first, size_t count, size_t depth)
 
 QByteArray massNumber(double mass)
 {
-    return std::isnan(mass) ? QByteArrayLiteral("NA") : QByteArray::number(mass, 'f', 4);
+    char text[massRoom];
+    return QByteArray(text, writeMass(text, mass) - text);
 }
+
+// Four decimals, as "%.4f" writes them, without its cost. Below 5e5 the product
+// mass x 10^4 stays under 2^33, where it is off by less than 5e-7 of a unit: only
+// a fraction within 1e-6 of one half can round the other way, and goes to snprintf.
+char *writeMass(char *at, double mass)
+{
+    if (std::isnan(mass)) {
+        std::memcpy(at, "NA", 2);
+        return at + 2;
+    }
+    // Near a tie the rounding of the product may differ from that of the value.
+    const double scaled = mass * 10000;
+    const bool plain = mass >= 0 && mass < 5e5;
+    const auto whole = plain ? static_cast<qint64>(scaled) : 0;
+    const double fraction = scaled - double(whole);
+    if (!plain || std::abs(fraction - 0.5) < 1e-6) {
+        const int length = std::snprintf(at, massRoom, "%.4f", mass);
+        return at + qBound(0, length, int(massRoom) - 1);
+    }
+    const auto units = quint64(whole + (fraction > 0.5 ? 1 : 0));
+    // Written from the last digit, two at a time.
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *from = end - 5;
+    const auto fraction4 = unsigned(units % 10000);
+    std::memcpy(end - 2, pairs + 2 * (fraction4 % 100), 2);
+    std::memcpy(end - 4, pairs + 2 * (fraction4 / 100), 2);
+    *from = '.';
+    quint64 rest = units / 10000;
+    while (rest >= 100) {
+        from -= 2;
+        std::memcpy(from, pairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        from -= 2;
+        std::memcpy(from, pairs + 2 * rest, 2);
+    } else {
+        *--from = char('0' + rest);
+    }
+    std::memcpy(at, from, size_t(end - from));
+    return at + (end - from);
+}
+
 
 std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTable> sites,
                                                     bool carbamidomethylC, WorkControl *control)
@@ -245,51 +294,6 @@ char *putText(char *at, std::string_view text)
     return at + text.size();
 }
 
-// Four decimals, as "%.4f" writes them, without its cost: masses of peptides stay
-// far below the 2^53 / 10^4 where the rounded ten-thousandths stop being exact.
-char *putMass(char *at, double mass)
-{
-    if (std::isnan(mass))
-        return putText(at, "NA");
-    // Near a tie the rounding of the product may differ from that of the value.
-    const double scaled = mass * 10000;
-    const bool plain = mass >= 0 && mass < 1e11;
-    const auto whole = plain ? static_cast<qint64>(scaled) : 0;
-    const double fraction = scaled - double(whole);
-    if (!plain || std::abs(fraction - 0.5) < 1e-6) {
-        char digits[400];
-        const int length = std::snprintf(digits, sizeof digits, "%.4f", mass);
-        return putText(at, std::string_view(digits, size_t(qBound(0, length, int(sizeof digits) - 1))));
-    }
-    const auto units = quint64(whole + (fraction > 0.5 ? 1 : 0));
-    // Written from the last digit, two at a time.
-    static constexpr char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    char digits[24];
-    char *end = digits + sizeof digits;
-    char *from = end - 5;
-    const auto fraction4 = unsigned(units % 10000);
-    std::memcpy(end - 2, pairs + 2 * (fraction4 % 100), 2);
-    std::memcpy(end - 4, pairs + 2 * (fraction4 / 100), 2);
-    *from = '.';
-    quint64 rest = units / 10000;
-    while (rest >= 100) {
-        from -= 2;
-        std::memcpy(from, pairs + 2 * (rest % 100), 2);
-        rest /= 100;
-    }
-    if (rest >= 10) {
-        from -= 2;
-        std::memcpy(from, pairs + 2 * rest, 2);
-    } else {
-        *--from = char('0' + rest);
-    }
-    std::memcpy(at, from, size_t(end - from));
-    return at + (end - from);
-}
-
 // The rows of a part of the table as text, into a buffer of its own: the parts of
 // a large table are written on two threads at once. Either the peptide table, a
 // line a row, or the glycopeptides, a line for each glycan form and charge.
@@ -351,8 +355,10 @@ private:
     // few small counts, whose text is kept.
     std::string_view percent(int row, int strains)
     {
-        if (strains < 0 || strains >= 1024)
-            return percentText(row);
+        if (strains < 0 || strains >= 1024) {
+            m_largePercent = percentText(row);
+            return m_largePercent;
+        }
         if (size_t(strains) >= m_percents.size())
             m_percents.resize(size_t(strains) + 1);
         std::string &text = m_percents[size_t(strains)];
@@ -382,10 +388,10 @@ private:
         *at++ = '\t';
         at = putText(at, percent(r, row.strains));
         *at++ = '\t';
-        at = putMass(at, row.mass);
+        at = writeMass(at, row.mass);
         for (int charge : charges) {
             *at++ = '\t';
-            at = putMass(at, std::isnan(row.mass) ? row.mass : PeptideMass::mz(row.mass, charge));
+            at = writeMass(at, std::isnan(row.mass) ? row.mass : PeptideMass::mz(row.mass, charge));
         }
         return putText(at, m_table.detectable(r) ? "\tyes\n" : "\tno\n");
     }
@@ -402,7 +408,7 @@ private:
                 *at++ = '\t';
                 at = putNumber(at, charge);
                 *at++ = '\t';
-                at = putMass(at, std::isnan(row.mass) ? row.mass
+                at = writeMass(at, std::isnan(row.mass) ? row.mass
                                                       : PeptideMass::mz(row.mass + form.added, charge));
                 *at++ = '\n';
             }
@@ -423,6 +429,7 @@ private:
     int m_siteRow = -1;
     std::string m_label;
     std::vector<std::string> m_percents;
+    std::string m_largePercent; // the text percent() last gave for a count beyond m_percents
     std::vector<char> m_buffer = std::vector<char>(1 << 20);
     size_t m_used = 0;
 };

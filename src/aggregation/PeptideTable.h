@@ -81,5 +81,9 @@ private:
     int m_rowCount = 0;
 };
 
-// A mass or m/z as the tables write it: four decimals, "NA" for none.
+// A mass or m/z as the tables write it: four decimals, correctly rounded as
+// "%.4f" writes them, "NA" for none.
 QByteArray massNumber(double mass);
+// The same text at `at`, which has room for massRoom characters; returns its end.
+constexpr size_t massRoom = 400;
+char *writeMass(char *at, double mass);

@@ -80,7 +80,8 @@ quint64 siteKey(int site)
 
 } // namespace
 
-const char SiteTable::header[] = "site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\tpeptides\n";
+const char SiteTable::header[] =
+    "site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\tpeptides\tunknown\n";
 
 QString percentNumber(double percent)
 {
@@ -189,6 +190,18 @@ std::optional<SiteTable> SiteTable::aggregate(std::shared_ptr<const HitSet> hits
         covering += change[r];
         table.m_rows[r].covered = covering;
     }
+    control->progress(3, 4);
+
+    // A strain that leaves a site's sequon undecided does not count as covering it.
+    for (qsizetype i = 0; i < set.undecidedCount(); ++i) {
+        const HitSet::Undecided &undecided = set.undecided(i);
+        const int number = siteNumbers.find(siteKey(undecided.site));
+        if (number < 0 || !set.covers(undecided.strain, undecided.site))
+            continue;
+        Row &row = table.m_rows[size_t(rowOf[size_t(number)])];
+        ++row.unknown;
+        --row.covered;
+    }
     control->progress(4, 4);
     return table;
 }
@@ -223,16 +236,30 @@ std::vector<SiteTable::PeptideStrains> SiteTable::peptidesAt(int row) const
     return peptides;
 }
 
+std::array<QByteArray, SiteTable::fieldCount> SiteTable::fields(int r) const
+{
+    const Row &row = m_rows[size_t(r)];
+    QByteArray label;
+    m_hits->numbering().appendLabel(label, row.site);
+    return {label,
+            QByteArray::number(row.sequons),
+            QByteArray::number(row.hits),
+            QByteArray::number(row.covered),
+            percentNumber(percentSequons(r)).toLatin1(),
+            percentNumber(percentCovered(r)).toLatin1(),
+            QByteArray::number(row.peptides),
+            QByteArray::number(row.unknown)};
+}
+
 QByteArray SiteTable::text() const
 {
     QByteArray out(header);
-    const SiteNumbering &numbering = m_hits->numbering();
     for (int r = 0; r < rowCount(); ++r) {
-        const Row &row = m_rows[size_t(r)];
-        numbering.appendLabel(out, row.site);
-        out += '\t' + QByteArray::number(row.sequons) + '\t' + QByteArray::number(row.hits) + '\t' +
-               QByteArray::number(row.covered) + '\t' + percentNumber(percentSequons(r)).toLatin1() + '\t' +
-               percentNumber(percentCovered(r)).toLatin1() + '\t' + QByteArray::number(row.peptides) + '\n';
+        for (const QByteArray &field : fields(r)) {
+            out += field;
+            out += '\t';
+        }
+        out.back() = '\n';
     }
     return out;
 }

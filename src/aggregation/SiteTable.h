@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,7 +15,9 @@ class WorkControl;
 
 // One row per site where at least one strain has a sequon, in site order: how many
 // strains have a sequon there, how many a hit (a sequon with its peptide), how many
-// cover the site, and how many distinct peptides it has. Unlike the detail and
+// cover the site, how many distinct peptides it has, and how many strains leave
+// the sequon undecided (an X or B where it would be; these do not count as
+// covering it). Unlike the detail and
 // summary tables it counts every sequon, also one whose peptide holds another.
 class SiteTable
 {
@@ -24,8 +27,9 @@ public:
         int site; // in the hit set's numbering
         int sequons;
         int hits;
-        int covered;
+        int covered; // strains that cover the site and read as having a sequon there or not
         int peptides;
+        int unknown = 0; // strains that cover the site but leave its sequon undecided
     };
     // The strains that carry one peptide at a site, in file order.
     struct PeptideStrains
@@ -58,6 +62,10 @@ public:
     // The peptides at a row's site in order of their first strain, each with its
     // strains.
     std::vector<PeptideStrains> peptidesAt(int row) const;
+
+    // The fields of a row as the tables write them, one per column of header.
+    static constexpr int fieldCount = 8;
+    std::array<QByteArray, fieldCount> fields(int row) const;
 
     // The tab-separated table: a header line, then one line per row.
     QByteArray text() const;

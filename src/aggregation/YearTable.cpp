@@ -73,7 +73,6 @@ std::optional<YearTable> YearTable::aggregate(std::shared_ptr<const SiteTable> s
         firsts[size_t(columnOf[size_t(strain)])].push_back(set.firstCoveredSite(strain));
         lasts[size_t(columnOf[size_t(strain)])].push_back(set.lastCoveredSite(strain));
     }
-    columnOf = {};
     for (size_t column = 0; column < years; ++column) {
         if (control->stopRequested())
             return std::nullopt;
@@ -86,6 +85,15 @@ std::optional<YearTable> YearTable::aggregate(std::shared_ptr<const SiteTable> s
             table.m_cells[size_t(r) * years + column].covered =
                 int(begun - firsts[column].begin()) - int(ended - lasts[column].begin());
         }
+    }
+    // A strain that leaves a site's sequon undecided does not count as covering it.
+    for (qsizetype i = 0; i < set.undecidedCount(); ++i) {
+        const HitSet::Undecided &undecided = set.undecided(i);
+        const auto found = std::lower_bound(rowSites.begin(), rowSites.end(), undecided.site);
+        if (found == rowSites.end() || *found != undecided.site || !set.covers(undecided.strain, undecided.site))
+            continue;
+        --table.m_cells[size_t(found - rowSites.begin()) * years + size_t(columnOf[size_t(undecided.strain)])]
+              .covered;
     }
     control->progress(3, 3);
     return table;

@@ -88,6 +88,7 @@ struct RecordBatch
         size_t firstHit; // in hits; the entry's hits run to the next entry's first
         qint64 offset;
         size_t firstSequon; // in sequons, when sites are kept
+        size_t firstUndecided = 0; // in undecided, when sites are kept
         int firstSite = 1;  // the span of sites covered
         int lastSite = 0;
         int sequence = -1;      // for pairwise alignment
@@ -121,6 +122,7 @@ struct RecordBatch
     std::vector<Entry> records;
     std::vector<Hit> hits;
     std::vector<int> sequons;          // their sites, when kept
+    std::vector<int> undecided;        // the sites of undecided sequons, when sites are kept
     QByteArray digestBytes;            // the residues of the records, when asked for
     std::vector<int> sequonPositions;  // the positions of the records' sequons, as sequons
     std::vector<int> bucketSites;      // the sites of buckets, ascending
@@ -129,6 +131,7 @@ struct RecordBatch
     std::vector<quint16> enzymeMasks;  // one per sequon, when asked for
     std::vector<SequonPeptide> digest; // scratch
     std::vector<int> recordSequons;    // scratch
+    std::vector<int> toAlign;          // scratch: the positions whose sites an alignment gives
     std::vector<quint16> masks;        // scratch
     FastaReader::Status status = FastaReader::Status::Record; // End or Failed ends the file
     QString error;                                            // why the batch failed, if not the reader
@@ -249,7 +252,7 @@ struct RecordBatch
     {
         const qsizetype name = bytes.size();
         bytes.append(record.name);
-        Entry entry{name, record.name.size(), hits.size(), record.offset, sequons.size()};
+        Entry entry{name, record.name.size(), hits.size(), record.offset, sequons.size(), undecided.size()};
         if (keepSites)
             entry.year = yearOf(record);
         const auto keep = [this](const ScanHit &hit, QByteArrayView peptide, int site) {
@@ -264,6 +267,7 @@ struct RecordBatch
                            [&keep](const ScanHit &hit, QByteArrayView peptide) { keep(hit, peptide, -1); });
             if (keepSites) {
                 sequons.insert(sequons.end(), scan->sequons.begin(), scan->sequons.end());
+                undecided.insert(undecided.end(), scan->undecided.begin(), scan->undecided.end());
                 entry.firstSite = 0;
                 entry.lastSite =
                     int(record.asciiSequence ? record.sequence.size() : fastaText(record.sequence).size()) -
@@ -281,6 +285,8 @@ struct RecordBatch
             if (keepSites) {
                 for (int position : scan->sequons)
                     sequons.push_back((*sites)[size_t(position)]);
+                for (int position : scan->undecided)
+                    undecided.push_back((*sites)[size_t(position)]);
                 if (!sites->empty()) {
                     entry.firstSite = sites->front();
                     entry.lastSite = sites->back();
@@ -294,9 +300,18 @@ struct RecordBatch
                                    std::lower_bound(scan->sequons.begin(), scan->sequons.end(), hit.tagPos);
                                keep(hit, peptide, int(sequon - scan->sequons.begin()));
                            });
-            entry.sequence = mapper.sequenceOf(*residues, record.asciiSequence, scan->sequons);
+            // The alignment places the sequons, then the undecided ones.
+            const bool withUndecided = keepSites && !scan->undecided.empty();
+            if (withUndecided) {
+                toAlign.assign(scan->sequons.begin(), scan->sequons.end());
+                toAlign.insert(toAlign.end(), scan->undecided.begin(), scan->undecided.end());
+            }
+            entry.sequence =
+                mapper.sequenceOf(*residues, record.asciiSequence, withUndecided ? toAlign : scan->sequons);
             // Room for the sites of its sequons, filled in once it is aligned.
             sequons.resize(sequons.size() + scan->sequons.size());
+            if (withUndecided)
+                undecided.resize(undecided.size() + scan->undecided.size());
         }
         if (request.wanted()) {
             // Kept for digestBatch(), on another thread. Only ASCII residues give
@@ -320,8 +335,10 @@ struct RecordBatch
         for (size_t r = 0; r < records.size(); ++r) {
             Entry &entry = records[r];
             const int *sites = mapper.sequonSites(entry.sequence);
-            std::copy(sites, sites + (sequonsEnd(r) - entry.firstSequon),
-                      sequons.begin() + qsizetype(entry.firstSequon));
+            const size_t sequonCount = sequonsEnd(r) - entry.firstSequon;
+            std::copy(sites, sites + sequonCount, sequons.begin() + qsizetype(entry.firstSequon));
+            std::copy(sites + sequonCount, sites + sequonCount + (undecidedEnd(r) - entry.firstUndecided),
+                      undecided.begin() + qsizetype(entry.firstUndecided));
             entry.firstSite = mapper.firstSite(entry.sequence);
             entry.lastSite = mapper.lastSite(entry.sequence);
             for (size_t h = entry.firstHit; h < hitsEnd(r); ++h)
@@ -335,6 +352,10 @@ struct RecordBatch
     size_t sequonsEnd(size_t record) const
     {
         return record + 1 < records.size() ? records[record + 1].firstSequon : sequons.size();
+    }
+    size_t undecidedEnd(size_t record) const
+    {
+        return record + 1 < records.size() ? records[record + 1].firstUndecided : undecided.size();
     }
     QByteArrayView text(qsizetype at, qsizetype length) const
     {
@@ -392,6 +413,7 @@ public:
         batch->records.clear();
         batch->hits.clear();
         batch->sequons.clear();
+        batch->undecided.clear();
         batch->digestBytes.truncate(0);
         batch->sequonPositions.clear();
         batch->enzymeMasks.clear();
@@ -566,6 +588,8 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
                 set.addStrainSites(batch->sequons.data() + entry.firstSequon,
                                    qsizetype(batch->sequonsEnd(r) - entry.firstSequon), entry.firstSite,
                                    entry.lastSite);
+                set.addStrainUndecided(batch->undecided.data() + entry.firstUndecided,
+                                       qsizetype(batch->undecidedEnd(r) - entry.firstUndecided));
                 set.addStrainYear(entry.year);
             }
             if (peptides.compareEnzymes)

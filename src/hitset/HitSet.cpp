@@ -50,6 +50,27 @@ void HitSet::addStrainSites(const int *sequonSites, qsizetype count, int firstSi
     m_coverLast.push_back(lastSite);
 }
 
+void HitSet::addStrainUndecided(const int *undecidedSites, qsizetype count)
+{
+    const int strain = strainCount() - 1;
+    for (qsizetype i = 0; i < count; ++i)
+        m_undecided.push_back(Undecided{strain, undecidedSites[i]});
+}
+
+qsizetype HitSet::firstUndecided(int strain) const
+{
+    qsizetype low = 0;
+    qsizetype high = m_undecided.size();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (m_undecided[middle].strain < strain)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 bool HitSet::addHit(int tagPos, int prefixPos, int suffixPos, QByteArrayView peptide, int site)
 {
     if (m_hits.size() >= qsizetype(std::numeric_limits<quint32>::max()))

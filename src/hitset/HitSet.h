@@ -75,6 +75,9 @@ public:
     // each of its sequons, ascending, and the sites of its first and last residue
     // (the first above the last for a strain without residues).
     void addStrainSites(const int *sequonSites, qsizetype count, int firstSite, int lastSite);
+    // When the set keeps sites: the sites where the strain added last leaves a
+    // sequon undecided (SequonScan::undecided), ascending.
+    void addStrainUndecided(const int *undecidedSites, qsizetype count);
     // The collection year of the strain added last (CollectionYear.h), when the set
     // keeps sites.
     void addStrainYear(int year) { m_year.push_back(qint16(year)); }
@@ -136,6 +139,21 @@ public:
         return m_coverFirst[strain] <= site && site <= m_coverLast[strain];
     }
 
+    // When the set keeps sites: where strains leave a sequon undecided, strain by
+    // strain, each strain's sites ascending. Few strains have any, so they are kept
+    // as pairs rather than a list for every strain. Such a strain does not count as
+    // covering the site.
+    struct Undecided
+    {
+        int strain;
+        int site;
+    };
+    qsizetype undecidedCount() const { return m_undecided.size(); }
+    const Undecided &undecided(qsizetype i) const { return m_undecided[i]; }
+    // The first of the strain's undecided sites, or where they would be: they run
+    // up to firstUndecided(strain + 1).
+    qsizetype firstUndecided(int strain) const;
+
     // When the set keeps sites: the strain's collection year, or -1 (unknownYear)
     // when its header gives none or none was added.
     int year(int strain) const { return strain < m_year.size() ? m_year[strain] : -1; }
@@ -189,6 +207,7 @@ private:
     ChunkedVector<int> m_coverFirst;
     ChunkedVector<int> m_coverLast;
     ChunkedVector<qint16> m_year;
+    ChunkedVector<Undecided> m_undecided;
     PeptideRequest m_peptideRequest;
     PeptideTally m_peptideTally;
     ChunkedVector<quint16> m_sequonEnzymes;

@@ -65,11 +65,13 @@ GainLossSort GainLossModel::sortOf(int column, Qt::SortOrder order)
     case Gained:
     case Lost:
     case NotCovered:
+    case Unknown:
         sort.key = GainLossSort::Count;
         break;
     case GainedSites:
     case LostSites:
     case NotCoveredSites:
+    case UnknownSites:
         sort.key = GainLossSort::Sites;
         break;
     default:
@@ -179,6 +181,9 @@ GainLossTable::Change GainLossModel::change(int column)
     case NotCovered:
     case NotCoveredSites:
         return GainLossTable::NotCovered;
+    case Unknown:
+    case UnknownSites:
+        return GainLossTable::Unknown;
     default:
         return GainLossTable::Gained;
     }
@@ -194,8 +199,11 @@ QString GainLossModel::rowTooltip(int strain) const
             .arg(QLatin1String(count == 1 ? "site" : "sites"))
             .arg(count > 0 ? QStringLiteral(": ") + m_table->labels(strain, change) : QString());
     };
+    // Few strains leave a site undecided: the line shows only for those.
     return nameOf(m_table->hits(), strain) + line("Gained", GainLossTable::Gained) +
-           line("Lost", GainLossTable::Lost) + line("Not covering", GainLossTable::NotCovered);
+           line("Lost", GainLossTable::Lost) + line("Not covering", GainLossTable::NotCovered) +
+           (m_table->count(strain, GainLossTable::Unknown) > 0 ? line("Undecided", GainLossTable::Unknown)
+                                                                : QString());
 }
 
 QVariant GainLossModel::data(const QModelIndex &index, int role) const
@@ -212,6 +220,7 @@ QVariant GainLossModel::data(const QModelIndex &index, int role) const
         case Gained:
         case Lost:
         case NotCovered:
+        case Unknown:
             return m_table->count(strain, change(column));
         default:
             return m_table->labels(strain, change(column));
@@ -219,7 +228,7 @@ QVariant GainLossModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return rowTooltip(strain);
     case Qt::TextAlignmentRole:
-        if (column == Gained || column == Lost || column == NotCovered)
+        if (isCount(column))
             return QVariant(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         break;
     default:
@@ -233,8 +242,9 @@ QVariant GainLossModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole) {
-        static const char *const labels[] = {
-            "Item", "Gained", "Lost", "Not covered", "Gained sites", "Lost sites", "Not covered sites"};
+        static const char *const labels[] = {"Item",         "Gained",     "Lost",
+                                             "Not covered",  "Unknown",    "Gained sites",
+                                             "Lost sites",   "Not covered sites", "Unknown sites"};
         return tr(labels[section]);
     }
     if (role == Qt::ToolTipRole) {
@@ -243,15 +253,17 @@ QVariant GainLossModel::headerData(int section, Qt::Orientation orientation, int
             "Sites where the item has a sequon and the reference has none",
             "Sites where the reference has a sequon and the item, covering the site, has none",
             "Sites where the reference has a sequon that the item's sequence does not reach",
+            "Sites where the reference has a sequon and the item leaves it undecided: an X or B where it "
+            "would be",
             "The sites gained, in the file's numbering",
             "The sites lost, in the file's numbering",
             "The reference's sites the item does not cover, in the file's numbering",
+            "The reference's sites the item leaves undecided, in the file's numbering",
         };
         return tr(tips[section]);
     }
     // Counts are wanted most first; names and site lists from the top.
     if (role == Qt::InitialSortOrderRole)
-        return int(section == Gained || section == Lost || section == NotCovered ? Qt::DescendingOrder
-                                                                                 : Qt::AscendingOrder);
+        return int(isCount(section) ? Qt::DescendingOrder : Qt::AscendingOrder);
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -22,7 +22,18 @@ class GainLossModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { Item, Gained, Lost, NotCovered, GainedSites, LostSites, NotCoveredSites, ColumnCount };
+    enum Column {
+        Item,
+        Gained,
+        Lost,
+        NotCovered,
+        Unknown,
+        GainedSites,
+        LostSites,
+        NotCoveredSites,
+        UnknownSites,
+        ColumnCount
+    };
 
     explicit GainLossModel(QObject *parent = nullptr);
     // A sort still running stops at its next check and deletes itself.
@@ -62,6 +73,8 @@ public:
 
     // The change a count or site-list column shows.
     static GainLossTable::Change change(int column);
+    // Whether a column shows a count of sites (else a name or a list).
+    static bool isCount(int column) { return column >= Gained && column <= Unknown; }
     // How a column sorts its rows.
     static GainLossSort sortOf(int column, Qt::SortOrder order);
 

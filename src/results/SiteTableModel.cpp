@@ -45,15 +45,20 @@ QString SiteTableModel::rowTooltip(int row) const
     const auto share = [strains](int count) {
         return percentNumber(strains > 0 ? double(count) / double(strains) * 100 : 0);
     };
-    return tr("Site %1\n"
-              "Sequons in %2 of %3 strains: %4%\n"
-              "Sequons in %2 of %5 covering strains: %6%\n"
-              "Hits in %7 of %3 strains: %8%\n"
-              "Covered by %5 of %3 strains: %9%")
-        .arg(sites.label(row), QString::number(r.sequons), QString::number(strains),
-             percentNumber(sites.percentSequons(row)), QString::number(r.covered),
-             percentNumber(sites.percentCovered(row)), QString::number(r.hits), share(r.hits),
-             share(r.covered));
+    const QString tip = tr("Site %1\n"
+                           "Sequons in %2 of %3 strains: %4%\n"
+                           "Sequons in %2 of %5 covering strains: %6%\n"
+                           "Hits in %7 of %3 strains: %8%\n"
+                           "Covered by %5 of %3 strains: %9%")
+                            .arg(sites.label(row), QString::number(r.sequons), QString::number(strains),
+                                 percentNumber(sites.percentSequons(row)), QString::number(r.covered),
+                                 percentNumber(sites.percentCovered(row)), QString::number(r.hits),
+                                 share(r.hits), share(r.covered));
+    // Few sites have strains that leave them undecided: the line shows only for those.
+    if (r.unknown == 0)
+        return tip;
+    return tip + tr("\nUndecided (an X or B where the sequon would be) in %1 strains, not counted as covering")
+                     .arg(r.unknown);
 }
 
 QVariant SiteTableModel::data(const QModelIndex &index, int role) const
@@ -79,6 +84,8 @@ QVariant SiteTableModel::data(const QModelIndex &index, int role) const
                 QString::number(shownPercent(sites.percentCovered(row)), 'f', 1));
         case Peptides:
             return QString::number(r.peptides);
+        case Unknown:
+            return QString::number(r.unknown);
         }
         break;
     case SortRole:
@@ -95,6 +102,8 @@ QVariant SiteTableModel::data(const QModelIndex &index, int role) const
             return sites.percentCovered(row);
         case Peptides:
             return r.peptides;
+        case Unknown:
+            return r.unknown;
         }
         break;
     case Qt::ToolTipRole:
@@ -113,8 +122,8 @@ QVariant SiteTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole) {
-        static const char *const labels[] = {"Site",    "Sequons",       "Hits",
-                                             "Covered", "% of covering", "Peptides"};
+        static const char *const labels[] = {"Site",          "Sequons",  "Hits",   "Covered",
+                                             "% of covering", "Peptides", "Unknown"};
         return tr(labels[section]);
     }
     if (role == Qt::ToolTipRole) {
@@ -125,6 +134,8 @@ QVariant SiteTableModel::headerData(int section, Qt::Orientation orientation, in
             "Strains whose sequence spans the site",
             "Strains with a sequon among those that cover the site",
             "Distinct peptides at the site",
+            "Strains that span the site but leave its sequon undecided: an X or B where it would be. "
+            "They count neither as having the sequon nor as covering the site",
         };
         return tr(tips[section]);
     }
@@ -156,18 +167,8 @@ QByteArray SiteTableModel::exportText(const SiteTable &table, const std::vector<
     if (csv)
         out.replace('\t', ',');
     for (int row : rows) {
-        const SiteTable::Row &r = table.row(row);
-        const QByteArray fields[] = {
-            table.label(row).toUtf8(),
-            QByteArray::number(r.sequons),
-            QByteArray::number(r.hits),
-            QByteArray::number(r.covered),
-            percentNumber(table.percentSequons(row)).toLatin1(),
-            percentNumber(table.percentCovered(row)).toLatin1(),
-            QByteArray::number(r.peptides),
-        };
         bool first = true;
-        for (const QByteArray &field : fields) {
+        for (const QByteArray &field : table.fields(row)) {
             if (!first)
                 out += separator;
             first = false;

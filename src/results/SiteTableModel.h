@@ -17,7 +17,7 @@ class SiteTableModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { Site, Sequons, Hits, Covered, OfCovering, Peptides, ColumnCount };
+    enum Column { Site, Sequons, Hits, Covered, OfCovering, Peptides, Unknown, ColumnCount };
     // The typed value that a column sorts by: the site (in site order, not by its
     // label), a count or a percent.
     static constexpr int SortRole = Qt::UserRole;

@@ -48,9 +48,10 @@ namespace {
 
 constexpr int maxMissedCleavages = 2;
 
-// The stretch a sequon's peptide may span, as SequonScanner bounds its search: from
-// three past the previous sequon to one before the next, where an adjacent partner
-// (as in NNST) is no neighbour.
+// The stretch a trypsin-as-specified peptide may span, as SequonScanner bounds its
+// search: from three past the previous sequon to one before the next, where an
+// adjacent partner (as in NNST) is no neighbour. Other enzymes cut wherever their
+// rule allows, so that a peptide may carry several sequons.
 struct Window
 {
     int low;
@@ -116,7 +117,7 @@ void digestSequons(QByteArrayView residues, const std::vector<int> &sequons, con
 
     for (size_t k = 0; k < sequons.size(); ++k) {
         const int p = sequons[k];
-        const Window window = windowOf(sequons, k, length);
+        const Window window = enzyme.asSpecified ? windowOf(sequons, k, length) : Window{0, length - 1};
         int leftCuts = 0;
         int rightCuts = 0;
         if (enzyme.asSpecified) {
@@ -181,8 +182,10 @@ public:
             all |= bit;
             for (char letter : enzyme.cutsAfter)
                 (enzyme.asSpecified ? scannerAfter : after)[static_cast<unsigned char>(letter)] |= bit;
-            if (enzyme.asSpecified)
+            if (enzyme.asSpecified) {
+                specified |= bit;
                 continue;
+            }
             for (char letter : enzyme.cutsBefore)
                 before[static_cast<unsigned char>(letter)] |= bit;
             if (enzyme.notBeforeProline)
@@ -232,7 +235,8 @@ public:
     bool withoutMass(char letter) const { return m_withoutMass[static_cast<unsigned char>(letter)]; }
 
     quint16 all = 0;
-    quint16 ends = 0; // the start and end of the sequence are cuts
+    quint16 ends = 0;      // the start and end of the sequence are cuts
+    quint16 specified = 0; // the enzymes whose peptides stay inside the sequon's window
 
 private:
     std::array<quint8, 256> m_code{};
@@ -294,42 +298,55 @@ void detectableByEnzyme(QByteArrayView residues, const std::vector<int> &sequons
         const Window window = windowOf(sequons, k, length);
 
         // Left, from the N down: a first residue before farthestFirst is too far
-        // from the sequon's S or T.
+        // from the sequon's S or T. Only the specified enzymes stop at the window.
         const int farthestFirst = p + 3 - longestDetectable;
         quint16 pending = cutMasks.all;
+        // Enzymes that stopped at the window without a cut: neither pending nor found.
+        quint16 stopped = 0;
+        const auto giveUp = [&pending, &stopped](quint16 enzymes) {
+            stopped |= quint16(pending & enzymes);
+            pending &= quint16(~enzymes);
+        };
         quint8 right = cutMasks.code(s[p]);
         // The scanner's search begins at the N itself (first residue one past it).
         if (p >= window.low)
             record(cutMasks.scannerAfter(right), p + 1, &pending, &firsts);
-        for (int c = p, stop = std::max(window.low + 1, farthestFirst); c >= stop && pending; --c) {
+        for (int c = p, stop = std::max(1, farthestFirst); c >= stop && pending; --c) {
+            if (c <= window.low)
+                giveUp(cutMasks.specified);
             const quint8 left = cutMasks.code(s[c - 1]);
             record(cutMasks.bond(left, right), c, &pending, &firsts);
             right = left;
         }
-        if (window.low == 0 && farthestFirst <= 0)
+        if (farthestFirst <= 0)
             record(cutMasks.ends, 0, &pending, &firsts);
-        const quint16 withFirst = quint16(cutMasks.all & ~pending);
+        const quint16 withFirst = quint16(cutMasks.all & ~pending & ~stopped);
         if (!withFirst)
             continue;
 
         // Right, for the enzymes with a left cut, up to where the one that begins
         // nearest the N could still end.
         pending = withFirst;
+        stopped = 0;
         int nearestFirst = 0;
         for (quint16 rest = withFirst; rest; rest &= quint16(rest - 1))
             nearestFirst = std::max(nearestFirst, firsts[size_t(qCountTrailingZeroBits(rest))]);
-        const int farthestLast = std::min(window.high, nearestFirst + longestDetectable - 1);
+        const int farthestLast = std::min(length - 1, nearestFirst + longestDetectable - 1);
         quint8 left = cutMasks.code(s[p + 2]);
         for (int j = p + 2, stop = std::min(farthestLast, length - 2); j <= stop && pending; ++j) {
+            if (j > window.high)
+                giveUp(cutMasks.specified);
             const quint8 next = cutMasks.code(s[j + 1]);
             record(cutMasks.bond(left, next), j, &pending, &lasts);
             left = next;
         }
+        if (window.high < length - 1)
+            giveUp(cutMasks.specified);
         if (pending && farthestLast == length - 1)
             record(cutMasks.end(cutMasks.code(s[length - 1])), length - 1, &pending, &lasts);
 
         quint16 detectable = 0;
-        for (quint16 rest = quint16(withFirst & ~pending); rest; rest &= quint16(rest - 1)) {
+        for (quint16 rest = quint16(withFirst & ~pending & ~stopped); rest; rest &= quint16(rest - 1)) {
             const int bit = qCountTrailingZeroBits(rest);
             const int first = firsts[size_t(bit)];
             const int last = lasts[size_t(bit)];

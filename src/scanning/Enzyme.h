@@ -47,15 +47,16 @@ struct SequonPeptide
 // The peptides an enzyme gives each sequon of a sequence (ASCII residues; sequons
 // as SequonScanner finds them, ascending), with up to `missed` missed cleavages
 // (0 to 2). A peptide runs from just after a cut on its left to a cut on its right:
-// - the left cut comes at or before the N, and the residue just before it lies
-//   at or after the window's lower bound (three past the previous sequon that is
-//   not the N's adjacent partner; 0 without one); the start of the sequence is a
-//   left cut when the enzyme counts ends and the lower bound is 0;
-// - the right cut comes after the residue two past the N, and the residue just
-//   before it lies at or before the window's upper bound (one before the next
-//   sequon that is not the adjacent partner; the last residue without one); the
-//   end is a right cut when the enzyme counts ends and the bound is the last
-//   residue.
+// the left cut comes at or before the N, the right cut after the residue two past
+// the N; the start and end of the sequence are cuts when the enzyme counts ends.
+// Such a peptide may carry other sequons, and is then given for each of them.
+// trypsin-as-specified keeps its peptides inside the sequon's window instead:
+// - the residue just before the left cut lies at or after the window's lower bound
+//   (three past the previous sequon that is not the N's adjacent partner; 0
+//   without one);
+// - the residue just before the right cut lies at or before the window's upper
+//   bound (one before the next sequon that is not the adjacent partner; the last
+//   residue without one).
 // Left cuts are ranked from the N outwards (a = 0, 1, ...), right cuts likewise
 // (b); each pair with a + b <= missed gives one peptide, missed = a + b. For
 // trypsin-as-specified with missed 0 the peptides are exactly the hits of

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -36,6 +37,44 @@ qsizetype findSequon(const char16_t *s, qsizetype size, qsizetype from)
     return -1;
 }
 
+bool unclear(char c)
+{
+    return c == 'X' || c == 'B';
+}
+bool unclear(char16_t c)
+{
+    return c == u'X' || c == u'B';
+}
+
+// Whether any residue is X or B: without one, no sequon is undecided.
+bool anyUnclear(const char *s, qsizetype size)
+{
+    return std::memchr(s, 'X', size_t(size)) || std::memchr(s, 'B', size_t(size));
+}
+bool anyUnclear(const char16_t *s, qsizetype size)
+{
+    return std::any_of(s, s + size, [](char16_t c) { return unclear(c); });
+}
+
+template <class Char> void findUndecided(const Char *s, qsizetype size, std::vector<int> *positions)
+{
+    positions->clear();
+    if (size < 4 || !anyUnclear(s, size))
+        return;
+    for (qsizetype n = 0; n + 3 < size; ++n) {
+        const Char first = s[n];
+        const Char third = s[n + 2];
+        if (first != Char('N') && !unclear(first))
+            continue;
+        const bool sOrT = third == Char('S') || third == Char('T');
+        if (s[n + 1] == Char('P') || (!sOrT && third != Char('X')) || s[n + 3] == Char('P'))
+            continue;
+        if (first == Char('N') && sOrT)
+            continue; // a sequon as read
+        positions->push_back(int(n));
+    }
+}
+
 } // namespace
 
 SequonScanner::SequonScanner(const ScanRules &rules)
@@ -59,6 +98,7 @@ template <class Char> void SequonScanner::scanText(const Char *s, qsizetype leng
     std::vector<int> &positions = result->sequons;
     positions.clear();
     result->hits.clear();
+    findUndecided(s, length, &result->undecided);
     // Every match, overlapping ones included: the search goes on one position after
     // each match.
     for (qsizetype p = findSequon(s, length, 0); p >= 0; p = findSequon(s, length, p + 1))

@@ -23,11 +23,16 @@ struct ScanHit
     int suffixPos; // the nearest cleavage residue after its S or T
 };
 
-// Everything one scan finds: every sequon (overlapping ones included) and the hits.
+// Everything one scan finds: every sequon (overlapping ones included), the hits,
+// and where an unclear residue leaves a sequon undecided.
 struct SequonScan
 {
     std::vector<int> sequons;
     std::vector<ScanHit> hits;
+    // The first position of every four residues that form no sequon as read but
+    // would for some reading of X (any residue) and B (D or N): the first is N, X
+    // or B, the second not P, the third S, T or X and the fourth not P. Ascending.
+    std::vector<int> undecided;
 };
 
 // Finds the sequons of a sequence: an N, any character but P, an S or a T, then any

@@ -71,12 +71,14 @@ std::vector<SequonPeptide> referenceDigest(const QByteArray &s, const std::vecto
     std::vector<SequonPeptide> peptides;
     for (size_t k = 0; k < sequons.size(); ++k) {
         const int p = sequons[k];
+        // Only the specified rule keeps to the window between the neighbouring
+        // sequons.
         int low = 0;
         int high = n - 1;
         for (int q : sequons) {
-            if (q <= p - 2)
+            if (enzyme.asSpecified && q <= p - 2)
                 low = std::max(low, q + 3);
-            if (q >= p + 2)
+            if (enzyme.asSpecified && q >= p + 2)
                 high = std::min(high, q - 1);
         }
         const auto leftCut = [&](int c) { // the peptide begins at c
@@ -320,17 +322,20 @@ void TestEnzymes::digest_data()
         << "chymotrypsin" << 2 << chymo
         << QStringList{"3:NVTYPLW:0", "3:WNVTYPLW:1", "3:NVTYPLWG:1", "3:AFWNVTYPLW:2", "3:WNVTYPLWG:2"};
 
-    // Windows: the neighbour's sequon bounds the search, here at 1 and 8.
+    // Neighbours at 1 and 8: a missed cleavage reaches over to the other sequon,
+    // whose N the peptide then carries too. Only the specified rule keeps to the
+    // window between them.
     const QByteArray neighbours = "RNASTQKANGTLRE";
     QTest::newRow("neighbours") << "trypsin" << 0 << neighbours << QStringList{"1:NASTQK:0", "8:ANGTLR:0"};
     QTest::newRow("neighbours, one missed")
         << "trypsin" << 1 << neighbours
-        << QStringList{"1:NASTQK:0", "1:RNASTQK:1", "8:ANGTLR:0", "8:ANGTLRE:1"};
+        << QStringList{"1:NASTQK:0",       "1:RNASTQK:1", "1:NASTQKANGTLR:1",
+                       "8:ANGTLR:0",       "8:NASTQKANGTLR:1", "8:ANGTLRE:1"};
     QTest::newRow("neighbours, scanner's rule")
         << scannerRule << 1 << neighbours << QStringList{"1:NASTQK:0", "8:ANGTLR:0"};
-    // asp-n: a D three past the previous N has the S or T before it: no cut there.
-    QTest::newRow("asp-n, D at the lower bound")
-        << "asp-n" << 0 << QByteArray("KNATDGNASAR") << QStringList{"1:KNAT:0"};
+    // asp-n: a D just past the previous sequon's S or T begins the next peptide.
+    QTest::newRow("asp-n, D just past the previous sequon")
+        << "asp-n" << 0 << QByteArray("KNATDGNASAR") << QStringList{"1:KNAT:0", "6:DGNASAR:0"};
     QTest::newRow("asp-n, D one past the lower bound")
         << "asp-n" << 0 << QByteArray("KNATGDNASAR") << QStringList{"1:KNATG:0", "6:DNASAR:0"};
     // A K at the lower bound cuts (the residue before the cut lies on the bound).
@@ -339,8 +344,9 @@ void TestEnzymes::digest_data()
     // An adjacent pair shares its window; the N beyond the pair bounds both.
     const QByteArray pair = "KNNSTAKNATR";
     QTest::newRow("adjacent pair") << "trypsin" << 1 << pair
-                                   << QStringList{"1:NNSTAK:0", "1:KNNSTAK:1", "2:NNSTAK:0", "2:KNNSTAK:1",
-                                                  "7:NATR:0"};
+                                   << QStringList{"1:NNSTAK:0", "1:KNNSTAK:1", "1:NNSTAKNATR:1",
+                                                  "2:NNSTAK:0", "2:KNNSTAK:1", "2:NNSTAKNATR:1",
+                                                  "7:NATR:0",   "7:NNSTAKNATR:1"};
     QTest::newRow("adjacent pair, scanner's rule")
         << scannerRule << 0 << pair << QStringList{"1:NNSTAK:0", "2:NNSTAK:0", "7:NATR:0"};
     // The partner is no neighbour on the left either: N at 8 looks back past N at 7
@@ -350,8 +356,36 @@ void TestEnzymes::digest_data()
         << "trypsin" << 0 << pairAfter << QStringList{"1:GNATGK:0", "7:ANNSTR:0", "8:ANNSTR:0"};
     QTest::newRow("pair after a sequon, scanner's rule")
         << scannerRule << 0 << pairAfter << QStringList{"7:ANNSTR:0", "8:ANNSTR:0"};
-    // Sequons three apart leave no room between them for a cut.
-    QTest::newRow("neighbours three apart") << "trypsin" << 2 << QByteArray("KNASNATR") << QStringList{};
+    // Sequons three apart leave no room between them for a cut: they share their
+    // peptides, which the specified rule does not give.
+    const QByteArray threeApart = "KNASNATR";
+    QTest::newRow("neighbours three apart")
+        << "trypsin" << 2 << threeApart
+        << QStringList{"1:NASNATR:0", "1:KNASNATR:1", "4:NASNATR:0", "4:KNASNATR:1"};
+    QTest::newRow("neighbours three apart, scanner's rule") << scannerRule << 2 << threeApart << QStringList{};
+
+    // Influenza H3's sites 8 and 22 share a tryptic peptide, and a missed cleavage
+    // joins site 38's: peptides with two and three sequons.
+    const QByteArray h3 = "QKIPGNDNSTATLCLGHHAVPNGTIVKTITNDQIEVTNATELVQ";
+    const QString twoSites = "IPGNDNSTATLCLGHHAVPNGTIVK";
+    const QString threeSites = "IPGNDNSTATLCLGHHAVPNGTIVKTITNDQIEVTNATELVQ";
+    QTest::newRow("two sites, trypsin")
+        << "trypsin" << 0 << h3
+        << QStringList{"7:" + twoSites + ":0", "21:" + twoSites + ":0", "37:TITNDQIEVTNATELVQ:0"};
+    QTest::newRow("two and three sites, trypsin, one missed")
+        << "trypsin" << 1 << h3
+        << QStringList{"7:" + twoSites + ":0",     "7:QK" + twoSites + ":1",  "7:" + threeSites + ":1",
+                       "21:" + twoSites + ":0",    "21:QK" + twoSites + ":1", "21:" + threeSites + ":1",
+                       "37:TITNDQIEVTNATELVQ:0",  "37:" + threeSites + ":1"};
+    QTest::newRow("three sites, lys-c, two missed")
+        << "lys-c" << 2 << h3.mid(2)
+        << QStringList{"5:" + twoSites + ":0",  "5:" + threeSites + ":1",  "19:" + twoSites + ":0",
+                       "19:" + threeSites + ":1", "35:TITNDQIEVTNATELVQ:0", "35:" + threeSites + ":1"};
+    QTest::newRow("two sites, glu-c")
+        << "glu-c" << 0 << h3
+        << QStringList{"7:QKIPGNDNSTATLCLGHHAVPNGTIVKTITNDQIE:0", "21:QKIPGNDNSTATLCLGHHAVPNGTIVKTITNDQIE:0",
+                       "37:VTNATE:0"};
+    QTest::newRow("two sites, scanner's rule") << scannerRule << 2 << h3 << QStringList{};
     QTest::newRow("no sequon") << "trypsin" << 2 << QByteArray("MKRAVLK") << QStringList{};
     QTest::newRow("empty") << "trypsin" << 2 << QByteArray() << QStringList{};
 }
@@ -452,8 +486,11 @@ void TestEnzymes::detectable_data()
     QTest::newRow("lower case") << QByteArray("AKWNATRaV")
                                 << QStringList{"trypsin-as-specified", "trypsin", "trypsin/p", "arg-c",
                                                "trypsin+glu-c"};
-    // Nothing cuts between the sequon and the next one.
-    QTest::newRow("no right cut in the window") << "KGNAT" + QByteArray(8, 'G') + "NASA" << QStringList{};
+    // Nothing cuts between the sequon and the next one: the specified rule gives no
+    // peptide, the others cut at the end, past the next sequon.
+    QTest::newRow("no right cut before the next sequon")
+        << "KGNAT" + QByteArray(8, 'G') + "NASA"
+        << QStringList{"trypsin", "trypsin/p", "lys-c", "arg-c", "glu-c", "asp-n", "chymotrypsin", "trypsin+glu-c"};
 }
 
 void TestEnzymes::detectable()

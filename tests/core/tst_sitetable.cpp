@@ -1,5 +1,6 @@
 #include "FileScan.h"
 #include "HitSet.h"
+#include "SiteScan.h"
 #include "SiteTable.h"
 #include "TestFiles.h"
 
@@ -13,7 +14,8 @@
 
 namespace {
 
-const QByteArray header = "site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\tpeptides\n";
+const QByteArray header =
+    "site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\tpeptides\tunknown\n";
 
 // Sites by position: s0's sequon lies farthest in, s2's first sequon has no
 // cleavage residue before it, s4 is too short to cover the second site and s5 has
@@ -27,14 +29,10 @@ const QByteArray plainStrains = ">s0\nAAAAAAAAAAAAKNVTR\n"
 
 std::optional<SiteTable> siteTableOf(const QString &file, bool aligned, const QString &reference)
 {
-    ScanSettings settings;
-    settings.numbering.aligned = aligned;
-    settings.numbering.reference = reference;
-    settings.keepSites = true;
-    const FileScan scan = FileScan::run(file, settings, nullptr);
-    if (scan.status != FileScan::Status::Done)
+    const std::shared_ptr<const HitSet> hits = siteHitsOf(file, reference, aligned);
+    if (!hits)
         return std::nullopt;
-    return SiteTable::aggregate(scan.hits);
+    return SiteTable::aggregate(hits);
 }
 
 } // namespace
@@ -70,33 +68,33 @@ void TestSiteTable::text_data()
 
     // Six strains; the empty one counts among the strains but covers nothing.
     QTest::newRow("by position") << m_plain << false << QString()
-                                 << header + "2\t4\t3\t5\t66.6667\t80\t3\n"
-                                             "7\t2\t2\t4\t33.3333\t50\t1\n"
-                                             "14\t1\t1\t1\t16.6667\t100\t1\n";
+                                 << header + "2\t4\t3\t5\t66.6667\t80\t3\t0\n"
+                                             "7\t2\t2\t4\t33.3333\t50\t1\t0\n"
+                                             "14\t1\t1\t1\t16.6667\t100\t1\t0\n";
     // Column 4 holds the N of NS-T and N-ST (other positions, other peptides), which
     // the partial strain does not reach; column 10 that of NAT-P and partial (one
     // peptide) and N-P-T, a sequon without a cleavage residue after it.
     QTest::newRow("by column") << fixture(QStringLiteral("aligned-gap-in-sequon.fa")) << true << QString()
-                               << header + "4\t2\t2\t4\t40\t50\t2\n"
-                                           "10\t3\t2\t5\t60\t60\t1\n";
+                               << header + "4\t2\t2\t4\t40\t50\t2\t0\n"
+                                           "10\t3\t2\t5\t60\t60\t1\t0\n";
     // The reference row begins at column 2 and so does not cover 0a; partial ends at
     // residue 6.
     QTest::newRow("on a reference row")
         << fixture(QStringLiteral("aligned-reference-row.fa")) << true << "ref"
-        << header + "0a\t1\t0\t2\t33.3333\t50\t0\n"
-                    "2\t1\t1\t3\t33.3333\t33.3333\t1\n"
-                    "7b\t1\t1\t2\t33.3333\t50\t1\n"
-                    "8\t1\t1\t2\t33.3333\t50\t1\n";
+        << header + "0a\t1\t0\t2\t33.3333\t50\t0\t0\n"
+                    "2\t1\t1\t3\t33.3333\t33.3333\t1\t0\n"
+                    "7b\t1\t1\t2\t33.3333\t50\t1\t0\n"
+                    "8\t1\t1\t2\t33.3333\t50\t1\t0\n";
     // Seven strains aligned to reference-40.fa (see tst_sitenumbering): only ends
     // reaches before residue 1 and after residue 40; partial has a sequon at 8
     // without a hit and its own peptide at 30, subst its own at 8.
     QTest::newRow("on a reference file") << fixture(QStringLiteral("reference-strains.fa")) << false
                                          << fixture(QStringLiteral("reference-40.fa"))
-                                         << header + "0a\t1\t0\t1\t14.2857\t100\t0\n"
-                                                     "8\t6\t5\t7\t85.7143\t85.7143\t2\n"
-                                                     "20b\t2\t2\t7\t28.5714\t28.5714\t1\n"
-                                                     "30\t6\t6\t7\t85.7143\t85.7143\t2\n"
-                                                     "40b\t1\t0\t1\t14.2857\t100\t0\n";
+                                         << header + "0a\t1\t0\t1\t14.2857\t100\t0\t0\n"
+                                                     "8\t6\t5\t7\t85.7143\t85.7143\t2\t0\n"
+                                                     "20b\t2\t2\t7\t28.5714\t28.5714\t1\t0\n"
+                                                     "30\t6\t6\t7\t85.7143\t85.7143\t2\t0\n"
+                                                     "40b\t1\t0\t1\t14.2857\t100\t0\t0\n";
 }
 
 void TestSiteTable::text()

@@ -2,6 +2,7 @@
 #include "FileScan.h"
 #include "GainLossTable.h"
 #include "HitSet.h"
+#include "SiteScan.h"
 #include "SiteTable.h"
 #include "TestFiles.h"
 #include "YearTable.h"
@@ -36,15 +37,6 @@ const QByteArray changeStrains = ">r\nKNATKAANGSKAAAA\n"
                                  ">d\nKNATKAANGSK\n"
                                  ">e\nKNGTR\n";
 
-std::shared_ptr<const HitSet> hitsOf(const QString &file, const QString &reference = QString())
-{
-    ScanSettings settings;
-    settings.keepSites = true;
-    settings.numbering.reference = reference;
-    const FileScan scan = FileScan::run(file, settings, nullptr);
-    return scan.status == FileScan::Status::Done ? scan.hits : nullptr;
-}
-
 } // namespace
 
 class TestYearGainLoss : public QObject
@@ -76,7 +68,7 @@ void TestYearGainLoss::initTestCase()
 
 void TestYearGainLoss::years()
 {
-    const auto hits = hitsOf(m_years);
+    const auto hits = siteHitsOf(m_years);
     QVERIFY(hits);
     const auto sites = std::make_shared<const SiteTable>(*SiteTable::aggregate(hits));
     const std::optional<YearTable> table = YearTable::aggregate(sites);
@@ -106,7 +98,7 @@ void TestYearGainLoss::yearsOnReference()
     QVERIFY(writeFile(file, ">ref |1990\nMCWKHNGSWYRCFEKDMWYGTAHKCWFMER\n"
                             ">ins |1995\nMCWKHNGSWYRCFEKDMWYNGTAHKCWFMER\n"
                             ">old |1990\nMCWKHAGSWYRCFEKDMWYGTAHKCWFMER\n"));
-    const auto hits = hitsOf(file, QStringLiteral("ref"));
+    const auto hits = siteHitsOf(file, QStringLiteral("ref"));
     QVERIFY(hits);
     const auto sites = std::make_shared<const SiteTable>(*SiteTable::aggregate(hits));
     const std::optional<YearTable> table = YearTable::aggregate(sites);
@@ -124,30 +116,30 @@ void TestYearGainLoss::changes_data()
     QTest::addColumn<QByteArray>("table");
 
     QTest::newRow("against r") << 0
-                               << QByteArray("item\tgained\tlost\tnot_covered\n"
-                                             ">r\t\t\t\n"
-                                             ">a\t13\t8\t\n"
-                                             ">b\t\t2\t8\n"
-                                             ">c\t\t\t2,8\n"
-                                             ">d\t\t\t\n"
-                                             ">e\t\t\t8\n");
+                               << QByteArray("item\tgained\tlost\tnot_covered\tunknown\n"
+                                             ">r\t\t\t\t\n"
+                                             ">a\t13\t8\t\t\n"
+                                             ">b\t\t2\t8\t\n"
+                                             ">c\t\t\t2,8\t\n"
+                                             ">d\t\t\t\t\n"
+                                             ">e\t\t\t8\t\n");
     // A reference that covers little: what it does not reach is no loss, and sites
     // beyond it are gains.
     QTest::newRow("against b") << 2
-                               << QByteArray("item\tgained\tlost\tnot_covered\n"
-                                             ">r\t2,8\t\t\n"
-                                             ">a\t2,13\t\t\n"
-                                             ">b\t\t\t\n"
-                                             ">c\t\t\t\n"
-                                             ">d\t2,8\t\t\n"
-                                             ">e\t2\t\t\n");
+                               << QByteArray("item\tgained\tlost\tnot_covered\tunknown\n"
+                                             ">r\t2,8\t\t\t\n"
+                                             ">a\t2,13\t\t\t\n"
+                                             ">b\t\t\t\t\n"
+                                             ">c\t\t\t\t\n"
+                                             ">d\t2,8\t\t\t\n"
+                                             ">e\t2\t\t\t\n");
 }
 
 void TestYearGainLoss::changes()
 {
     QFETCH(int, reference);
     QFETCH(QByteArray, table);
-    const auto hits = hitsOf(m_changes);
+    const auto hits = siteHitsOf(m_changes);
     QVERIFY(hits);
     const std::optional<GainLossTable> changes = GainLossTable::compare(hits, hits->strainSites(reference));
     QVERIFY(changes);
@@ -164,7 +156,7 @@ void TestYearGainLoss::changesOnNumberingReference()
     QVERIFY(writeFile(file, ">ins\nMCWKHNGSWYRCFEKDMWYNGTAHKCWFMER\n"
                             ">lost\nMCWKHAGSWYRCFEKDMWYGTAHKCWFMER\n"
                             ">short\nYRCFEKDMWYGTAHKCWFMER\n"));
-    const auto hits = hitsOf(file, reference);
+    const auto hits = siteHitsOf(file, reference);
     QVERIFY(hits);
     QVERIFY(hits->numberingReference());
     QCOMPARE(hits->numberingReference()->sequons.size(), size_t(1));
@@ -172,10 +164,10 @@ void TestYearGainLoss::changesOnNumberingReference()
     QVERIFY(changes);
     QCOMPARE(changes->labels(0, GainLossTable::Gained), QStringLiteral("19a"));
     QCOMPARE(changes->count(1, GainLossTable::Lost), 1);
-    QCOMPARE(changes->text(), QByteArray("item\tgained\tlost\tnot_covered\n"
-                                         ">ins\t19a\t\t\n"
-                                         ">lost\t\t6\t\n"
-                                         ">short\t\t\t6\n"));
+    QCOMPARE(changes->text(), QByteArray("item\tgained\tlost\tnot_covered\tunknown\n"
+                                         ">ins\t19a\t\t\t\n"
+                                         ">lost\t\t6\t\t\n"
+                                         ">short\t\t\t6\t\n"));
 }
 
 QTEST_GUILESS_MAIN(TestYearGainLoss)

@@ -12,8 +12,10 @@
 // - site 30, a sequon in g4 alone (1 of 5 strains, 20%; 1 of its 2 covering
 //   strains, g4 and g5): every peptide holds g4's last residue, X. No enzyme
 //   reaches it.
-// Trypsin+glu-c cuts after K, R and E: NGTE and NGTK, too short at both sites. No
-// other enzyme cuts near either (no R, D, F, W or Y).
+// Trypsin+glu-c cuts after K, R and E: NGTE and NGTK, too short at both sites.
+// Arg-c, asp-n and chymotrypsin find no R, D, F, W or Y: their peptide is the whole
+// sequence, which carries both sites (27 residues); g4's holds an X and has no mass.
+// Each reaches sites 6 and 19 in 4 of 5 strains (80%).
 
 #include "EnzymeComparison.h"
 #include "EnzymeComparisonModel.h"
@@ -130,8 +132,8 @@ private slots:
                               "arg-c", "glu-c", "asp-n", "chymotrypsin", "trypsin+\nglu-c"}));
         QCOMPARE(cellRows(model),
                  QList<QStringList>(
-                     {{"6", "5", "80.0%", "80.0%", "80.0%", "80.0%", "0.0%", "0.0%", "0.0%", "0.0%", "0.0%"},
-                      {"19", "5", "0.0%", "0.0%", "0.0%", "0.0%", "0.0%", "100.0%", "0.0%", "0.0%", "0.0%"},
+                     {{"6", "5", "80.0%", "80.0%", "80.0%", "80.0%", "80.0%", "0.0%", "80.0%", "80.0%", "0.0%"},
+                      {"19", "5", "0.0%", "0.0%", "0.0%", "0.0%", "80.0%", "100.0%", "80.0%", "80.0%", "0.0%"},
                       {"30", "2", "0.0%", "0.0%", "0.0%", "0.0%", "0.0%", "0.0%", "0.0%", "0.0%", "0.0%"}}));
         // The cells are the table's percents.
         const EnzymeComparison &comparison = *model->comparison();
@@ -166,6 +168,7 @@ private slots:
         QTest::addColumn<QStringList>("sites");
         QTest::addColumn<QString>("line");
         const QString gluC = QStringLiteral("Best enzyme: glu-c reaches ");
+        const QString argC = QStringLiteral("Best enzyme: arg-c reaches ");
         const QString pair = QStringLiteral("Best pair: trypsin-as-specified and glu-c reaches ");
         QTest::newRow("every site, 90%") << 1.0 << 90.0 << QStringList{"6", "19", "30"}
                                          << gluC + "1 of 3 sites (mean 33.3%). " + pair +
@@ -174,23 +177,23 @@ private slots:
                                                 "covering strains.";
         QTest::newRow("every site, 75%")
             << 1.0 << 75.0 << QStringList{"6", "19", "30"}
-            << gluC + "1 of 3 sites (mean 33.3%). " + pair +
+            << argC + "2 of 3 sites (mean 53.3%). " + pair +
                    "2 of 3 sites (mean 60.0%). Neither reaches 30. 30 has a sequon in fewer than 75% of its "
                    "covering strains.";
         // Sequons in half the strains that cover it: enough for a share of 40%.
         QTest::newRow("every site, 40%")
             << 1.0 << 40.0 << QStringList{"6", "19", "30"}
-            << gluC + "1 of 3 sites (mean 33.3%). " + pair + "2 of 3 sites (mean 60.0%). Neither reaches 30.";
+            << argC + "2 of 3 sites (mean 53.3%). " + pair + "2 of 3 sites (mean 60.0%). Neither reaches 30.";
         QTest::newRow("common sites, 90%")
             << 30.0 << 90.0 << QStringList{"6", "19"}
             << gluC + "1 of 2 sites (mean 50.0%). " + pair + "1 of 2 sites (mean 90.0%). Neither reaches 6.";
         QTest::newRow("common sites, 75%: the pair reaches both")
             << 30.0 << 75.0 << QStringList{"6", "19"}
-            << gluC + "1 of 2 sites (mean 50.0%). " + pair + "every site (mean 90.0%).";
+            << argC + "every site (mean 80.0%). " + pair + "every site (mean 90.0%).";
         // Every enzyme reaches every site: the mean decides.
         QTest::newRow("no share asked")
             << 30.0 << 0.0 << QStringList{"6", "19"}
-            << gluC + "every site (mean 50.0%). " + pair + "every site (mean 90.0%).";
+            << argC + "every site (mean 80.0%). " + pair + "every site (mean 90.0%).";
     }
 
     void bestLine()
@@ -253,8 +256,8 @@ private slots:
         QCOMPARE(fileBytes(file),
                  QByteArray("site\tcovered\ttrypsin-as-specified\ttrypsin\ttrypsin/p\tlys-c\targ-c\t"
                             "glu-c\tasp-n\tchymotrypsin\ttrypsin+glu-c\n"
-                            "6\t5\t80\t80\t80\t80\t0\t0\t0\t0\t0\n"
-                            "19\t5\t0\t0\t0\t0\t0\t100\t0\t0\t0\n"
+                            "6\t5\t80\t80\t80\t80\t80\t0\t80\t80\t0\n"
+                            "19\t5\t0\t0\t0\t0\t80\t100\t80\t80\t0\n"
                             "30\t2\t0\t0\t0\t0\t0\t0\t0\t0\t0\n"));
         QCOMPARE(widget<QLabel>(window, "exportedLine")->text(),
                  QStringLiteral("Exported 3 sites to %1").arg(QDir::toNativeSeparators(file)));

@@ -210,28 +210,28 @@ void TestGainLoss::rows_data()
     // short: 4, 10 long. many: as ref, then eleven more from 17 to 47, 50 long.
     QTest::newRow("against the first item")
         << positions << int(Positions) << 0
-        << QList<QStringList>{{">ref", "0", "0", "0", "", "", ""},
-                              {">same", "0", "0", "0", "", "", ""},
-                              {">two", "2", "1", "0", "7,15", "4", ""},
-                              {">short", "0", "0", "1", "", "", "12"},
-                              {">many", "11", "0", "0", elevenSites, "", ""}}
+        << QList<QStringList>{{">ref", "0", "0", "0", "0", "", "", "", ""},
+                              {">same", "0", "0", "0", "0", "", "", "", ""},
+                              {">two", "2", "1", "0", "0", "7,15", "4", "", ""},
+                              {">short", "0", "0", "1", "0", "", "", "12", ""},
+                              {">many", "11", "0", "0", "0", elevenSites, "", "", ""}}
         << "Compared with >ref (the item chosen in the main window) — Sites by position in each sequence — 5 "
            "strains";
     QTest::newRow("against another item")
         << positions << int(Positions) << 2
-        << QList<QStringList>{{">ref", "1", "2", "0", "4", "7,15", ""},
-                              {">same", "1", "2", "0", "4", "7,15", ""},
-                              {">two", "0", "0", "0", "", "", ""},
-                              {">short", "1", "1", "2", "4", "7", "12,15"},
-                              {">many", "12", "2", "0", "4," + elevenSites, "7,15", ""}}
+        << QList<QStringList>{{">ref", "1", "2", "0", "0", "4", "7,15", "", ""},
+                              {">same", "1", "2", "0", "0", "4", "7,15", "", ""},
+                              {">two", "0", "0", "0", "0", "", "", "", ""},
+                              {">short", "1", "1", "2", "0", "4", "7", "12,15", ""},
+                              {">many", "12", "2", "0", "0", "4," + elevenSites, "7,15", "", ""}}
         << "Compared with >two (the item chosen in the main window) — Sites by position in each sequence — 5 "
            "strains";
     // ref has sequons at residues 9 and 15. sA's first is in the insertion after 9,
     // sB's at 10; sShort ends at residue 12.
-    const QList<QStringList> onReference{{">ref", "0", "0", "0", "", "", ""},
-                                         {">sA", "1", "1", "0", "9a", "9", ""},
-                                         {">sB", "1", "2", "0", "10", "9,15", ""},
-                                         {">sShort", "0", "0", "1", "", "", "15"}};
+    const QList<QStringList> onReference{{">ref", "0", "0", "0", "0", "", "", "", ""},
+                                         {">sA", "1", "1", "0", "0", "9a", "9", "", ""},
+                                         {">sB", "1", "2", "0", "0", "10", "9,15", "", ""},
+                                         {">sShort", "0", "0", "1", "0", "", "", "15", ""}};
     const QString referenceLine = QStringLiteral(
         "Compared with >ref (the reference of the numbering) — Sites in ref numbering — 4 strains");
     QTest::newRow("against the numbering's reference")
@@ -253,8 +253,8 @@ void TestGainLoss::rows()
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Gain and Loss of Sites"));
     QCOMPARE(headerLabels(tableOf(window)->model()),
-             (QStringList{"Item", "Gained", "Lost", "Not covered", "Gained sites", "Lost sites",
-                          "Not covered sites"}));
+             (QStringList{"Item", "Gained", "Lost", "Not covered", "Unknown", "Gained sites", "Lost sites",
+                          "Not covered sites", "Unknown sites"}));
     // Opened in file order.
     QCOMPARE(cellRows(tableOf(window)->model()), rows);
     QCOMPARE(part<QLabel>(window, "referenceLine")->text(), line);
@@ -512,11 +512,11 @@ void TestGainLoss::exportTable()
     part<QPushButton>(window, "exportButton")->click();
     QVERIFY(script.done());
     QCOMPARE(script.titles, QStringList{"Export Gain and Loss"});
-    QCOMPARE(fileBytes(file), QByteArray("item\tgained\tlost\tnot_covered\n"
-                                         ">ref\t\t\t\n"
-                                         ">sA\t9a\t9\t\n"
-                                         ">sB\t10\t9,15\t\n"
-                                         ">sShort\t\t\t15\n"));
+    QCOMPARE(fileBytes(file), QByteArray("item\tgained\tlost\tnot_covered\tunknown\n"
+                                         ">ref\t\t\t\t\n"
+                                         ">sA\t9a\t9\t\t\n"
+                                         ">sB\t10\t9,15\t\t\n"
+                                         ">sShort\t\t\t15\t\n"));
     QCOMPARE(fileBytes(file), window->gainLossModel()->table()->text());
     QCOMPARE(part<QLabel>(window, "exportedLine")->text(),
              QStringLiteral("Exported 4 items to %1").arg(QDir::toNativeSeparators(file)));

@@ -143,8 +143,9 @@ void doubleClickItem(QTreeWidget *tree, QTreeWidgetItem *item)
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, middle);
 }
 
-const QByteArray tsvHeader = "site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\tpeptides\n";
-const QByteArray csvHeader = "site,sequons,hits,covered,percent_sequons,percent_covered,peptides\n";
+const QByteArray tsvHeader =
+    "site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\tpeptides\tunknown\n";
+const QByteArray csvHeader = "site,sequons,hits,covered,percent_sequons,percent_covered,peptides,unknown\n";
 
 } // namespace
 
@@ -245,30 +246,36 @@ void TestSitesWindow::cells_data()
     // at 10; at 16 s1 has a sequon without a hit, and s4 ends before it.
     QTest::newRow("positions")
         << "sites-four-strains.fa" << int(Positions)
-        << QList<QStringList>{{"9", "3/4 (75.0%)", "3/4 (75.0%)", "4/4 (100.0%)", "75.0%", "2"},
-                              {"10", "1/4 (25.0%)", "1/4 (25.0%)", "4/4 (100.0%)", "25.0%", "1"},
-                              {"16", "3/4 (75.0%)", "2/4 (50.0%)", "3/4 (75.0%)", "100.0%", "1"}}
+        << QList<QStringList>{{"9", "3/4 (75.0%)", "3/4 (75.0%)", "4/4 (100.0%)", "75.0%", "2", "0"},
+                              {"10", "1/4 (25.0%)", "1/4 (25.0%)", "4/4 (100.0%)", "25.0%", "1", "0"},
+                              {"16", "3/4 (75.0%)", "2/4 (50.0%)", "3/4 (75.0%)", "100.0%", "1", "0"}}
         << "Sites by position in each sequence — 4 strains";
     // A third of the strains, one decimal.
     QTest::newRow("thirds")
         << "results-three-strains.fa" << int(Positions)
-        << QList<QStringList>{{"7", "3/3 (100.0%)", "3/3 (100.0%)", "3/3 (100.0%)", "100.0%", "2"},
-                              {"15", "1/3 (33.3%)", "1/3 (33.3%)", "1/3 (33.3%)", "100.0%", "1"}}
+        << QList<QStringList>{{"7", "3/3 (100.0%)", "3/3 (100.0%)", "3/3 (100.0%)", "100.0%", "2", "0"},
+                              {"15", "1/3 (33.3%)", "1/3 (33.3%)", "1/3 (33.3%)", "100.0%", "1", "0"}}
         << "Sites by position in each sequence — 3 strains";
     QTest::newRow("alignment columns")
         << "sites-aligned-insertion.fa" << int(Columns)
-        << QList<QStringList>{{"9", "2/4 (50.0%)", "2/4 (50.0%)", "4/4 (100.0%)", "50.0%", "2"},
-                              {"10", "1/4 (25.0%)", "1/4 (25.0%)", "4/4 (100.0%)", "25.0%", "1"},
-                              {"11", "1/4 (25.0%)", "1/4 (25.0%)", "4/4 (100.0%)", "25.0%", "1"}}
+        << QList<QStringList>{{"9", "2/4 (50.0%)", "2/4 (50.0%)", "4/4 (100.0%)", "50.0%", "2", "0"},
+                              {"10", "1/4 (25.0%)", "1/4 (25.0%)", "4/4 (100.0%)", "25.0%", "1", "0"},
+                              {"11", "1/4 (25.0%)", "1/4 (25.0%)", "4/4 (100.0%)", "25.0%", "1", "0"}}
         << "Sites by alignment column — 4 strains";
     // Column 10 is a gap of the reference: sA's sequon there is in the insertion
     // after reference residue 9.
     QTest::newRow("insertion on a reference")
         << "sites-aligned-insertion.fa" << int(OnReference)
-        << QList<QStringList>{{"9", "2/4 (50.0%)", "2/4 (50.0%)", "4/4 (100.0%)", "50.0%", "2"},
-                              {"9a", "1/4 (25.0%)", "1/4 (25.0%)", "4/4 (100.0%)", "25.0%", "1"},
-                              {"10", "1/4 (25.0%)", "1/4 (25.0%)", "4/4 (100.0%)", "25.0%", "1"}}
+        << QList<QStringList>{{"9", "2/4 (50.0%)", "2/4 (50.0%)", "4/4 (100.0%)", "50.0%", "2", "0"},
+                              {"9a", "1/4 (25.0%)", "1/4 (25.0%)", "4/4 (100.0%)", "25.0%", "1", "0"},
+                              {"10", "1/4 (25.0%)", "1/4 (25.0%)", "4/4 (100.0%)", "25.0%", "1", "0"}}
         << "Sites in ref numbering — 4 strains";
+    // Four of the seven strains leave site 2 undecided with an X or B: they count
+    // neither as having the sequon nor as covering the site.
+    QTest::newRow("undecided")
+        << "undecided-x-and-b.fa" << int(Positions)
+        << QList<QStringList>{{"2", "2/7 (28.6%)", "2/7 (28.6%)", "3/7 (42.9%)", "66.7%", "2", "4"}}
+        << "Sites by position in each sequence — 7 strains";
 }
 
 void TestSitesWindow::cells()
@@ -285,10 +292,11 @@ void TestSitesWindow::cells()
     QVERIFY(!window->testAttribute(Qt::WA_DeleteOnClose));
     auto *table = part<QTableView>(window, "siteTable");
     QCOMPARE(headerLabels(table->model()),
-             (QStringList{"Site", "Sequons", "Hits", "Covered", "% of covering", "Peptides"}));
+             (QStringList{"Site", "Sequons", "Hits", "Covered", "% of covering", "Peptides", "Unknown"}));
     QCOMPARE(cellRows(table->model()), rows);
     QCOMPARE(part<QLabel>(window, "numberingLine")->text(), numberingLine);
-    QCOMPARE(part<QLabel>(window, "shownCount")->text(), QStringLiteral("%1 of %1 sites").arg(rows.size()));
+    QCOMPARE(part<QLabel>(window, "shownCount")->text(),
+             QStringLiteral("%1 of %1 %2").arg(rows.size()).arg(rows.size() == 1 ? "site" : "sites"));
 }
 
 void TestSitesWindow::tooltipsAndSortValues()
@@ -309,9 +317,21 @@ void TestSitesWindow::tooltipsAndSortValues()
     QVariantList values;
     for (int column = 0; column < SiteTableModel::ColumnCount; ++column)
         values << model->index(1, column).data(SiteTableModel::SortRole);
-    QCOMPARE(values, (QVariantList{14, 1, 1, 1, 100.0, 1}));
+    QCOMPARE(values, (QVariantList{14, 1, 1, 1, 100.0, 1, 0}));
     for (const QVariant &value : std::as_const(values))
         QVERIFY(value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Double);
+
+    // A site that strains leave undecided says so.
+    SitesWindow *undecided = readyWindow(QStringLiteral("undecided-x-and-b.fa"));
+    QVERIFY(undecided);
+    QCOMPARE(undecided->siteModel()->index(0, 0).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Site 2\n"
+                            "Sequons in 2 of 7 strains: 28.5714%\n"
+                            "Sequons in 2 of 3 covering strains: 66.6667%\n"
+                            "Hits in 2 of 7 strains: 28.5714%\n"
+                            "Covered by 3 of 7 strains: 42.8571%\n"
+                            "Undecided (an X or B where the sequon would be) in 4 strains, not counted as "
+                            "covering"));
 
     // On a reference, the site of an insertion's first place after residue 9.
     SitesWindow *onReference = readyWindow(QStringLiteral("sites-aligned-insertion.fa"), OnReference);
@@ -423,7 +443,7 @@ void TestSitesWindow::minimumComparesShownPercent()
     SitesWindow *window = readyWindow(scanFile(file));
     QVERIFY(window);
     QCOMPARE(cellRows(part<QTableView>(window, "siteTable")->model()),
-             (QList<QStringList>{{"4", "2/3 (66.7%)", "2/3 (66.7%)", "3/3 (100.0%)", "66.7%", "1"}}));
+             (QList<QStringList>{{"4", "2/3 (66.7%)", "2/3 (66.7%)", "3/3 (100.0%)", "66.7%", "1", "0"}}));
     auto *spin = part<QDoubleSpinBox>(window, "minimumPercent");
     spin->setValue(66.7);
     QCOMPARE(shownSites(window), QStringList{"4"});
@@ -496,7 +516,7 @@ void TestSitesWindow::strainListIsCapped()
     QVERIFY(window);
     QCOMPARE(cellRows(part<QTableView>(window, "siteTable")->model()),
              (QList<QStringList>{
-                 {"4", "1003/1003 (100.0%)", "1003/1003 (100.0%)", "1003/1003 (100.0%)", "100.0%", "1"}}));
+                 {"4", "1003/1003 (100.0%)", "1003/1003 (100.0%)", "1003/1003 (100.0%)", "100.0%", "1", "0"}}));
     QVERIFY(clickSite(window, QStringLiteral("4")));
     auto *tree = part<QTreeWidget>(window, "peptideTree");
     QCOMPARE(itemTexts(topItems(tree), true), QStringList{"KNGSKA 1003"});
@@ -568,18 +588,18 @@ void TestSitesWindow::exportVisibleRows_data()
     QTest::newRow("tab-separated, every site")
         << "sites.tsv"
         << "" << -1 << 0
-        << tsvHeader + "9\t3\t3\t4\t75\t75\t2\n10\t1\t1\t4\t25\t25\t1\n16\t3\t2\t3\t75\t100\t1\n";
+        << tsvHeader + "9\t3\t3\t4\t75\t75\t2\t0\n10\t1\t1\t4\t25\t25\t1\t0\n16\t3\t2\t3\t75\t100\t1\t0\n";
     QTest::newRow("comma-separated, filtered")
         << "sites.csv"
-        << "kngs" << -1 << 0 << csvHeader + "9,3,3,4,75,75,2\n10,1,1,4,25,25,1\n";
+        << "kngs" << -1 << 0 << csvHeader + "9,3,3,4,75,75,2,0\n10,1,1,4,25,25,1,0\n";
     QTest::newRow("upper-case suffix, sorted by hits")
         << "SITES.CSV"
         << "" << int(SiteTableModel::Hits) << 2
-        << csvHeader + "10,1,1,4,25,25,1\n16,3,2,3,75,100,1\n9,3,3,4,75,75,2\n";
+        << csvHeader + "10,1,1,4,25,25,1,0\n16,3,2,3,75,100,1,0\n9,3,3,4,75,75,2,0\n";
     QTest::newRow("other suffix, sorted by site descending")
         << "sites.txt"
         << "" << int(SiteTableModel::Site) << 1
-        << tsvHeader + "16\t3\t2\t3\t75\t100\t1\n10\t1\t1\t4\t25\t25\t1\n9\t3\t3\t4\t75\t75\t2\n";
+        << tsvHeader + "16\t3\t2\t3\t75\t100\t1\t0\n10\t1\t1\t4\t25\t25\t1\t0\n9\t3\t3\t4\t75\t75\t2\t0\n";
     QTest::newRow("nothing shown") << "none.tsv"
                                    << "w" << -1 << 0 << tsvHeader;
 }
@@ -643,7 +663,7 @@ void TestSitesWindow::exportThroughFileDialog()
     part<QPushButton>(window, "exportButton")->click();
     QVERIFY(script.done());
     QCOMPARE(script.titles, QStringList{"Export Sites"});
-    QCOMPARE(fileBytes(file), csvHeader + "9,2,2,4,50,50,2\n9a,1,1,4,25,25,1\n10,1,1,4,25,25,1\n");
+    QCOMPARE(fileBytes(file), csvHeader + "9,2,2,4,50,50,2,0\n9a,1,1,4,25,25,1,0\n10,1,1,4,25,25,1,0\n");
 }
 
 void TestSitesWindow::exportFailureWarns()

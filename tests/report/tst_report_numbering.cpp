@@ -10,7 +10,8 @@ namespace {
 
 const QByteArray hitsHeader = "item\tno\tfrom\tto\tsequon\tposition\tpeptide\n";
 const QByteArray hitsHeaderWithSite = "item\tno\tfrom\tto\tsequon\tposition\tpeptide\tsite\n";
-const QByteArray sitesHeader = "site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\tpeptides\n";
+const QByteArray sitesHeader =
+    "site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\tpeptides\tunknown\n";
 
 QString data(const char *name)
 {
@@ -114,12 +115,12 @@ void TestReportNumbering::sites_data()
     QTest::addColumn<QByteArray>("table");
 
     QTest::newRow("by position") << QStringList{m_plain, "--sites", "-"}
-                                 << sitesHeader + "2\t4\t3\t5\t66.6667\t80\t3\n"
-                                                  "7\t2\t2\t4\t33.3333\t50\t1\n"
-                                                  "14\t1\t1\t1\t16.6667\t100\t1\n";
+                                 << sitesHeader + "2\t4\t3\t5\t66.6667\t80\t3\t0\n"
+                                                  "7\t2\t2\t4\t33.3333\t50\t1\t0\n"
+                                                  "14\t1\t1\t1\t16.6667\t100\t1\t0\n";
     QTest::newRow("by column") << QStringList{data("aligned-gap-in-sequon.fa"), "--aligned", "--sites", "-"}
-                               << sitesHeader + "4\t2\t2\t4\t40\t50\t2\n"
-                                                "10\t3\t2\t5\t60\t60\t1\n";
+                               << sitesHeader + "4\t2\t2\t4\t40\t50\t2\t0\n"
+                                                "10\t3\t2\t5\t60\t60\t1\t0\n";
     // Residue 17 of the reference is number 1: residue 8 is -9, the insertion after
     // residue 20 is 4a..., residue 30 is 14, the one after residue 40 24a...
     QTest::newRow("on a reference file, from residue 17")
@@ -130,11 +131,11 @@ void TestReportNumbering::sites_data()
                        "17",
                        "--sites",
                        "-"}
-        << sitesHeader + "-17a\t1\t0\t1\t14.2857\t100\t0\n"
-                         "-9\t6\t5\t7\t85.7143\t85.7143\t2\n"
-                         "4b\t2\t2\t7\t28.5714\t28.5714\t1\n"
-                         "14\t6\t6\t7\t85.7143\t85.7143\t2\n"
-                         "24b\t1\t0\t1\t14.2857\t100\t0\n";
+        << sitesHeader + "-17a\t1\t0\t1\t14.2857\t100\t0\t0\n"
+                         "-9\t6\t5\t7\t85.7143\t85.7143\t2\t0\n"
+                         "4b\t2\t2\t7\t28.5714\t28.5714\t1\t0\n"
+                         "14\t6\t6\t7\t85.7143\t85.7143\t2\t0\n"
+                         "24b\t1\t0\t1\t14.2857\t100\t0\t0\n";
 }
 
 void TestReportNumbering::sites()

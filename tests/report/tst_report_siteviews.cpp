@@ -12,7 +12,7 @@
 namespace {
 
 const QByteArray byYearHeader = "site\tyear\tstrains\tcovered\tsequons\tpercent\n";
-const QByteArray gainLossHeader = "item\tgained\tlost\tnot_covered\n";
+const QByteArray gainLossHeader = "item\tgained\tlost\tnot_covered\tunknown\n";
 
 // Numbered on ref (an item of the file, 1990): ins has an insertion with a sequon
 // after residue 19, old lacks the sequon at 6, short begins at residue 10 and has
@@ -34,6 +34,8 @@ private slots:
     void outputs();
     void chart_data();
     void chart();
+    void undecided_data();
+    void undecided();
     void usageErrors_data();
     void usageErrors();
 
@@ -82,10 +84,56 @@ void TestReportSiteViews::outputs_data()
                                                    "20\t1995\t1\t1\t1\t100\n"
                                                    "20\tunknown\t1\t1\t0\t0\n";
     QTest::newRow("gain and loss") << QStringList{"--reference", "ref", "--gain-loss", "-"}
-                                   << gainLossHeader + ">ref\t\t\t\n"
-                                                       ">ins\t19a\t\t\n"
-                                                       ">old\t\t6\t\n"
-                                                       ">short\t19a\t\t6\n";
+                                   << gainLossHeader + ">ref\t\t\t\t\n"
+                                                       ">ins\t19a\t\t\t\n"
+                                                       ">old\t\t6\t\t\n"
+                                                       ">short\t19a\t\t6\t\n";
+}
+
+// undecided-x-and-b.fa, by position: all seven strains reach site 2; b, c, d and f
+// leave it undecided, so three cover it, a and g with a sequon. Against a, e has
+// lost it.
+void TestReportSiteViews::undecided_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("listing");
+
+    QTest::newRow("sites") << QStringList{"--sites", "-"}
+                           << QByteArray("site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\t"
+                                         "peptides\tunknown\n"
+                                         "2\t2\t2\t3\t28.5714\t66.6667\t2\t4\n");
+    QTest::newRow("by year") << QStringList{"--by-year", "-"}
+                             << byYearHeader + "2\t2001\t4\t2\t2\t100\n"
+                                               "2\t2002\t3\t1\t0\t0\n";
+    // Numbered on a's row of the alignment, so that f's run of X is placed column by
+    // column.
+    QTest::newRow("gain and loss") << QStringList{"--aligned", "--reference", "a", "--gain-loss", "-"}
+                                   << gainLossHeader + ">a\t\t\t\t\n"
+                                                       ">b\t\t\t\t2\n"
+                                                       ">c\t\t\t\t2\n"
+                                                       ">d\t\t\t\t2\n"
+                                                       ">e\t\t2\t\t\n"
+                                                       ">f\t\t\t\t2\n"
+                                                       ">g\t\t\t\t\n";
+    // Of the three covering strains, a and g give a peptide each (g's has no mass).
+    QTest::newRow("peptides")
+        << QStringList{"--peptides", "-"}
+        << QByteArray("site\tenzyme\tmissed\tpeptide\tlength\tsequons\tstrains\tpercent_covered\tmass\tmz2\t"
+                      "mz3\tmz4\tdetectable\n"
+                      "2\ttrypsin-as-specified\t0\tNVTR\t4\t1\t1\t33.3333\t488.2707\t245.1426\t163.7642\t"
+                      "123.0750\tno\n"
+                      "2\ttrypsin-as-specified\t0\tNXTR\t4\t1\t1\t33.3333\tNA\tNA\tNA\tNA\tno\n");
+}
+
+void TestReportSiteViews::undecided()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, listing);
+
+    const ReportRun run = runReport(QStringList{fixture(QStringLiteral("undecided-x-and-b.fa"))} + options);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, listing);
 }
 
 void TestReportSiteViews::outputs()

@@ -13,6 +13,7 @@
 #include "FastaReader.h"
 #include "FindStrainBar.h"
 #include "HitSet.h"
+#include "InputWarnings.h"
 #include "OutputTable.h"
 #include "QuenmarkVersion.h"
 #include "RecentFiles.h"
@@ -44,20 +45,20 @@
 
 namespace {
 
-// The first line of a file's text (inflated when it is gzip data), cut at 200
-// characters: what a file that is no FASTA holds.
+// The first line of a file's text (inflated when it is gzip data): what a file
+// that is no FASTA holds.
 QString firstLineOf(const QString &fileName)
 {
-    QByteArray line = FastaReader::textStart(fileName, 4096);
-    const qsizetype end = line.indexOf('\n');
-    if (end >= 0)
-        line.truncate(end);
-    while (line.endsWith('\r'))
-        line.chop(1);
-    QString text = QString::fromUtf8(line);
-    if (text.size() > 200)
-        text = text.left(200) + QStringLiteral("…");
-    return text;
+    return firstLineShown(FastaReader::textStart(fileName, 4096));
+}
+
+// A box about what the reading noticed of a file; it waits for the user.
+void showInputWarning(QWidget *parent, QMessageBox::Icon icon, const InputWarning &warning)
+{
+    QMessageBox box(icon, warning.title, warning.text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(warning.details);
+    box.exec();
 }
 
 // The most letters of one sequence the text edit shows (the longest known protein
@@ -432,31 +433,12 @@ void MainWindow::fileRead(DataProcess *opened)
 void MainWindow::warnAboutInput()
 {
     // Said before the storing begins: each box waits for the user.
-    if (dataProcess->looksLikeOtherText()) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("File Format"),
-                        QStringLiteral("This file does not look like FASTA"), QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.setInformativeText(
-            QStringLiteral("Its first line:\n%1").arg(firstLineOf(dataProcess->filePath())));
-        box.exec();
-    }
+    if (dataProcess->looksLikeOtherText())
+        showInputWarning(this, QMessageBox::Warning, otherTextWarning(firstLineOf(dataProcess->filePath())));
     const int lowerCase = dataProcess->lowerCaseItems();
-    if (lowerCase > 0) {
-        QMessageBox box(
-            QMessageBox::Information, QStringLiteral("Lower-Case Residues"),
-            lowerCase == 1 ? QStringLiteral("1 of %1 items holds lower-case residues that would form sequons "
-                                            "in upper case.")
-                                 .arg(dataProcess->itemCount())
-                           : QStringLiteral("%1 of %2 items hold lower-case residues that would form sequons "
-                                            "in upper case.")
-                                 .arg(lowerCase)
-                                 .arg(dataProcess->itemCount()),
-            QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.setInformativeText(QStringLiteral("Sequons are found in upper-case letters only: lower-case "
-                                              "letters form none."));
-        box.exec();
-    }
+    if (lowerCase > 0)
+        showInputWarning(this, QMessageBox::Information,
+                         lowerCaseWarning(lowerCase, dataProcess->itemCount()));
 }
 
 void MainWindow::readingRefused(DataProcess *opened)

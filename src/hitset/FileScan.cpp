@@ -136,6 +136,7 @@ struct RecordBatch
     FastaReader::Status status = FastaReader::Status::Record; // End or Failed ends the file
     QString error;                                            // why the batch failed, if not the reader
     int lowerCaseItems = 0;                                   // records whose lower case hides sequons
+    int noResidueItems = 0;                                   // records without a residue letter
     bool otherText = false; // the file's first record has no header and looks like other text
     qint64 position = 0;
 
@@ -419,6 +420,7 @@ public:
         batch->enzymeMasks.clear();
         batch->error.clear();
         batch->lowerCaseItems = 0;
+        batch->noResidueItems = 0;
         batch->otherText = false;
         {
             std::lock_guard lock(m_mutex);
@@ -480,6 +482,8 @@ void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &
             }
             if (lowerCaseHidesSequons(record.sequence, record.asciiSequence, scanner, &scan))
                 ++batch->lowerCaseItems;
+            if (holdsNoResidues(record.sequence))
+                ++batch->noResidueItems;
             // Text before any header is read as an item of its own.
             if (record.offset == 0 && record.name == FastaRecord::noName)
                 batch->otherText = looksLikeOtherText(record.sequence);
@@ -546,6 +550,11 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
     SiteMapper mapper;
     QString error;
     if (!mapper.setUp(fileName, settings.numbering, &error)) {
+        fail(error);
+        result.numberingFailed = true;
+        return result;
+    }
+    if (settings.startWithinReference && !mapper.startWithinReference(&error)) {
         fail(error);
         result.numberingFailed = true;
         return result;
@@ -622,6 +631,7 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         }
         const FastaReader::Status status = batch->status;
         result.lowerCaseItems += batch->lowerCaseItems;
+        result.noResidueItems += batch->noResidueItems;
         result.otherText = result.otherText || batch->otherText;
         if (!batch->error.isEmpty()) {
             fail(batch->error);
@@ -640,6 +650,8 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         fail(reader.errorText());
     // Only a file of one item, with no header at all, may be other text.
     result.otherText = result.otherText && result.hits->strainCount() == 1;
+    if (result.otherText)
+        result.firstLine = reader.firstLine();
     if (result.status == Status::Done && keepOffsets)
         result.accessPoints = reader.accessPoints();
     if (result.status == Status::Done)

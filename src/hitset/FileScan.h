@@ -26,6 +26,9 @@ struct ScanSettings
     bool keepHits = true;
     // The peptides to digest besides the hits (with keepSites only).
     PeptideRequest peptides;
+    // Refuse a numbering start past the reference's last residue (every site would
+    // be numbered before residue 1) as a numbering failure, before reading the file.
+    bool startWithinReference = false;
 };
 
 // One run of reading and scanning a FASTA file: each record is read once and
@@ -44,9 +47,14 @@ struct FileScan
     // How many items hold lower-case residues that, in upper case, would form
     // sequons: sequons are found in upper case only.
     int lowerCaseItems = 0;
+    // How many items hold no residue letter at all: a header with no sequence lines
+    // after it, or gaps alone.
+    int noResidueItems = 0;
     // Whether the file has no header at all and its one item's text looks like
     // other text (tabs, commas, many characters that are no residue letters).
     bool otherText = false;
+    // With otherText, the file's first line (FastaReader::firstLine()).
+    QByteArray firstLine;
     // Where each record begins in the file, for reading it again (FastaReader's
     // offset); empty unless asked for.
     std::shared_ptr<ChunkedVector<qint64>> offsets;

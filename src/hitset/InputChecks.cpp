@@ -41,3 +41,12 @@ bool looksLikeOtherText(QByteArrayView sequence)
     }
     return other * 20 > sequence.size();
 }
+
+bool holdsNoResidues(QByteArrayView sequence)
+{
+    for (char c : sequence) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            return false;
+    }
+    return true;
+}

@@ -19,3 +19,7 @@ bool lowerCaseHidesSequons(QByteArrayView sequence, bool asciiSequence, const Se
 // than residues: it holds a tab or a comma, or more than 5 % of its characters are
 // neither letters nor the stop and gap marks (*, -, .).
 bool looksLikeOtherText(QByteArrayView sequence);
+
+// Whether a sequence holds no ASCII letter: no residue at all (empty, or gaps,
+// stops and blanks alone).
+bool holdsNoResidues(QByteArrayView sequence);

@@ -33,6 +33,7 @@ bool SiteMapper::setUp(const QString &fileName, const NumberingRequest &request,
         *error = QStringLiteral("The reference %1 holds no residues.").arg(reference.name);
         return false;
     }
+    m_referenceResidues = residues.size();
     m_numbering = SiteNumbering::onReference(reference.name, request.numberingStart, request.aligned);
     // Residue i of the reference is site (i + 1) << insertionBits on itself.
     SequonScan scan;
@@ -50,6 +51,18 @@ bool SiteMapper::setUp(const QString &fileName, const NumberingRequest &request,
     m_pairwise = true;
     ReferenceAligner::alignmentLetters(QStringView(residues), &m_referenceLetters);
     return true;
+}
+
+bool SiteMapper::startWithinReference(QString *error) const
+{
+    if (m_numbering.mode() != SiteNumbering::Mode::Reference ||
+        m_numbering.numberingStart() <= m_referenceResidues)
+        return true;
+    *error = QStringLiteral("The numbering start %1 lies past the end of the reference %2, which has %3 "
+                            "residues.")
+                 .arg(QString::number(m_numbering.numberingStart()), m_referenceSites.name,
+                      QString::number(m_referenceResidues));
+    return false;
 }
 
 QString SiteMapper::notAlignedMessage() const

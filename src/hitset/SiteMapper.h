@@ -24,6 +24,10 @@ public:
     // request cannot be met.
     bool setUp(const QString &fileName, const NumberingRequest &request, QString *error);
 
+    // On a reference: false with *error when the numbering start lies past the
+    // reference's last residue. Any other numbering passes.
+    bool startWithinReference(QString *error) const;
+
     const SiteNumbering &numbering() const { return m_numbering; }
     // On a reference: the reference's sequons and residues as sites of the numbering.
     const SequenceSites &referenceSites() const { return m_referenceSites; }
@@ -73,6 +77,7 @@ private:
     std::vector<int> m_columnSites; // on a reference row; empty: the column itself
     std::vector<int> m_columns;
     SequenceSites m_referenceSites;
+    qsizetype m_referenceResidues = 0;
     QString m_decoded;
     QString m_residueText;
     // Pairwise.

@@ -406,9 +406,12 @@ FastaReader::Status FastaReader::next(FastaRecord *record)
     }
     QByteArrayView line;
     while (nextLine(&line)) {
-        if (m_firstLine && line.startsWith("\xEF\xBB\xBF"))
-            line = line.sliced(3);
-        m_firstLine = false;
+        if (m_firstLine) {
+            if (line.startsWith("\xEF\xBB\xBF"))
+                line = line.sliced(3);
+            m_textFirstLine = line.first(qMin<qsizetype>(line.size(), firstLineBytes)).toByteArray();
+            m_firstLine = false;
+        }
 
         if (line.startsWith('>')) {
             // The header's own offset: the view points into the block.

@@ -93,6 +93,10 @@ public:
     // maxBytes: for showing what a file that is no FASTA holds. Empty when it cannot
     // be read.
     static QByteArray textStart(const QString &fileName, qsizetype maxBytes);
+    // The first line of the text read from its start (at most 4096 bytes of it,
+    // without its line end): what a file that is no FASTA holds, also when it was
+    // standard input. Empty before the first next().
+    QByteArray firstLine() const { return m_textFirstLine; }
     // Records access points of a gzip file while reading it from the start, for
     // reading records again (a point per GzipIndex::spacing of text); call before
     // the first next(). Nothing for a plain file.
@@ -133,6 +137,8 @@ private:
     bool m_atEnd = false;
     bool m_failed = false;
     bool m_firstLine = true;
+    static constexpr qsizetype firstLineBytes = 4096;
+    QByteArray m_textFirstLine;
 
     // The record being read and the one handed out last.
     QByteArray m_name;

@@ -6,6 +6,7 @@
 #include "FileScan.h"
 #include "GainLossTable.h"
 #include "HitTableWriter.h"
+#include "InputWarnings.h"
 #include "PeptideTable.h"
 #include "ResultTable.h"
 #include "SiteTable.h"
@@ -34,6 +35,27 @@ void printTo(FILE *stream, const QString &text)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
+}
+
+// A warning as the window's box gives it: its text, then the details indented.
+void printWarning(const InputWarning &warning)
+{
+    QString details = warning.details;
+    details.replace(u'\n', QStringLiteral("\n  "));
+    printTo(stderr, QStringLiteral("quenmark-report: warning: %1\n  %2\n").arg(warning.text, details));
+}
+
+// What the window says of a file that gives fewer sequons than its reader may
+// expect; the run goes on.
+void warnAboutInput(const FileScan &scan)
+{
+    const int items = scan.hits->strainCount();
+    if (scan.otherText)
+        printWarning(otherTextWarning(firstLineShown(scan.firstLine)));
+    if (scan.noResidueItems > 0)
+        printWarning(noResiduesWarning(scan.noResidueItems, items));
+    if (scan.lowerCaseItems > 0)
+        printWarning(lowerCaseWarning(scan.lowerCaseItems, items));
 }
 
 const char hitsHeader[] = "item\tno\tfrom\tto\tsequon\tposition\tpeptide\n";
@@ -152,6 +174,7 @@ int ReportCommand::run()
     settings.numbering.aligned = m_options.aligned;
     settings.numbering.reference = m_options.reference;
     settings.numbering.numberingStart = m_options.numberingStart;
+    settings.startWithinReference = true;
     settings.keepSites = m_options.wantsSites();
     settings.keepHits = m_options.wantsHits();
     if (m_options.wantsPeptides()) {
@@ -176,6 +199,7 @@ int ReportCommand::run()
         printTo(stderr, QStringLiteral("File Content NULL valid Item!\n"));
         return NoItem;
     }
+    warnAboutInput(scan);
 
     if (!m_options.hitsPath.isEmpty() &&
         !writeOutput(m_options.hitsPath, [&hits](QIODevice &out) { return writeHits(*hits, out); }))
@@ -393,7 +417,7 @@ int runReport(const QStringList &arguments)
         printTo(stdout, reportVersion());
         return ReportCommand::Done;
     case ParseOutcome::Error:
-        printTo(stderr, QStringLiteral("quenmark-report: %1\n\n%2").arg(error, reportUsage()));
+        printTo(stderr, QStringLiteral("quenmark-report: %1; see --help\n").arg(error));
         return ReportCommand::UsageOrUnreadable;
     case ParseOutcome::Run:
         break;

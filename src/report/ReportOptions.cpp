@@ -4,6 +4,7 @@
 #include "QuenmarkVersion.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -40,13 +41,114 @@ bool singleValue(const QCommandLineParser &parser, const QCommandLineOption &opt
     const QStringList values = parser.values(option);
     const QString name = QStringLiteral("--") + option.names().constFirst();
     if (values.size() > 1) {
-        *error = QStringLiteral("%1 is given more than once.").arg(name);
+        *error = QStringLiteral("%1 is given more than once").arg(name);
         return false;
     }
     *value = values.value(0);
     if (values.size() == 1 && value->isEmpty()) {
-        *error = QStringLiteral("%1 needs a value.").arg(name);
+        *error = QStringLiteral("%1 needs a value").arg(name);
         return false;
+    }
+    return true;
+}
+
+// An option the parser does not know, as it was typed ("-foo", "--foo=1" as
+// "--foo"); name is the parser's, without dashes.
+QString asTyped(const QString &name, const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == u"--")
+            break;
+        const QString option = argument.section(u'=', 0, 0);
+        qsizetype dashes = 0;
+        while (dashes < 2 && dashes < option.size() && option.at(dashes) == u'-')
+            ++dashes;
+        if (dashes > 0 && QStringView(option).sliced(dashes) == name)
+            return option;
+    }
+    return QStringLiteral("--") + name;
+}
+
+// What the parser found wrong, in this command's words: lower case, no full stop.
+QString parserError(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    QStringList unknown;
+    for (const QString &name : parser.unknownOptionNames())
+        unknown << QStringLiteral("'%1'").arg(asTyped(name, arguments));
+    if (!unknown.isEmpty())
+        return (unknown.size() == 1 ? QStringLiteral("unknown option %1")
+                                    : QStringLiteral("unknown options %1"))
+            .arg(unknown.join(QStringLiteral(", ")));
+    QString text = parser.errorText();
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    if (!text.isEmpty())
+        text[0] = text.at(0).toLower();
+    return text;
+}
+
+// Where a path leads, so that two names of one file compare equal: the file itself
+// when it exists, else the name in its folder.
+QString fileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + u'/' + info.fileName();
+}
+
+// Two outputs given one file would leave only the one written last, and an output
+// naming a file read would replace it. Standard output takes any number of
+// outputs: each is written whole, one after another. --db is always a file.
+bool outputsApart(const ReportOptions &options, QString *error)
+{
+    struct Named
+    {
+        QString option;
+        QString path;
+        QString key;
+    };
+    QList<Named> read;
+    if (options.inputFile != u"-")
+        read.append({QStringLiteral("the FASTA file read"), options.inputFile, fileKey(options.inputFile)});
+    if (!options.reference.isEmpty() && QFileInfo(options.reference).isFile())
+        read.append(
+            {QStringLiteral("the reference file read"), options.reference, fileKey(options.reference)});
+    const std::pair<const QCommandLineOption &, const QString &> outputs[]{
+        {hitsOption, options.hitsPath},
+        {detailOption, options.detailPath},
+        {summaryOption, options.summaryPath},
+        {allOption, options.allPath},
+        {dbOption, options.dbPath},
+        {sitesOption, options.sitesPath},
+        {chartOption, options.chartPath},
+        {byYearOption, options.byYearPath},
+        {gainLossOption, options.gainLossPath},
+        {peptidesOption, options.peptidesPath},
+        {glycopeptidesOption, options.glycopeptidesPath},
+        {enzymeComparisonOption, options.enzymeComparisonPath}};
+    QList<Named> written;
+    for (const auto &[option, path] : outputs) {
+        if (path.isEmpty() || (path == u"-" && &option != &dbOption))
+            continue;
+        const QString name = QStringLiteral("--") + option.names().constFirst();
+        const Named output{name, path, fileKey(path)};
+        for (const Named &file : read) {
+            if (file.key == output.key) {
+                *error = QStringLiteral("%1 names %2, %3").arg(output.option, file.option, file.path);
+                return false;
+            }
+        }
+        for (const Named &earlier : written) {
+            if (earlier.key == output.key) {
+                *error = QStringLiteral("%1 and %2 name the same file, %3")
+                             .arg(earlier.option, output.option, earlier.path);
+                return false;
+            }
+        }
+        written.append(output);
     }
     return true;
 }
@@ -107,13 +209,15 @@ QString reportUsage()
         "               per site, the percent of covering items whose peptide is\n"
         "               detectable with each enzyme (no missed cleavage)\n"
         "  --enzyme NAME\n"
-        "               the enzyme of --peptides: trypsin-as-specified (the default,\n"
-        "               the tables' rule), trypsin, trypsin/p, lys-c, arg-c, glu-c,\n"
-        "               asp-n, chymotrypsin, trypsin+glu-c; the other tables keep\n"
-        "               their tryptic peptides\n"
-        "  --missed M   missed cleavages, 0 (the default) to 2\n"
+        "               the enzyme of --peptides and --glycopeptides:\n"
+        "               trypsin-as-specified (the default, the tables' rule), trypsin,\n"
+        "               trypsin/p, lys-c, arg-c, glu-c, asp-n, chymotrypsin,\n"
+        "               trypsin+glu-c; the other tables keep their tryptic peptides\n"
+        "  --missed M   missed cleavages of --peptides and --glycopeptides, 0 (the\n"
+        "               default) to 2\n"
         "  --no-carbamidomethyl\n"
-        "               masses with C as it is\n"
+        "               masses of --peptides and --glycopeptides with C as it is\n"
+        "               (--enzyme, --missed and --no-carbamidomethyl need one of them)\n"
         "  --db PATH    also write the hit table (tempTable, as the window stores it)\n"
         "               into the SQLite file PATH; without it no database is written\n"
         "  -h, --help   show this text\n"
@@ -132,7 +236,7 @@ QString reportUsage()
         "               after the number of the residue before them: 158a, 158b\n"
         "  --numbering-start K\n"
         "               reference residue K is number 1; those before it are -1, -2,\n"
-        "               ... (no 0)\n"
+        "               ... (no 0); K may not lie past the reference's last residue\n"
         "\n"
         "A collection year is read from each header: first a date field standing alone\n"
         "between '|' or blanks (2024-04-29, 2024-04, 2024, 1998/12/28, 2005/03/,\n"
@@ -140,11 +244,19 @@ QString reportUsage()
         "(A/Brisbane/10/2007, B/Victoria/2/87: two-digit years up to this year's are\n"
         "20YY, the others 19YY).\n"
         "\n"
-        "Several outputs may be given in one run.\n"
+        "Several outputs may be given in one run, each to a file of its own: no two\n"
+        "may name the same file, nor FILE or the reference file. Any but --chart and\n"
+        "--db may go to standard output; those follow each other whole, in this order:\n"
+        "hits, sites, by-year, peptides, glycopeptides, enzyme-comparison, gain-loss,\n"
+        "detail, summary, all.\n"
+        "\n"
+        "Warnings on standard error, as the window gives them, leave the run going:\n"
+        "FILE has no header and looks like other text, items hold no residues, lower\n"
+        "case hides sequons.\n"
         "\n"
         "Exit codes: 0 done; 1 an output file could not be written, or the database\n"
-        "could not be opened or failed; 2 wrong usage or FILE could not be read;\n"
-        "3 FILE holds no item.\n");
+        "could not be opened or failed; 2 wrong usage (one line on standard error says\n"
+        "what is wrong) or FILE could not be read; 3 FILE holds no item.\n");
 }
 
 QString reportVersion()
@@ -165,7 +277,7 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
           missedOption, noCarbamidomethylOption, alignedOption, referenceOption, numberingStartOption})
         parser.addOption(option);
     if (!parser.parse(arguments)) {
-        *error = parser.errorText();
+        *error = parserError(parser, arguments);
         return ParseOutcome::Error;
     }
     if (parser.isSet(helpOption))
@@ -175,23 +287,23 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
 
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty()) {
-        *error = QStringLiteral("No FASTA file given.");
+        *error = QStringLiteral("no FASTA file given");
         return ParseOutcome::Error;
     }
     if (files.size() > 1) {
-        *error = QStringLiteral("Only one FASTA file can be read at a time.");
+        *error = QStringLiteral("only one FASTA file can be read at a time");
         return ParseOutcome::Error;
     }
     options->inputFile = files.first();
 
     const QStringList hitsPaths = parser.values(hitsOption);
     if (hitsPaths.size() > 1) {
-        *error = QStringLiteral("--hits is given more than once.");
+        *error = QStringLiteral("--hits is given more than once");
         return ParseOutcome::Error;
     }
     options->hitsPath = hitsPaths.value(0);
     if (hitsPaths.size() == 1 && options->hitsPath.isEmpty()) {
-        *error = QStringLiteral("--hits needs a file name or -.");
+        *error = QStringLiteral("--hits needs a file name or -");
         return ParseOutcome::Error;
     }
     if (!singleValue(parser, detailOption, &options->detailPath, error) ||
@@ -211,7 +323,7 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
     if (!options->chartPath.isEmpty() &&
         !options->chartPath.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
         !options->chartPath.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
-        *error = QStringLiteral("--chart needs a file name ending in .svg or .png.");
+        *error = QStringLiteral("--chart needs a file name ending in .svg or .png");
         return ParseOutcome::Error;
     }
     QString enzyme;
@@ -225,7 +337,7 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
             for (const Enzyme &known : enzymes())
                 names << known.name;
             *error =
-                QStringLiteral("Unknown enzyme %1: one of %2.").arg(enzyme, names.join(QStringLiteral(", ")));
+                QStringLiteral("unknown enzyme %1: one of %2").arg(enzyme, names.join(QStringLiteral(", ")));
             return ParseOutcome::Error;
         }
         options->enzyme = enzymeNamed(enzyme)->name;
@@ -234,19 +346,19 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
         bool number = false;
         options->missed = missed.toInt(&number);
         if (!number || options->missed < 0 || options->missed > 2) {
-            *error = QStringLiteral("--missed needs 0, 1 or 2.");
+            *error = QStringLiteral("--missed needs 0, 1 or 2");
             return ParseOutcome::Error;
         }
     }
     options->carbamidomethyl = !parser.isSet(noCarbamidomethylOption);
     if (!options->gainLossPath.isEmpty() && options->reference.isEmpty()) {
-        *error = QStringLiteral("--gain-loss needs --reference: the items are compared with the reference.");
+        *error = QStringLiteral("--gain-loss needs --reference: the items are compared with the reference");
         return ParseOutcome::Error;
     }
     // Standard input is read once: no item of it can be looked up beforehand.
     if (options->inputFile == u"-" && !options->reference.isEmpty() &&
         !QFileInfo(options->reference).isFile()) {
-        *error = QStringLiteral("--reference with standard input must name a FASTA file.");
+        *error = QStringLiteral("--reference with standard input must name a FASTA file");
         return ParseOutcome::Error;
     }
     QString start;
@@ -256,17 +368,29 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
         bool number = false;
         options->numberingStart = start.toInt(&number);
         if (!number || options->numberingStart < 1) {
-            *error = QStringLiteral("--numbering-start needs a whole number of 1 or more.");
+            *error = QStringLiteral("--numbering-start needs a whole number of 1 or more");
             return ParseOutcome::Error;
         }
         if (options->reference.isEmpty()) {
-            *error = QStringLiteral("--numbering-start needs --reference.");
+            *error = QStringLiteral("--numbering-start needs --reference");
             return ParseOutcome::Error;
         }
     }
     if (!options->hasOutput()) {
-        *error = QStringLiteral("No output asked for.");
+        *error = QStringLiteral("no output asked for");
         return ParseOutcome::Error;
     }
+    // The peptide options change nothing else: given alone, they would be ignored.
+    if (!options->wantsPeptides()) {
+        for (const QCommandLineOption &option : {enzymeOption, missedOption, noCarbamidomethylOption}) {
+            if (parser.isSet(option)) {
+                *error = QStringLiteral("--%1 needs --peptides or --glycopeptides")
+                             .arg(option.names().constFirst());
+                return ParseOutcome::Error;
+            }
+        }
+    }
+    if (!outputsApart(*options, error))
+        return ParseOutcome::Error;
     return ParseOutcome::Run;
 }

@@ -10,6 +10,10 @@ namespace {
 
 const QString dataDir = QStringLiteral(QUENMARK_TEST_DATA);
 const QByteArray hitsHeader = "item\tno\tfrom\tto\tsequon\tposition\tpeptide\n";
+// The empty last item and ">no hits" of hits-mixed-headers.fa.
+const QByteArray mixedHeadersWarnings =
+    noResiduesWarningLines("1 of 7 items holds no residues.") +
+    lowerCaseWarningLines("1 of 7 items holds lower-case residues that would form sequons in upper case.");
 
 } // namespace
 
@@ -60,19 +64,27 @@ void TestReportHits::usageErrors_data()
     const QString fasta = dataDir + QStringLiteral("/hits-mixed-headers.fa");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("reason");
-    QTest::newRow("nothing") << QStringList{} << QByteArray("No FASTA file given.");
-    QTest::newRow("no output") << QStringList{fasta} << QByteArray("No output asked for.");
+    QTest::newRow("nothing") << QStringList{} << QByteArray("no FASTA file given");
+    QTest::newRow("no output") << QStringList{fasta} << QByteArray("no output asked for");
     QTest::newRow("unknown option") << QStringList{fasta, "--hits", "-", "--bogus"}
-                                    << QByteArray("Unknown option 'bogus'.");
+                                    << QByteArray("unknown option '--bogus'");
+    QTest::newRow("unknown option, one dash")
+        << QStringList{fasta, "-bogus", "--hits", "-"} << QByteArray("unknown option '-bogus'");
+    QTest::newRow("unknown option with a value")
+        << QStringList{fasta, "--hits", "-", "--bogus=1"} << QByteArray("unknown option '--bogus'");
+    QTest::newRow("two unknown options") << QStringList{fasta, "--foo", "--hits", "-", "-bar"}
+                                         << QByteArray("unknown options '--foo', '-bar'");
+    QTest::newRow("value of a switch") << QStringList{fasta, "--hits", "-", "--aligned=yes"}
+                                       << QByteArray("unexpected value after '--aligned'");
     QTest::newRow("missing value") << QStringList{fasta, "--hits"}
-                                   << QByteArray("Missing value after '--hits'.");
+                                   << QByteArray("missing value after '--hits'");
     QTest::newRow("two files") << QStringList{fasta, fasta, "--hits", "-"}
-                               << QByteArray("Only one FASTA file can be read at a time.");
+                               << QByteArray("only one FASTA file can be read at a time");
     QTest::newRow("hits twice") << QStringList{fasta, "--hits", "-", "--hits", "x"}
-                                << QByteArray("--hits is given more than once.");
+                                << QByteArray("--hits is given more than once");
     QTest::newRow("db twice") << QStringList{fasta, "--db", "a.db", "--db", "b.db"}
-                              << QByteArray("--db is given more than once.");
-    QTest::newRow("db empty") << QStringList{fasta, "--db="} << QByteArray("--db needs a value.");
+                              << QByteArray("--db is given more than once");
+    QTest::newRow("db empty") << QStringList{fasta, "--db="} << QByteArray("--db needs a value");
 }
 
 void TestReportHits::usageErrors()
@@ -83,8 +95,7 @@ void TestReportHits::usageErrors()
     const ReportRun run = runReport(arguments);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.startsWith("quenmark-report: " + reason + "\n\nUsage: quenmark-report FILE "),
-             run.err.constData());
+    QCOMPARE(run.err, "quenmark-report: " + reason + "; see --help\n");
 }
 
 void TestReportHits::unreadableFile_data()
@@ -154,7 +165,7 @@ void TestReportHits::hitListing()
     if (!outFile.isEmpty())
         QFile::remove(outFile);
     const ReportRun run = runReport(arguments);
-    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.err, mixedHeadersWarnings);
     QCOMPARE(run.exitCode, 0);
     const QByteArray expected = fileBytes(dataDir + QStringLiteral("/hits-mixed-headers.hits.tsv"));
     QVERIFY(expected.startsWith(hitsHeader));
@@ -172,7 +183,9 @@ void TestReportHits::unwritableOutput()
     const ReportRun run =
         runReport({dataDir + QStringLiteral("/hits-mixed-headers.fa"), QStringLiteral("--hits"), out});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.startsWith("quenmark-report: cannot write " + out.toUtf8() + ": "), run.err.constData());
+    QVERIFY2(
+        run.err.startsWith(mixedHeadersWarnings + "quenmark-report: cannot write " + out.toUtf8() + ": "),
+        run.err.constData());
 }
 
 // Random files in every header style, line end and line width; the listing must be

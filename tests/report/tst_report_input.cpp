@@ -8,28 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-// Runs the batch command with the bytes on its standard input, through a pipe.
-ReportRun runReportOnInput(const QStringList &arguments, const QByteArray &input)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUENMARK_REPORT_PATH), arguments);
-    ReportRun run;
-    if (!process.waitForStarted(60000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-} // namespace
-
 class TestReportInput : public QObject
 {
     Q_OBJECT
@@ -103,10 +81,11 @@ void TestReportInput::sameOutputs()
         runReportOnInput(QStringList{"-"} + options, text),
         runReportOnInput(QStringList{"-"} + options, members),
     };
+    // The same warnings too, where the file gives any.
     for (const ReportRun &run : runs) {
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, expected.out);
-        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.err, expected.err);
     }
 }
 
@@ -158,9 +137,8 @@ void TestReportInput::referenceWithStandardInput()
     const ReportRun byName = runReportOnInput(QStringList{"-", "--reference", "upper", "--hits", "-"}, text);
     QCOMPARE(byName.exitCode, 2);
     QCOMPARE(byName.out, QByteArray());
-    QVERIFY2(
-        byName.err.startsWith("quenmark-report: --reference with standard input must name a FASTA file.\n"),
-        byName.err.constData());
+    QCOMPARE(byName.err,
+             "quenmark-report: --reference with standard input must name a FASTA file; see --help\n");
 
     const QString reference =
         write(QStringLiteral("reference.fa.gz"), gzipped(fileBytes(fixture("reference-40.fa"))));

@@ -12,6 +12,10 @@ const QByteArray hitsHeader = "item\tno\tfrom\tto\tsequon\tposition\tpeptide\n";
 const QByteArray hitsHeaderWithSite = "item\tno\tfrom\tto\tsequon\tposition\tpeptide\tsite\n";
 const QByteArray sitesHeader =
     "site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\tpeptides\tunknown\n";
+// The item ">lower" of reference-strains.fa, and the empty s5 of the plain file.
+const QByteArray lowerCaseInStrains =
+    lowerCaseWarningLines("1 of 7 items holds lower-case residues that would form sequons in upper case.");
+const QByteArray emptyLastItem = noResiduesWarningLines("1 of 6 items holds no residues.");
 
 QString data(const char *name)
 {
@@ -55,22 +59,26 @@ void TestReportNumbering::hits_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<QByteArray>("warnings");
 
     // from, to and position count residues with the gaps removed; site is the column.
     QTest::newRow("by column") << QStringList{data("aligned-gap-in-sequon.fa"), "--aligned", "--hits", "-"}
                                << hitsHeaderWithSite + ">NS-T\t1\t2\t7\tNST\t3\tKNSTGRA\t4\n"
                                                        ">NAT-P\t1\t8\t13\tNGT\t9\tKNGTAR\t10\n"
                                                        ">N-ST\t1\t3\t8\tNST\t4\tRNSTGRA\t4\n"
-                                                       ">partial\t1\t3\t8\tNGT\t4\tKNGTAR\t10\n";
+                                                       ">partial\t1\t3\t8\tNGT\t4\tKNGTAR\t10\n"
+                               << QByteArray();
     QTest::newRow("on a reference row")
         << QStringList{data("aligned-reference-row.fa"), "--aligned", "--reference", "ref", "--hits", "-"}
         << hitsHeaderWithSite + ">ref\t1\t1\t6\tNGT\t2\tKNGTARK\t2\n"
                                 ">ref\t2\t7\t12\tNAS\t8\tKNASGR\t8\n"
-                                ">insertion\t1\t9\t16\tNAT\t11\tKANATAAR\t7b\n";
+                                ">insertion\t1\t9\t16\tNAT\t11\tKANATAAR\t7b\n"
+        << QByteArray();
     QTest::newRow("by position: no site column")
         << QStringList{data("reference-40.fa"), "--hits", "-"}
         << hitsHeader + ">REF40\t1\t3\t14\tNGT\t8\tKWYCHNGTLDFRQ\n"
-                        ">REF40\t2\t24\t38\tNIT\t30\tKCYFDMNITLQVGERP\n";
+                        ">REF40\t2\t24\t38\tNIT\t30\tKCYFDMNITLQVGERP\n"
+        << QByteArray();
     QTest::newRow("on itself, from residue 17")
         << QStringList{data("reference-40.fa"),
                        "--reference",
@@ -80,7 +88,8 @@ void TestReportNumbering::hits_data()
                        "--hits",
                        "-"}
         << hitsHeaderWithSite + ">REF40\t1\t3\t14\tNGT\t8\tKWYCHNGTLDFRQ\t-9\n"
-                                ">REF40\t2\t24\t38\tNIT\t30\tKCYFDMNITLQVGERP\t14\n";
+                                ">REF40\t2\t24\t38\tNIT\t30\tKCYFDMNITLQVGERP\t14\n"
+        << QByteArray();
     QTest::newRow("aligned pairwise")
         << QStringList{data("reference-strains.fa"), "--reference", data("reference-40.fa"), "--hits", "-"}
         << hitsHeaderWithSite + ">upper\t1\t3\t14\tNGT\t8\tKWYCHNGTLDFRQ\t8\n"
@@ -95,7 +104,8 @@ void TestReportNumbering::hits_data()
                                 ">ends\t1\t7\t18\tNGT\t12\tKWYCHNGTLDFRQ\t8\n"
                                 ">ends\t2\t28\t42\tNIT\t34\tKCYFDMNITLQVGERP\t30\n"
                                 ">subst\t1\t3\t14\tNGT\t8\tKWYCHNGTLOFRQ\t8\n"
-                                ">subst\t2\t24\t38\tNIT\t30\tKCYFDMNITLQVGERP\t30\n";
+                                ">subst\t2\t24\t38\tNIT\t30\tKCYFDMNITLQVGERP\t30\n"
+        << lowerCaseInStrains;
 }
 
 void TestReportNumbering::hits()
@@ -104,7 +114,7 @@ void TestReportNumbering::hits()
     QFETCH(QByteArray, listing);
 
     const ReportRun run = runReport(arguments);
-    QCOMPARE(run.err, QByteArray());
+    QTEST(run.err, "warnings");
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, listing);
 }
@@ -113,14 +123,17 @@ void TestReportNumbering::sites_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("warnings");
 
     QTest::newRow("by position") << QStringList{m_plain, "--sites", "-"}
                                  << sitesHeader + "2\t4\t3\t5\t66.6667\t80\t3\t0\n"
                                                   "7\t2\t2\t4\t33.3333\t50\t1\t0\n"
-                                                  "14\t1\t1\t1\t16.6667\t100\t1\t0\n";
+                                                  "14\t1\t1\t1\t16.6667\t100\t1\t0\n"
+                                 << emptyLastItem;
     QTest::newRow("by column") << QStringList{data("aligned-gap-in-sequon.fa"), "--aligned", "--sites", "-"}
                                << sitesHeader + "4\t2\t2\t4\t40\t50\t2\t0\n"
-                                                "10\t3\t2\t5\t60\t60\t1\t0\n";
+                                                "10\t3\t2\t5\t60\t60\t1\t0\n"
+                               << QByteArray();
     // Residue 17 of the reference is number 1: residue 8 is -9, the insertion after
     // residue 20 is 4a..., residue 30 is 14, the one after residue 40 24a...
     QTest::newRow("on a reference file, from residue 17")
@@ -135,7 +148,8 @@ void TestReportNumbering::sites_data()
                          "-9\t6\t5\t7\t85.7143\t85.7143\t2\t0\n"
                          "4b\t2\t2\t7\t28.5714\t28.5714\t1\t0\n"
                          "14\t6\t6\t7\t85.7143\t85.7143\t2\t0\n"
-                         "24b\t1\t0\t1\t14.2857\t100\t0\t0\n";
+                         "24b\t1\t0\t1\t14.2857\t100\t0\t0\n"
+        << lowerCaseInStrains;
 }
 
 void TestReportNumbering::sites()
@@ -144,7 +158,7 @@ void TestReportNumbering::sites()
     QFETCH(QByteArray, table);
 
     const ReportRun run = runReport(arguments);
-    QCOMPARE(run.err, QByteArray());
+    QTEST(run.err, "warnings");
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, table);
 
@@ -202,21 +216,21 @@ void TestReportNumbering::usageErrors_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("reason");
     QTest::newRow("start without reference") << QStringList{file, "--numbering-start", "17", "--sites", "-"}
-                                             << QByteArray("--numbering-start needs --reference.");
+                                             << QByteArray("--numbering-start needs --reference");
     QTest::newRow("aligned, start without reference")
         << QStringList{data("aligned-gap-in-sequon.fa"), "--aligned", "--numbering-start", "2", "--hits", "-"}
-        << QByteArray("--numbering-start needs --reference.");
+        << QByteArray("--numbering-start needs --reference");
     QTest::newRow("start 0") << QStringList{file, "--reference", reference, "--numbering-start",
                                             "0",  "--hits",      "-"}
-                             << QByteArray("--numbering-start needs a whole number of 1 or more.");
+                             << QByteArray("--numbering-start needs a whole number of 1 or more");
     QTest::newRow("start not a number")
         << QStringList{file, "--reference", reference, "--numbering-start", "17a", "--hits", "-"}
-        << QByteArray("--numbering-start needs a whole number of 1 or more.");
+        << QByteArray("--numbering-start needs a whole number of 1 or more");
     QTest::newRow("reference twice") << QStringList{file,      "--reference", reference, "--reference",
                                                     reference, "--hits",      "-"}
-                                     << QByteArray("--reference is given more than once.");
+                                     << QByteArray("--reference is given more than once");
     QTest::newRow("reference empty") << QStringList{file, "--reference=", "--hits", "-"}
-                                     << QByteArray("--reference needs a value.");
+                                     << QByteArray("--reference needs a value");
 }
 
 void TestReportNumbering::usageErrors()
@@ -227,8 +241,7 @@ void TestReportNumbering::usageErrors()
     const ReportRun run = runReport(arguments);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.startsWith("quenmark-report: " + reason + "\n\nUsage: quenmark-report FILE "),
-             run.err.constData());
+    QCOMPARE(run.err, "quenmark-report: " + reason + "; see --help\n");
 }
 
 QTEST_GUILESS_MAIN(TestReportNumbering)

@@ -125,12 +125,12 @@ void TestReportPeptides::usageErrors_data()
     QTest::addColumn<QByteArray>("reason");
     QTest::newRow("unknown enzyme")
         << QStringList{"--enzyme", "pepsin", "--peptides", "-"}
-        << QByteArray("Unknown enzyme pepsin: one of trypsin-as-specified, trypsin, trypsin/p, lys-c, arg-c, "
-                      "glu-c, asp-n, chymotrypsin, trypsin+glu-c.");
+        << QByteArray("unknown enzyme pepsin: one of trypsin-as-specified, trypsin, trypsin/p, lys-c, arg-c, "
+                      "glu-c, asp-n, chymotrypsin, trypsin+glu-c");
     QTest::newRow("three missed") << QStringList{"--missed", "3", "--peptides", "-"}
-                                  << QByteArray("--missed needs 0, 1 or 2.");
+                                  << QByteArray("--missed needs 0, 1 or 2");
     QTest::newRow("missed not a number")
-        << QStringList{"--missed", "one", "--peptides", "-"} << QByteArray("--missed needs 0, 1 or 2.");
+        << QStringList{"--missed", "one", "--peptides", "-"} << QByteArray("--missed needs 0, 1 or 2");
 }
 
 void TestReportPeptides::usageErrors()
@@ -141,8 +141,7 @@ void TestReportPeptides::usageErrors()
     const ReportRun run = runReport(QStringList{m_strains} + arguments);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.startsWith("quenmark-report: " + reason + "\n\nUsage: quenmark-report FILE "),
-             run.err.constData());
+    QCOMPARE(run.err, "quenmark-report: " + reason + "; see --help\n");
 }
 
 QTEST_GUILESS_MAIN(TestReportPeptides)

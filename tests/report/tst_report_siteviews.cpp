@@ -207,13 +207,13 @@ void TestReportSiteViews::usageErrors_data()
     QTest::addColumn<QByteArray>("reason");
     QTest::newRow("gain and loss without a reference")
         << QStringList{"--gain-loss", "-"}
-        << QByteArray("--gain-loss needs --reference: the items are compared with the reference.");
+        << QByteArray("--gain-loss needs --reference: the items are compared with the reference");
     QTest::newRow("chart of another kind") << QStringList{"--chart", "chart.pdf"}
-                                           << QByteArray("--chart needs a file name ending in .svg or .png.");
+                                           << QByteArray("--chart needs a file name ending in .svg or .png");
     QTest::newRow("chart to standard output")
-        << QStringList{"--chart", "-"} << QByteArray("--chart needs a file name ending in .svg or .png.");
+        << QStringList{"--chart", "-"} << QByteArray("--chart needs a file name ending in .svg or .png");
     QTest::newRow("by year twice") << QStringList{"--by-year", "a", "--by-year", "b"}
-                                   << QByteArray("--by-year is given more than once.");
+                                   << QByteArray("--by-year is given more than once");
 }
 
 void TestReportSiteViews::usageErrors()
@@ -224,8 +224,7 @@ void TestReportSiteViews::usageErrors()
     const ReportRun run = runReport(QStringList{m_strains} + arguments);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.startsWith("quenmark-report: " + reason + "\n\nUsage: quenmark-report FILE "),
-             run.err.constData());
+    QCOMPARE(run.err, "quenmark-report: " + reason + "; see --help\n");
 }
 
 QTEST_GUILESS_MAIN(TestReportSiteViews)

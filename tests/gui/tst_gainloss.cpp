@@ -627,13 +627,13 @@ void TestGainLoss::stableSortInBlocks()
     std::vector<int> strains = expected;
     std::stable_sort(expected.begin(), expected.end(), less);
     NoWorkControl never;
-    QVERIFY(stableSortStrains(strains, less, never, size_t(block)));
+    QVERIFY(stableSortRows(strains, less, never, size_t(block)));
     QVERIFY(strains == expected);
 
     // A stop asked for is noticed before the sort ends.
     if (count > block) {
         StopAfter soon(2);
-        QVERIFY(!stableSortStrains(strains, less, soon, size_t(block)));
+        QVERIFY(!stableSortRows(strains, less, soon, size_t(block)));
     }
 }
 

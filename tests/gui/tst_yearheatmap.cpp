@@ -1,5 +1,5 @@
 // The Sites over Time window on small hand-made files: the colour of every cell
-// against the counts of the year table, the cell tooltips, thin years greyed as the
+// against the counts of the year table, the cell tooltips, thin years hatched as the
 // minimum of strains says, sites hidden under the minimum percent, the line that
 // counts strains of unknown year, year labels turned upright for many years, the
 // PNG, SVG and TSV exports, and a new hit set replacing the map.
@@ -131,8 +131,8 @@ private slots:
 
     void cellsShowTheTable_data();
     void cellsShowTheTable();
-    void thinYearsGreyed_data();
-    void thinYearsGreyed();
+    void thinYearsHatched_data();
+    void thinYearsHatched();
     void minimumPercentHidesSites_data();
     void minimumPercentHidesSites();
     void strainLine_data();
@@ -279,7 +279,7 @@ void TestYearHeatMap::cellsShowTheTable()
     QCOMPARE(toolTipAt(canvas, cell.center().toPoint()), toolTip);
 }
 
-void TestYearHeatMap::thinYearsGreyed_data()
+void TestYearHeatMap::thinYearsHatched_data()
 {
     QTest::addColumn<int>("minimum");
     QTest::addColumn<QStringList>("thinYears");
@@ -291,7 +291,7 @@ void TestYearHeatMap::thinYearsGreyed_data()
     QTest::newRow("one") << 1 << QStringList{};
 }
 
-void TestYearHeatMap::thinYearsGreyed()
+void TestYearHeatMap::thinYearsHatched()
 {
     QFETCH(int, minimum);
     QFETCH(QStringList, thinYears);
@@ -315,9 +315,9 @@ void TestYearHeatMap::thinYearsGreyed()
             const std::set<QRgb> colors = cellColors(image, map.cellRect(int(shown), column, canvas->rect()));
             QCOMPARE(colors, expectedColors(state, table.percent(row, column)));
         }
-        // The tooltip tells why a cell is grey.
+        // The tooltip tells why a cell is hatched.
         const QString tip = toolTipAt(canvas, map.cellRect(0, column, canvas->rect()).center().toPoint());
-        QCOMPARE(tip.endsWith(QStringLiteral(", fewer than %1: greyed").arg(spin->value())), thin);
+        QCOMPARE(tip.endsWith(QStringLiteral(", fewer than %1: hatched").arg(spin->value())), thin);
     }
 }
 

@@ -504,22 +504,35 @@ void TestGainLoss::exportTable()
 {
     GainLossWindow *window = readyWindow(aligned, OnReference, -1);
     QVERIFY(window);
-    // Sorting and filtering change what is shown, not what is written.
+    // The rows as shown: sorted (most lost first, ties in file order), then filtered.
     clickHeader(window, GainLossModel::Lost);
-    QTest::keyClicks(part<QLineEdit>(window, "itemFilter"), QStringLiteral("sB"));
+    QVERIFY(arranged(window));
     const QString file = path(QStringLiteral("changes.tsv"));
     ModalScript script({chooseFile(file)});
     part<QPushButton>(window, "exportButton")->click();
     QVERIFY(script.done());
     QCOMPARE(script.titles, QStringList{"Export Gain and Loss"});
     QCOMPARE(fileBytes(file), QByteArray("item\tgained\tlost\tnot_covered\n"
-                                         ">ref\t\t\t\n"
-                                         ">sA\t9a\t9\t\n"
                                          ">sB\t10\t9,15\t\n"
+                                         ">sA\t9a\t9\t\n"
+                                         ">ref\t\t\t\n"
                                          ">sShort\t\t\t15\n"));
-    QCOMPARE(fileBytes(file), window->gainLossModel()->table()->text());
     QCOMPARE(part<QLabel>(window, "exportedLine")->text(),
              QStringLiteral("Exported 4 items to %1").arg(QDir::toNativeSeparators(file)));
+    QTest::keyClicks(part<QLineEdit>(window, "itemFilter"), QStringLiteral("sB"));
+    QVERIFY(arranged(window));
+    ResultSaver::setNextSaveFileName(file);
+    part<QPushButton>(window, "exportButton")->click();
+    QCOMPARE(fileBytes(file), QByteArray("item\tgained\tlost\tnot_covered\n>sB\t10\t9,15\t\n"));
+    QCOMPARE(part<QLabel>(window, "exportedLine")->text(),
+             QStringLiteral("Exported 1 item to %1").arg(QDir::toNativeSeparators(file)));
+    // In file order and unfiltered: the whole table.
+    part<QLineEdit>(window, "itemFilter")->clear();
+    window->gainLossModel()->sort(-1);
+    QVERIFY(arranged(window));
+    ResultSaver::setNextSaveFileName(file);
+    part<QPushButton>(window, "exportButton")->click();
+    QCOMPARE(fileBytes(file), window->gainLossModel()->table()->text());
 
     // Without an ending, the name gets ".tsv".
     ResultSaver::setNextSaveFileName(path(QStringLiteral("plain")));

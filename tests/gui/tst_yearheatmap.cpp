@@ -28,6 +28,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <memory>
 #include <set>
 
@@ -300,6 +302,12 @@ void TestYearHeatMap::thinYearsHatched()
     QVERIFY(window);
     auto *spin = part<QSpinBox>(window, "minimumStrains");
     QCOMPARE(spin->value(), 10);
+    // The control names what thin years get.
+    const QList<QLabel *> labels = window->findChildren<QLabel *>();
+    const auto buddy = std::find_if(labels.begin(), labels.end(), [spin](QLabel *l) { return l->buddy() == spin; });
+    QVERIFY(buddy != labels.end());
+    QCOMPARE((*buddy)->text(), QStringLiteral("&Hatch years with fewer than"));
+    QVERIFY(spin->toolTip().contains(QStringLiteral("hatched")));
     if (minimum > 0)
         spin->setValue(minimum);
     const YearHeatMap &map = window->heatMap();
@@ -523,7 +531,7 @@ void TestYearHeatMap::exportTableThroughDialog()
 {
     YearHeatMapWindow *window = readyWindow(sevenStrains);
     QVERIFY(window);
-    // Every site is written, also those the map hides.
+    // The sites the map shows, not those it hides.
     part<QDoubleSpinBox>(window, "minimumPercent")->setValue(50);
     QCOMPARE(shownSites(window->heatMap()), (QStringList{"4", "12"}));
     const QString file = path(QStringLiteral("years.tsv"));
@@ -535,13 +543,17 @@ void TestYearHeatMap::exportTableThroughDialog()
                                 "4\t1968\t3\t3\t2\t66.6667\n"
                                 "4\t1970\t2\t2\t2\t100\n"
                                 "4\tunknown\t2\t2\t1\t50\n"
-                                "7\t1968\t3\t3\t0\t0\n"
-                                "7\t1970\t2\t2\t0\t0\n"
-                                "7\tunknown\t2\t2\t1\t50\n"
                                 "12\t1968\t3\t3\t3\t100\n"
                                 "12\t1970\t2\t0\t0\t0\n"
                                 "12\tunknown\t2\t2\t2\t100\n";
     QCOMPARE(fileBytes(file), expected);
+    QCOMPARE(part<QLabel>(window, "exportedLine")->text(),
+             QStringLiteral("Exported 2 sites by 3 year columns to %1").arg(QDir::toNativeSeparators(file)));
+
+    // Every site shown: the whole table.
+    part<QDoubleSpinBox>(window, "minimumPercent")->setValue(0);
+    ResultSaver::setNextSaveFileName(file);
+    part<QPushButton>(window, "exportTsvButton")->click();
     QCOMPARE(fileBytes(file), window->table()->text());
     QCOMPARE(part<QLabel>(window, "exportedLine")->text(),
              QStringLiteral("Exported 3 sites by 3 year columns to %1").arg(QDir::toNativeSeparators(file)));

@@ -160,9 +160,10 @@ int main(int argc, char *argv[])
         if (!waitUntil(counted, timeoutSeconds))
             giveUp("the peptides were not counted again");
         painted();
-        std::printf("read again, %-9s %.3f s ready, counted and painted (%d rows shown), longest freeze %lld ms\n",
-                    what, seconds(clock.elapsed()), table->model()->rowCount(),
-                    static_cast<long long>(freeze.stop()));
+        std::printf(
+            "read again, %-9s %.3f s ready, counted and painted (%d rows shown), longest freeze %lld ms\n",
+            what, seconds(clock.elapsed()), table->model()->rowCount(),
+            static_cast<long long>(freeze.stop()));
         std::fflush(stdout);
     };
     readAgain("in order");

@@ -28,7 +28,8 @@ bool sortRows(std::vector<int> &rows, const PeptideTable &table, PeptideSort sor
             std::reverse(rows.begin(), rows.end());
         return true;
     case PeptideSort::Missed:
-        return sortBy(rows, sort.descending, [&table](int r) { return table.row(r).missed; }, control);
+        return sortBy(
+            rows, sort.descending, [&table](int r) { return table.row(r).missed; }, control);
     case PeptideSort::Peptide:
         return stableSortRows(
             rows, sort.descending,
@@ -40,11 +41,14 @@ bool sortRows(std::vector<int> &rows, const PeptideTable &table, PeptideSort sor
             },
             control);
     case PeptideSort::Length:
-        return sortBy(rows, sort.descending, [&table](int r) { return table.row(r).length; }, control);
+        return sortBy(
+            rows, sort.descending, [&table](int r) { return table.row(r).length; }, control);
     case PeptideSort::Sequons:
-        return sortBy(rows, sort.descending, [&table](int r) { return table.row(r).sequons; }, control);
+        return sortBy(
+            rows, sort.descending, [&table](int r) { return table.row(r).sequons; }, control);
     case PeptideSort::Strains:
-        return sortBy(rows, sort.descending, [&table](int r) { return table.row(r).strains; }, control);
+        return sortBy(
+            rows, sort.descending, [&table](int r) { return table.row(r).strains; }, control);
     case PeptideSort::Mass:
         // No mass below every mass.
         return sortBy(
@@ -55,7 +59,8 @@ bool sortRows(std::vector<int> &rows, const PeptideTable &table, PeptideSort sor
             },
             control);
     case PeptideSort::Detectable:
-        return sortBy(rows, sort.descending, [&table](int r) { return table.detectable(r); }, control);
+        return sortBy(
+            rows, sort.descending, [&table](int r) { return table.detectable(r); }, control);
     }
     return true;
 }

@@ -75,9 +75,9 @@ EnzymeComparisonWindow::EnzymeComparisonWindow(QWidget *parent)
     m_shownCount->setObjectName(QStringLiteral("shownCount"));
     m_export = new QPushButton(tr("Export &TSV…"), this);
     m_export->setObjectName(QStringLiteral("exportButton"));
-    m_export->setToolTip(
-        tr("Writes the sites shown, as filtered and sorted, with the percent for each enzyme, as tab-separated "
-           "values"));
+    m_export->setToolTip(tr(
+        "Writes the sites shown, as filtered and sorted, with the percent for each enzyme, as tab-separated "
+        "values"));
 
     auto *controls = new QHBoxLayout;
     controls->addWidget(minimumLabel);
@@ -241,9 +241,10 @@ void EnzymeComparisonWindow::exportTable()
         return;
     // The rows as the table shows them now, filtered and sorted.
     const std::vector<int> rows = m_filter->rowsAsShown();
-    const QString saved = ResultSaver::save(
-        this, tr("Export Enzyme Comparison"), tr("Tab-separated values (*.tsv);;All files (*)"),
-        tr("Enzyme Comparison"), [&](QIODevice &out, const QString &) { return comparison->write(out, &rows); });
+    const QString saved =
+        ResultSaver::save(this, tr("Export Enzyme Comparison"),
+                          tr("Tab-separated values (*.tsv);;All files (*)"), tr("Enzyme Comparison"),
+                          [&](QIODevice &out, const QString &) { return comparison->write(out, &rows); });
     if (!saved.isEmpty())
         ResultLines::tellExported(m_exportedLine, counted(qsizetype(rows.size()), "site", "sites"), saved);
 }

@@ -101,17 +101,17 @@ void GainLossModel::arrange()
     }
     const std::shared_ptr<const std::vector<int>> sorted =
         m_sorted && m_sortedBy == wanted.sort ? m_sorted : nullptr;
-    startArranging<GainLossRowsJob>(
-        new GainLossRowsJob(m_table, wanted.sort, wanted.filter, sorted), [this](GainLossRowsJob *job) {
-            GainLossRows &rows = job->rows();
-            if (rows.sorted) {
-                m_sorted = std::move(rows.sorted);
-                m_sortedBy = job->sort();
-            }
-            const bool sameRows = m_shownAs && m_shownAs->filter == job->filter();
-            m_shownAs = Arrangement{job->sort(), job->filter()};
-            showRows(std::move(rows.shown), sameRows, m_table->strainCount());
-        });
+    startArranging<GainLossRowsJob>(new GainLossRowsJob(m_table, wanted.sort, wanted.filter, sorted),
+                                    [this](GainLossRowsJob *job) {
+                                        GainLossRows &rows = job->rows();
+                                        if (rows.sorted) {
+                                            m_sorted = std::move(rows.sorted);
+                                            m_sortedBy = job->sort();
+                                        }
+                                        const bool sameRows = m_shownAs && m_shownAs->filter == job->filter();
+                                        m_shownAs = Arrangement{job->sort(), job->filter()};
+                                        showRows(std::move(rows.shown), sameRows, m_table->strainCount());
+                                    });
 }
 
 int GainLossModel::columnCount(const QModelIndex &parent) const

@@ -176,9 +176,10 @@ void GainLossWindow::exportTable()
         return;
     // The rows as the table shows them now, filtered and sorted.
     const std::vector<int> strains = m_model->shownRows();
-    const QString saved = ResultSaver::save(
-        this, tr("Export Gain and Loss"), tr("Tab-separated values (*.tsv);;All files (*)"),
-        tr("Gain and Loss of Sites"), [&](QIODevice &out, const QString &) { return table->write(out, &strains); });
+    const QString saved =
+        ResultSaver::save(this, tr("Export Gain and Loss"), tr("Tab-separated values (*.tsv);;All files (*)"),
+                          tr("Gain and Loss of Sites"),
+                          [&](QIODevice &out, const QString &) { return table->write(out, &strains); });
     if (!saved.isEmpty())
         ResultLines::tellExported(m_exportedLine, counted(qsizetype(strains.size()), "item", "items"), saved);
 }

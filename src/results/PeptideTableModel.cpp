@@ -20,7 +20,8 @@ QByteArray mzNumber(const PeptideTable &table, int row, double added, int charge
 
 // Appends a row's lines as the table's text has them: its own line, or its
 // glycopeptides' lines.
-void appendRow(QByteArray &out, const PeptideTable &table, const QByteArray &enzyme, int r, bool glycopeptides)
+void appendRow(QByteArray &out, const PeptideTable &table, const QByteArray &enzyme, int r,
+               bool glycopeptides)
 {
     const PeptideTable::Row &row = table.row(r);
     QByteArray label;
@@ -29,8 +30,8 @@ void appendRow(QByteArray &out, const PeptideTable &table, const QByteArray &enz
     if (glycopeptides) {
         for (const PeptideMass::GlycanForm &form : PeptideMass::glycanForms()) {
             for (int charge : charges) {
-                out += label + '\t' + letters + '\t' + form.name.toUtf8() + '\t' + QByteArray::number(charge) +
-                       '\t' + mzNumber(table, r, form.added, charge) + '\n';
+                out += label + '\t' + letters + '\t' + form.name.toUtf8() + '\t' +
+                       QByteArray::number(charge) + '\t' + mzNumber(table, r, form.added, charge) + '\n';
             }
         }
         return;
@@ -160,15 +161,15 @@ void PeptideTableModel::arrange()
     }
     const std::shared_ptr<const std::vector<int>> sorted =
         m_sorted && m_sortedBy == wanted.sort ? m_sorted : nullptr;
-    startArranging<PeptideRowsJob>(
-        new PeptideRowsJob(m_table, wanted.sort, wanted.filter, sorted), [this](PeptideRowsJob *job) {
-            PeptideRows &rows = job->rows();
-            m_sorted = std::move(rows.sorted);
-            m_sortedBy = job->sort();
-            const bool sameRows = m_shownAs && m_shownAs->filter == job->filter();
-            m_shownAs = Arrangement{job->sort(), job->filter()};
-            showRows(std::move(rows.shown), sameRows, m_table->rowCount());
-        });
+    startArranging<PeptideRowsJob>(new PeptideRowsJob(m_table, wanted.sort, wanted.filter, sorted),
+                                   [this](PeptideRowsJob *job) {
+                                       PeptideRows &rows = job->rows();
+                                       m_sorted = std::move(rows.sorted);
+                                       m_sortedBy = job->sort();
+                                       const bool sameRows = m_shownAs && m_shownAs->filter == job->filter();
+                                       m_shownAs = Arrangement{job->sort(), job->filter()};
+                                       showRows(std::move(rows.shown), sameRows, m_table->rowCount());
+                                   });
 }
 
 bool PeptideTableModel::writeShown(QIODevice &out, bool glycopeptides) const

@@ -184,10 +184,10 @@ void PeptidesWindow::exportRows(bool glycopeptides)
     const std::shared_ptr<const PeptideTable> table = m_model->table();
     if (!table)
         return;
-    const QString saved =
-        ResultSaver::save(this, glycopeptides ? tr("Export Glycopeptides") : tr("Export Peptides"),
-                          tr("Tab-separated values (*.tsv);;All files (*)"), tr("Peptides"),
-                          [&](QIODevice &out, const QString &) { return m_model->writeShown(out, glycopeptides); });
+    const QString saved = ResultSaver::save(
+        this, glycopeptides ? tr("Export Glycopeptides") : tr("Export Peptides"),
+        tr("Tab-separated values (*.tsv);;All files (*)"), tr("Peptides"),
+        [&](QIODevice &out, const QString &) { return m_model->writeShown(out, glycopeptides); });
     if (saved.isEmpty())
         return;
     const QString peptides = counted(m_model->shownCount(), "peptide", "peptides");
@@ -230,17 +230,9 @@ void PeptidesWindow::fitColumns()
     const QString strains = QStringLiteral("%1/%2 (100.0%)").arg(mostStrains).arg(mostCovered);
     const QString mass = QString::fromLatin1(massNumber(heaviest));
     const QString widest[PeptideTableModel::ColumnCount] = {
-        widestLabel,
-        QString(),
-        peptide,
-        QString::number(table->row(longest).length),
-        QString(),
-        strains,
-        mass,
-        mass,
-        mass,
-        mass,
-        QString(),
+        widestLabel, QString(), peptide,   QString::number(table->row(longest).length),
+        QString(),   strains,   mass,      mass,
+        mass,        mass,      QString(),
     };
     // The room a cell takes around its text, as the view measures the first one.
     const QModelIndex first = m_model->index(0, PeptideTableModel::Site);

@@ -126,7 +126,8 @@ QStringList massesOf(QWidget *window, const QString &peptide)
 bool arranged(PeptidesWindow *window)
 {
     const PeptideTableModel *model = window->peptideModel();
-    return QTest::qWaitFor([model] { return !model->isArranging() && model->rowCount() == model->shownCount(); });
+    return QTest::qWaitFor(
+        [model] { return !model->isArranging() && model->rowCount() == model->shownCount(); });
 }
 
 // The lines of a table's text (or its glycopeptides), by the row they are of, in
@@ -362,11 +363,10 @@ private slots:
         QTest::addColumn<QStringList>("peptides");
         QTest::newRow("everything") << "" << false << int(PeptideTableModel::Site) << 0
                                     << QStringList{"NCTAEK", "NCTK", "NCTXEK", "EGWNETWK"};
-        QTest::newRow("detectable only") << "" << true << int(PeptideTableModel::Site) << 0
-                                         << QStringList{"NCTAEK", "EGWNETWK"};
-        QTest::newRow("sorted by strains")
-            << "" << false << int(PeptideTableModel::Strains) << 1
-            << QStringList{"EGWNETWK", "NCTAEK", "NCTK", "NCTXEK"};
+        QTest::newRow("detectable only")
+            << "" << true << int(PeptideTableModel::Site) << 0 << QStringList{"NCTAEK", "EGWNETWK"};
+        QTest::newRow("sorted by strains") << "" << false << int(PeptideTableModel::Strains) << 1
+                                           << QStringList{"EGWNETWK", "NCTAEK", "NCTK", "NCTXEK"};
         QTest::newRow("filtered and sorted by mass, heaviest first")
             << "nct" << false << int(PeptideTableModel::Mass) << 2 << QStringList{"NCTAEK", "NCTK", "NCTXEK"};
         QTest::newRow("nothing shown") << "Q" << false << int(PeptideTableModel::Site) << 0 << QStringList{};
@@ -403,10 +403,13 @@ private slots:
             }
             const QString file = m_dir.filePath(glycopeptides ? "glycopeptides.tsv" : "peptides.tsv");
             ResultSaver::setNextSaveFileName(file);
-            widget<QPushButton>(window, glycopeptides ? "exportGlycopeptidesButton" : "exportButton")->click();
+            widget<QPushButton>(window, glycopeptides ? "exportGlycopeptidesButton" : "exportButton")
+                ->click();
             QCOMPARE(fileBytes(file), expected);
-            const QString count = QStringLiteral("%1 %2").arg(peptides.size()).arg(
-                peptides.size() == 1 ? QStringLiteral("peptide") : QStringLiteral("peptides"));
+            const QString count =
+                QStringLiteral("%1 %2")
+                    .arg(peptides.size())
+                    .arg(peptides.size() == 1 ? QStringLiteral("peptide") : QStringLiteral("peptides"));
             QCOMPARE(widget<QLabel>(window, "exportedLine")->text(),
                      QStringLiteral("Exported %1 to %2")
                          .arg(glycopeptides ? QStringLiteral("the glycopeptides of ") + count : count,
@@ -518,7 +521,8 @@ private slots:
         const QAbstractItemModel *model = view->model();
         QVERIFY(view->rowAt(view->viewport()->height() - 1) < model->rowCount() - 1 &&
                 view->rowAt(view->viewport()->height() - 1) >= 0);
-        const QString heaviest = model->index(model->rowCount() - 1, PeptideTableModel::Mass).data().toString();
+        const QString heaviest =
+            model->index(model->rowCount() - 1, PeptideTableModel::Mass).data().toString();
         QVERIFY2(heaviest.size() >= 9, qPrintable(heaviest));
         for (int column = 0; column < PeptideTableModel::ColumnCount; ++column) {
             if (column == PeptideTableModel::Peptide)

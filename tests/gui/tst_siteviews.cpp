@@ -112,8 +112,10 @@ private slots:
         const char *const actions[] = {"action_Sites",    "action_Chart",    "action_Years",
                                        "action_GainLoss", "action_Peptides", "action_EnzymeComparison"};
         for (const char *name : actions) {
-            QTest::addRow("%s, Ctrl+W", name) << QString::fromLatin1(name) << int(Qt::Key_W) << int(Qt::ControlModifier);
-            QTest::addRow("%s, Esc", name) << QString::fromLatin1(name) << int(Qt::Key_Escape) << int(Qt::NoModifier);
+            QTest::addRow("%s, Ctrl+W", name)
+                << QString::fromLatin1(name) << int(Qt::Key_W) << int(Qt::ControlModifier);
+            QTest::addRow("%s, Esc", name)
+                << QString::fromLatin1(name) << int(Qt::Key_Escape) << int(Qt::NoModifier);
         }
     }
 

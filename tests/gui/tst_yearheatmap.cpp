@@ -304,7 +304,8 @@ void TestYearHeatMap::thinYearsHatched()
     QCOMPARE(spin->value(), 10);
     // The control names what thin years get.
     const QList<QLabel *> labels = window->findChildren<QLabel *>();
-    const auto buddy = std::find_if(labels.begin(), labels.end(), [spin](QLabel *l) { return l->buddy() == spin; });
+    const auto buddy =
+        std::find_if(labels.begin(), labels.end(), [spin](QLabel *l) { return l->buddy() == spin; });
     QVERIFY(buddy != labels.end());
     QCOMPARE((*buddy)->text(), QStringLiteral("&Hatch years with fewer than"));
     QVERIFY(spin->toolTip().contains(QStringLiteral("hatched")));

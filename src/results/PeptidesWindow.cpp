@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -25,9 +27,12 @@ using ResultLines::counted;
 
 namespace {
 
-// The longest peptide a column shows whole at first, in residues; a longer one is
-// cut, and its tooltip names it whole.
+// The longest peptide the column shows whole at first, in residues, when the view
+// has the room; a longer one is cut, and its tooltip names it whole. Without the
+// room the column gives way, down to the shortest width, so that every column is
+// in sight.
 constexpr int widestPeptide = 60;
+constexpr int narrowestPeptide = 25;
 
 } // namespace
 
@@ -240,8 +245,20 @@ void PeptidesWindow::fitColumns()
                        m_table->fontMetrics().horizontalAdvance(first.data().toString());
     for (int column = 0; column < PeptideTableModel::ColumnCount; ++column) {
         const int width = m_table->fontMetrics().horizontalAdvance(widest[column]) + margin;
-        // The peptides in sight may be longer than the cut allows.
-        if (width > m_table->columnWidth(column) || column == PeptideTableModel::Peptide)
+        if (width > m_table->columnWidth(column))
             m_table->setColumnWidth(column, width);
     }
+    int others = 0;
+    for (int column = 0; column < PeptideTableModel::ColumnCount; ++column) {
+        if (column != PeptideTableModel::Peptide)
+            others += m_table->columnWidth(column);
+    }
+    // The rows just set may bring the vertical scroll bar only later.
+    const int scrollBar = m_table->verticalScrollBar()->isVisible()
+                              ? 0
+                              : m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_table);
+    const int room = m_table->viewport()->width() - scrollBar - others;
+    const int narrowest = m_table->fontMetrics().horizontalAdvance(peptide.left(narrowestPeptide)) + margin;
+    const int needed = m_table->fontMetrics().horizontalAdvance(peptide) + margin;
+    m_table->setColumnWidth(PeptideTableModel::Peptide, std::min(needed, std::max(room, narrowest)));
 }

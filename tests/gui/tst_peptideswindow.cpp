@@ -503,8 +503,8 @@ private slots:
     }
 
     // Every cell of every column fits its column, wherever the row is; the peptide
-    // column stops at sixty residues, and the yes/no column is as wide as its
-    // header.
+    // column takes the room the others leave, and the yes/no column is as wide as
+    // its header.
     void columnsFitTheirCells()
     {
         // Forty short peptides at site 4 (ANGS, A.., K), then one of 123 residues at
@@ -537,12 +537,20 @@ private slots:
                                         .arg(view->columnWidth(column))));
             }
         }
+        // The peptide column takes the room left, which holds more than 25 residues
+        // of the long peptide, not all of its 123: every column is in sight.
         const QFontMetrics metrics = view->fontMetrics();
         const int peptide = view->columnWidth(PeptideTableModel::Peptide);
-        // The first sixty residues of the long peptide.
-        QVERIFY(peptide >= metrics.horizontalAdvance(QString(30, QLatin1Char('W')) + QStringLiteral("NGS") +
-                                                     QString(27, QLatin1Char('W'))));
-        QVERIFY(peptide < metrics.horizontalAdvance(QString(70, QLatin1Char('W'))));
+        const QString longest =
+            model->index(model->rowCount() - 1, PeptideTableModel::Peptide).data().toString();
+        QCOMPARE(longest.size(), 123);
+        QVERIFY(peptide >= metrics.horizontalAdvance(longest.left(25)));
+        QVERIFY(peptide < metrics.horizontalAdvance(longest.left(60)));
+        int total = 0;
+        for (int column = 0; column < PeptideTableModel::ColumnCount; ++column)
+            total += view->columnWidth(column);
+        QVERIFY2(total <= view->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(total).arg(view->viewport()->width())));
         QHeaderView *header = view->horizontalHeader();
         QVERIFY(!header->stretchLastSection());
         QCOMPARE(header->sectionSize(PeptideTableModel::Detectable),

@@ -156,7 +156,11 @@ int main(int argc, char *argv[])
         freeze.start();
         clock.restart();
         window.setHits(hits, 0);
-        if (!waitUntil([&] { return !window.isCounting(); }, timeoutSeconds))
+        // Until the view holds every row: it gets them a part at a time.
+        const GainLossModel *rowsModel = window.gainLossModel();
+        if (!waitUntil(
+                [&] { return !window.isCounting() && rowsModel->rowCount() == rowsModel->shownCount(); },
+                timeoutSeconds))
             giveUp("the strains were not compared");
         auto *table = window.findChild<QTableView *>(QStringLiteral("gainLossTable"));
         table->viewport()->repaint();
@@ -176,7 +180,8 @@ int main(int argc, char *argv[])
             freeze.start();
             clock.restart();
             request();
-            if (!waitUntil([&] { return !model->isArranging(); }, timeoutSeconds))
+            if (!waitUntil([&] { return !model->isArranging() && model->rowCount() == model->shownCount(); },
+                           timeoutSeconds))
                 giveUp("the gain and loss rows were not arranged");
             table->viewport()->repaint();
             settle();

@@ -78,14 +78,16 @@ double EnzymeComparison::percent(int row, quint32 enzymeBits) const
     return covered > 0 ? double(reached(row, enzymeBits)) / double(covered) * 100 : 0;
 }
 
-QByteArray EnzymeComparison::text() const
+QByteArray EnzymeComparison::text(const std::vector<int> *rows) const
 {
     QByteArray out("site\tcovered");
     for (int e = 0; e < enzymeCount(); ++e)
         out += '\t' + enzymeName(e).toUtf8();
     out += '\n';
     const SiteNumbering &numbering = m_sites->hits().numbering();
-    for (int r = 0; r < rowCount(); ++r) {
+    const int count = rows ? int(rows->size()) : rowCount();
+    for (int i = 0; i < count; ++i) {
+        const int r = rows ? (*rows)[size_t(i)] : i;
         numbering.appendLabel(out, m_sites->row(r).site);
         out += '\t' + QByteArray::number(m_sites->row(r).covered);
         for (int e = 0; e < enzymeCount(); ++e)
@@ -95,8 +97,8 @@ QByteArray EnzymeComparison::text() const
     return out;
 }
 
-bool EnzymeComparison::write(QIODevice &out) const
+bool EnzymeComparison::write(QIODevice &out, const std::vector<int> *rows) const
 {
-    const QByteArray bytes = text();
+    const QByteArray bytes = text(rows);
     return out.write(bytes) == bytes.size();
 }

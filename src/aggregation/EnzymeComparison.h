@@ -38,9 +38,10 @@ public:
     double percent(int row, quint32 enzymes) const;
     double percent(int row, int enzyme) const { return percent(row, quint32(1) << enzyme); }
 
-    // The tab-separated table: site, covered, then the percent for each enzyme.
-    QByteArray text() const;
-    bool write(QIODevice &out) const;
+    // The tab-separated table: site, covered, then the percent for each enzyme; a
+    // line per site in site order, or per given row in their order.
+    QByteArray text(const std::vector<int> *rows = nullptr) const;
+    bool write(QIODevice &out, const std::vector<int> *rows = nullptr) const;
 
 private:
     explicit EnzymeComparison(std::shared_ptr<const SiteTable> sites) : m_sites(std::move(sites)) {}

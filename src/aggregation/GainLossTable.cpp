@@ -96,10 +96,12 @@ QString GainLossTable::labels(int strain, Change change) const
     return QString::fromLatin1(out);
 }
 
-QByteArray GainLossTable::text() const
+QByteArray GainLossTable::text(const std::vector<int> *strains) const
 {
     QByteArray out(header);
-    for (int strain = 0; strain < strainCount(); ++strain) {
+    const int count = strains ? int(strains->size()) : strainCount();
+    for (int i = 0; i < count; ++i) {
+        const int strain = strains ? (*strains)[size_t(i)] : i;
         const std::string_view name = m_hits->name(strain);
         out.append(name.data(), qsizetype(name.size()));
         for (int change = 0; change < changeCount; ++change) {
@@ -111,8 +113,8 @@ QByteArray GainLossTable::text() const
     return out;
 }
 
-bool GainLossTable::write(QIODevice &out) const
+bool GainLossTable::write(QIODevice &out, const std::vector<int> *strains) const
 {
-    const QByteArray bytes = text();
+    const QByteArray bytes = text(strains);
     return out.write(bytes) == bytes.size();
 }

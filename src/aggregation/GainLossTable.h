@@ -54,9 +54,10 @@ public:
     // The sites' labels in the set's numbering, comma-separated: "158,165a".
     QString labels(int strain, Change change) const;
 
-    // The tab-separated table: a header line, then one line per strain in file order.
-    QByteArray text() const;
-    bool write(QIODevice &out) const;
+    // The tab-separated table: a header line, then one line per strain in file
+    // order, or per given strain in their order.
+    QByteArray text(const std::vector<int> *strains = nullptr) const;
+    bool write(QIODevice &out, const std::vector<int> *strains = nullptr) const;
 
     static const char header[];
 

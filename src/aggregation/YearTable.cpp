@@ -110,12 +110,14 @@ double YearTable::percent(int row, int column) const
     return c.covered > 0 ? double(c.sequons) / double(c.covered) * 100 : 0;
 }
 
-QByteArray YearTable::text() const
+QByteArray YearTable::text(const std::vector<int> *rows) const
 {
     QByteArray out(header);
     const SiteNumbering &numbering = m_sites->hits().numbering();
     QByteArray label;
-    for (int row = 0; row < rowCount(); ++row) {
+    const int count = rows ? int(rows->size()) : rowCount();
+    for (int i = 0; i < count; ++i) {
+        const int row = rows ? (*rows)[size_t(i)] : i;
         label.truncate(0);
         numbering.appendLabel(label, m_sites->row(row).site);
         for (int column = 0; column < yearCount(); ++column) {
@@ -129,8 +131,8 @@ QByteArray YearTable::text() const
     return out;
 }
 
-bool YearTable::write(QIODevice &out) const
+bool YearTable::write(QIODevice &out, const std::vector<int> *rows) const
 {
-    const QByteArray bytes = text();
+    const QByteArray bytes = text(rows);
     return out.write(bytes) == bytes.size();
 }

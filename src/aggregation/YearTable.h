@@ -49,9 +49,10 @@ public:
     double percent(int row, int column) const;
 
     // The tidy tab-separated table: a header line, then one line per site and year,
-    // sites in site order and years ascending within a site, "unknown" last.
-    QByteArray text() const;
-    bool write(QIODevice &out) const;
+    // sites in site order (or the given rows in their order) and years ascending
+    // within a site, "unknown" last.
+    QByteArray text(const std::vector<int> *rows = nullptr) const;
+    bool write(QIODevice &out, const std::vector<int> *rows = nullptr) const;
 
     static const char header[];
 

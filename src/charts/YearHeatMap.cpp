@@ -131,7 +131,7 @@ QString YearHeatMap::cellText(int row, int column) const
             ? QStringLiteral("\n%1 %2 of %3").arg(strains).arg(strains == 1 ? "strain" : "strains", year)
             : QStringLiteral("\n%1 %2 without a year").arg(strains).arg(strains == 1 ? "strain" : "strains");
     if (strains < m_minimumStrains)
-        text += QStringLiteral(", fewer than %1: greyed").arg(m_minimumStrains);
+        text += QStringLiteral(", fewer than %1: hatched").arg(m_minimumStrains);
     return text;
 }
 

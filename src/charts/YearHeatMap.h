@@ -46,7 +46,7 @@ public:
     // order.
     void setRows(std::vector<int> rows);
     const std::vector<int> &rows() const { return m_rows; }
-    // Years with fewer strains are greyed; 10 unless set.
+    // Years with fewer strains are hatched; 10 unless set.
     void setMinimumStrains(int minimum);
     int minimumStrains() const { return m_minimumStrains; }
 

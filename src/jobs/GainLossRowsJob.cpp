@@ -26,15 +26,6 @@ bool nameLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
-template <class Less>
-bool sortStrains(std::vector<int> &strains, bool descending, Less less, WorkControl &control)
-{
-    if (descending)
-        return stableSortStrains(
-            strains, [&less](int a, int b) { return less(b, a); }, control);
-    return stableSortStrains(strains, less, control);
-}
-
 bool sortStrains(std::vector<int> &strains, const GainLossTable &table, GainLossSort sort,
                  WorkControl &control)
 {
@@ -43,12 +34,12 @@ bool sortStrains(std::vector<int> &strains, const GainLossTable &table, GainLoss
         return true;
     case GainLossSort::Name: {
         const HitSet &hits = table.hits();
-        return sortStrains(
+        return stableSortRows(
             strains, sort.descending, [&hits](int a, int b) { return nameLess(hits.name(a), hits.name(b)); },
             control);
     }
     case GainLossSort::Count:
-        return sortStrains(
+        return stableSortRows(
             strains, sort.descending,
             [&table, change = sort.change](int a, int b) {
                 return table.count(a, change) < table.count(b, change);
@@ -56,7 +47,7 @@ bool sortStrains(std::vector<int> &strains, const GainLossTable &table, GainLoss
             control);
     case GainLossSort::Sites:
         // Site by site: "63,158" before "158", and "9a" between "9" and "10".
-        return sortStrains(
+        return stableSortRows(
             strains, sort.descending,
             [&table, change = sort.change](int a, int b) {
                 const GainLossTable::Sites x = table.sites(a, change);

@@ -2,10 +2,10 @@
 
 #include "GainLossTable.h"
 #include "Job.h"
+#include "StoppableSort.h"
 
 #include <QString>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,36 +44,6 @@ struct GainLossRows
                                                std::shared_ptr<const std::vector<int>> sorted = nullptr,
                                                WorkControl *control = nullptr);
 };
-
-// std::stable_sort in blocks, then merged pass after pass, so that a stop is
-// noticed within a block's or a merge's time: false when control asked to stop
-// (the strains are then in no useful order).
-template <class Less>
-bool stableSortStrains(std::vector<int> &strains, Less less, WorkControl &control, size_t block = 1 << 15)
-{
-    const size_t count = strains.size();
-    for (size_t at = 0; at < count; at += block) {
-        if (control.stopRequested())
-            return false;
-        std::stable_sort(strains.begin() + at, strains.begin() + std::min(at + block, count), less);
-    }
-    if (count <= block)
-        return true;
-    std::vector<int> merged(count);
-    for (size_t width = block; width < count; width *= 2) {
-        for (size_t at = 0; at < count; at += 2 * width) {
-            if (control.stopRequested())
-                return false;
-            const size_t middle = std::min(at + width, count);
-            const size_t end = std::min(at + 2 * width, count);
-            // Equal strains from the left run first: stable.
-            std::merge(strains.begin() + at, strains.begin() + middle, strains.begin() + middle,
-                       strains.begin() + end, merged.begin() + at, less);
-        }
-        strains.swap(merged);
-    }
-    return true;
-}
 
 // Sorts and filters the strains of a gain and loss table on a worker thread.
 class GainLossRowsJob : public Job

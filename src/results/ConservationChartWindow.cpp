@@ -5,6 +5,7 @@
 #include "ResultLines.h"
 #include "ResultSaver.h"
 #include "SiteJob.h"
+#include "WindowKeys.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -39,6 +40,7 @@ ConservationChartWindow::ConservationChartWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_chart(ConservationChart::create())
 {
     setWindowTitle(tr("Site Conservation"));
+    WindowKeys::closeOnKeys(this);
 
     m_numberingLine = ResultLines::plainLine(QStringLiteral("numberingLine"), this);
 
@@ -102,8 +104,9 @@ ConservationChartWindow::ConservationChartWindow(QWidget *parent)
 
     connect(m_slider, &QSlider::valueChanged, this,
             [this](int value) { setMinimumPercent(double(value) / sliderSteps); });
-    connect(m_minimumPercent, &QDoubleSpinBox::valueChanged, this,
-            &ConservationChartWindow::setMinimumPercent);
+    // A value typed is left as typed: setting it back into the box would write its
+    // text anew under the cursor, and "2." would become "2.0" before the next digit.
+    connect(m_minimumPercent, &QDoubleSpinBox::valueChanged, this, &ConservationChartWindow::followBox);
     connect(m_siteScroll, &QScrollBar::valueChanged, this, &ConservationChartWindow::fitSites);
     connect(m_exportPng, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("png")); });
     connect(m_exportSvg, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("svg")); });
@@ -146,10 +149,16 @@ double ConservationChartWindow::minimumPercent() const
 void ConservationChartWindow::setMinimumPercent(double percent)
 {
     {
-        // Each control follows the other without calling back.
         const QSignalBlocker blockSpin(m_minimumPercent);
-        const QSignalBlocker blockSlider(m_slider);
         m_minimumPercent->setValue(percent);
+    }
+    followBox();
+}
+
+void ConservationChartWindow::followBox()
+{
+    {
+        const QSignalBlocker blockSlider(m_slider);
         m_slider->setValue(int(std::lround(m_minimumPercent->value() * sliderSteps)));
     }
     updateBars(false);

@@ -60,6 +60,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The slider and the bars follow the box's value. A value typed stays as typed:
+    // set back into the box, its text would be written anew under the cursor, and
+    // "2." would turn into "2.0" before the next digit came.
+    void followBox();
     // Rebuilds the bars for the threshold, when the sites shown change.
     void updateBars(bool force);
     void updateLines();

@@ -194,11 +194,17 @@ void EnzymeFilterModel::setMinimumPercent(double percent)
 
 std::vector<int> EnzymeFilterModel::shownRows() const
 {
+    std::vector<int> rows = rowsAsShown();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<int> EnzymeFilterModel::rowsAsShown() const
+{
     std::vector<int> rows;
     rows.reserve(size_t(rowCount()));
     for (int r = 0; r < rowCount(); ++r)
         rows.push_back(mapToSource(index(r, 0)).row());
-    std::sort(rows.begin(), rows.end());
     return rows;
 }
 

@@ -80,6 +80,8 @@ public:
 
     // The source rows shown, in site order.
     std::vector<int> shownRows() const;
+    // The same in the order shown.
+    std::vector<int> rowsAsShown() const;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

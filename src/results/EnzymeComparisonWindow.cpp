@@ -8,6 +8,7 @@
 #include "ResultSaver.h"
 #include "SiteTableModel.h"
 #include "TableLook.h"
+#include "WindowKeys.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -43,6 +44,7 @@ EnzymeComparisonWindow::EnzymeComparisonWindow(QWidget *parent)
       m_filter(new EnzymeFilterModel(this))
 {
     setWindowTitle(tr("Enzyme Comparison"));
+    WindowKeys::closeOnKeys(this);
     m_filter->setSourceModel(m_model);
 
     m_numberingLine = ResultLines::plainLine(QStringLiteral("numberingLine"), this);
@@ -73,7 +75,9 @@ EnzymeComparisonWindow::EnzymeComparisonWindow(QWidget *parent)
     m_shownCount->setObjectName(QStringLiteral("shownCount"));
     m_export = new QPushButton(tr("Export &TSV…"), this);
     m_export->setObjectName(QStringLiteral("exportButton"));
-    m_export->setToolTip(tr("Writes every site's percent for each enzyme as tab-separated values"));
+    m_export->setToolTip(tr(
+        "Writes the sites shown, as filtered and sorted, with the percent for each enzyme, as tab-separated "
+        "values"));
 
     auto *controls = new QHBoxLayout;
     controls->addWidget(minimumLabel);
@@ -235,9 +239,12 @@ void EnzymeComparisonWindow::exportTable()
     const std::shared_ptr<const EnzymeComparison> comparison = m_model->comparison();
     if (!comparison)
         return;
-    const QString saved = ResultSaver::save(
-        this, tr("Export Enzyme Comparison"), tr("Tab-separated values (*.tsv);;All files (*)"),
-        tr("Enzyme Comparison"), [&](QIODevice &out, const QString &) { return comparison->write(out); });
+    // The rows as the table shows them now, filtered and sorted.
+    const std::vector<int> rows = m_filter->rowsAsShown();
+    const QString saved =
+        ResultSaver::save(this, tr("Export Enzyme Comparison"),
+                          tr("Tab-separated values (*.tsv);;All files (*)"), tr("Enzyme Comparison"),
+                          [&](QIODevice &out, const QString &) { return comparison->write(out, &rows); });
     if (!saved.isEmpty())
-        ResultLines::tellExported(m_exportedLine, counted(comparison->rowCount(), "site", "sites"), saved);
+        ResultLines::tellExported(m_exportedLine, counted(qsizetype(rows.size()), "site", "sites"), saved);
 }

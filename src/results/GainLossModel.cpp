@@ -1,7 +1,5 @@
 #include "GainLossModel.h"
 
-#include <numeric>
-
 namespace {
 
 QString nameOf(const HitSet &hits, int strain)
@@ -12,12 +10,7 @@ QString nameOf(const HitSet &hits, int strain)
 
 } // namespace
 
-GainLossModel::GainLossModel(QObject *parent) : QAbstractTableModel(parent) {}
-
-GainLossModel::~GainLossModel()
-{
-    stopArranging();
-}
+GainLossModel::GainLossModel(QObject *parent) : ArrangedRowsModel(parent) {}
 
 void GainLossModel::setTable(std::shared_ptr<const GainLossTable> table)
 {
@@ -25,14 +18,14 @@ void GainLossModel::setTable(std::shared_ptr<const GainLossTable> table)
     beginResetModel();
     m_table = std::move(table);
     m_sorted.reset();
-    m_shown.clear();
     m_shownAs.reset();
     // File order is at hand, and sorted rows come to it in one step; filtered
     // ones would show items the filter leaves out.
     if (m_table && m_filterText.isEmpty()) {
-        m_shown.resize(size_t(m_table->strainCount()));
-        std::iota(m_shown.begin(), m_shown.end(), 0);
+        resetToTableOrder(m_table->strainCount());
         m_shownAs = Arrangement{GainLossSort(), QString()};
+    } else {
+        resetRows({});
     }
     endResetModel();
     arrange();
@@ -83,21 +76,13 @@ GainLossSort GainLossModel::sortOf(int column, Qt::SortOrder order)
 
 GainLossRowsJob *GainLossModel::arrangingJob() const
 {
-    return m_job;
+    return static_cast<GainLossRowsJob *>(ArrangedRowsModel::arrangingJob());
 }
 
 bool GainLossModel::isSorting() const
 {
-    return m_job && m_job->sort() != (m_shownAs ? m_shownAs->sort : GainLossSort());
-}
-
-void GainLossModel::stopArranging()
-{
-    if (!m_job)
-        return;
-    disconnect(m_job, nullptr, this, nullptr);
-    m_job->requestStop();
-    m_job = nullptr;
+    const GainLossRowsJob *job = arrangingJob();
+    return job && job->sort() != (m_shownAs ? m_shownAs->sort : GainLossSort());
 }
 
 void GainLossModel::arrange()
@@ -110,61 +95,25 @@ void GainLossModel::arrange()
         emit rowsArranged();
         return;
     }
+    const bool sameRows = m_shownAs && m_shownAs->filter == wanted.filter;
     if (wanted.sort.key == GainLossSort::FileOrder && wanted.filter.isEmpty()) {
-        std::vector<int> shown(size_t(m_table->strainCount()));
-        std::iota(shown.begin(), shown.end(), 0);
-        showRows(std::move(shown), wanted);
+        m_shownAs = wanted;
+        showTableOrder(m_table->strainCount(), sameRows);
         return;
     }
-    // No parent: a job outlives a model deleted while it runs, and ends on its own
-    // (deleting a running job would wait on the GUI thread).
-    auto *job = new GainLossRowsJob(m_table, wanted.sort, wanted.filter,
-                                    m_sorted && m_sortedBy == wanted.sort ? m_sorted : nullptr);
-    m_job = job;
-    connect(job, &Job::succeeded, this, [this, job] {
-        m_job = nullptr;
-        GainLossRows &rows = job->rows();
-        if (rows.sorted) {
-            m_sorted = std::move(rows.sorted);
-            m_sortedBy = job->sort();
-        }
-        showRows(std::move(rows.shown), Arrangement{job->sort(), job->filter()});
-    });
-    // It never fails, and stops only when stopArranging() disconnected it.
-    job->start();
-    emit rowsArranging();
-}
-
-void GainLossModel::showRows(std::vector<int> shown, const Arrangement &arrangement)
-{
-    // Same rows in another order: the columns' layout stays.
-    const bool sameRows = m_shownAs && m_shownAs->filter == arrangement.filter;
-    const auto hint =
-        sameRows ? QAbstractItemModel::VerticalSortHint : QAbstractItemModel::NoLayoutChangeHint;
-    emit layoutAboutToBeChanged({}, hint);
-    // Selection, current item and the like follow their strain, or go with it.
-    const QModelIndexList before = persistentIndexList();
-    if (!before.isEmpty()) {
-        std::vector<int> rowOf(size_t(m_table->strainCount()), -1);
-        for (size_t row = 0; row < shown.size(); ++row)
-            rowOf[size_t(shown[row])] = int(row);
-        QModelIndexList after;
-        after.reserve(before.size());
-        for (const QModelIndex &index : before) {
-            const int row = rowOf[size_t(m_shown[size_t(index.row())])];
-            after << (row < 0 ? QModelIndex() : createIndex(row, index.column()));
-        }
-        changePersistentIndexList(before, after);
-    }
-    m_shown = std::move(shown);
-    m_shownAs = arrangement;
-    emit layoutChanged({}, hint);
-    emit rowsArranged();
-}
-
-int GainLossModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_shown.size());
+    const std::shared_ptr<const std::vector<int>> sorted =
+        m_sorted && m_sortedBy == wanted.sort ? m_sorted : nullptr;
+    startArranging<GainLossRowsJob>(new GainLossRowsJob(m_table, wanted.sort, wanted.filter, sorted),
+                                    [this](GainLossRowsJob *job) {
+                                        GainLossRows &rows = job->rows();
+                                        if (rows.sorted) {
+                                            m_sorted = std::move(rows.sorted);
+                                            m_sortedBy = job->sort();
+                                        }
+                                        const bool sameRows = m_shownAs && m_shownAs->filter == job->filter();
+                                        m_shownAs = Arrangement{job->sort(), job->filter()};
+                                        showRows(std::move(rows.shown), sameRows, m_table->strainCount());
+                                    });
 }
 
 int GainLossModel::columnCount(const QModelIndex &parent) const
@@ -210,7 +159,7 @@ QVariant GainLossModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
-    const int strain = m_shown[size_t(index.row())];
+    const int strain = sourceRow(index.row());
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:

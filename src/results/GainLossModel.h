@@ -1,10 +1,9 @@
 #pragma once
 
+#include "ArrangedRowsModel.h"
 #include "GainLossRowsJob.h"
 #include "GainLossTable.h"
 
-#include <QAbstractTableModel>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -13,11 +12,9 @@
 
 // A row per strain of a gain and loss table: its name, how many sites it gained,
 // lost and does not cover against the reference, and those sites' labels. The rows
-// are sorted and filtered off the GUI thread (a million strains would stall the
-// window) and then moved in one step, the selection following its strain; until
-// then the rows shown before stay. Until a table is set it has the columns and no
-// rows.
-class GainLossModel : public QAbstractTableModel
+// are sorted and filtered off the GUI thread. Until a table is set it has the
+// columns and no rows.
+class GainLossModel : public ArrangedRowsModel
 {
     Q_OBJECT
 
@@ -36,8 +33,6 @@ public:
     };
 
     explicit GainLossModel(QObject *parent = nullptr);
-    // A sort still running stops at its next check and deletes itself.
-    ~GainLossModel() override;
 
     // Shows a table's strains, stopping the sort or filter of the one before: at
     // once in file order when neither is asked for, else in file order until
@@ -46,7 +41,7 @@ public:
     std::shared_ptr<const GainLossTable> table() const { return m_table; }
 
     // The strain a row shows, as its index in the file.
-    int strain(int row) const { return m_shown[size_t(row)]; }
+    int strain(int row) const { return sourceRow(row); }
 
     // Orders the rows by a column, -1 for file order: counts as numbers, site
     // lists site by site in the numbering's order, names by their text ignoring
@@ -60,13 +55,10 @@ public:
     void setFilterText(const QString &text);
     QString filterText() const { return m_filterText; }
 
-    // Whether the rows shown are being brought to the last sort and filter asked for.
-    bool isArranging() const { return !m_job.isNull(); }
-    // Whether that changes their order (else only which rows are shown).
+    // Whether arranging changes their order (else only which rows are shown).
     bool isSorting() const;
     GainLossRowsJob *arrangingJob() const;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -78,12 +70,6 @@ public:
     // How a column sorts its rows.
     static GainLossSort sortOf(int column, Qt::SortOrder order);
 
-signals:
-    // A sort or filter started on a worker thread.
-    void rowsArranging();
-    // The rows shown follow the last table, sort and filter asked for.
-    void rowsArranged();
-
 private:
     struct Arrangement
     {
@@ -92,8 +78,6 @@ private:
     };
 
     void arrange();
-    void stopArranging();
-    void showRows(std::vector<int> shown, const Arrangement &arrangement);
     QString rowTooltip(int strain) const;
 
     std::shared_ptr<const GainLossTable> m_table;
@@ -101,10 +85,8 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_filterText;
 
-    std::vector<int> m_shown;             // the strain of each row
     std::optional<Arrangement> m_shownAs; // none: the table's rows are not arranged yet
     // Every strain in m_sortedBy's order, kept so that a filter needs no sort.
     std::shared_ptr<const std::vector<int>> m_sorted;
     GainLossSort m_sortedBy;
-    QPointer<GainLossRowsJob> m_job;
 };

@@ -6,6 +6,7 @@
 #include "ResultLines.h"
 #include "TableLook.h"
 #include "ResultSaver.h"
+#include "WindowKeys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,6 +32,7 @@ GainLossWindow::GainLossWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_model(new GainLossModel(this))
 {
     setWindowTitle(tr("Gain and Loss of Sites"));
+    WindowKeys::closeOnKeys(this);
 
     m_referenceLine = ResultLines::plainLine(QStringLiteral("referenceLine"), this);
     m_referenceLine->setWordWrap(true);
@@ -45,8 +47,8 @@ GainLossWindow::GainLossWindow(QWidget *parent)
     m_shownCount->setObjectName(QStringLiteral("shownCount"));
     m_export = new QPushButton(tr("Export &TSV…"), this);
     m_export->setObjectName(QStringLiteral("exportButton"));
-    m_export->setToolTip(
-        tr("Writes every item's gained, lost and not covered sites as tab-separated values"));
+    m_export->setToolTip(tr("Writes the items shown, as filtered and sorted, with their gained, lost and "
+                            "not covered sites, as tab-separated values"));
 
     auto *controls = new QHBoxLayout;
     controls->addWidget(filterLabel);
@@ -158,7 +160,7 @@ void GainLossWindow::updateLines()
     QString shown;
     if (table) {
         shown = QStringLiteral("%1 of %2")
-                    .arg(m_model->rowCount())
+                    .arg(m_model->shownCount())
                     .arg(counted(table->strainCount(), "item", "items"));
         if (m_model->isArranging())
             shown += m_model->isSorting() ? tr(" — sorting…") : tr(" — filtering…");
@@ -172,9 +174,12 @@ void GainLossWindow::exportTable()
     const std::shared_ptr<const GainLossTable> table = m_model->table();
     if (!table)
         return;
-    const QString saved = ResultSaver::save(
-        this, tr("Export Gain and Loss"), tr("Tab-separated values (*.tsv);;All files (*)"),
-        tr("Gain and Loss of Sites"), [&](QIODevice &out, const QString &) { return table->write(out); });
+    // The rows as the table shows them now, filtered and sorted.
+    const std::vector<int> strains = m_model->shownRows();
+    const QString saved =
+        ResultSaver::save(this, tr("Export Gain and Loss"), tr("Tab-separated values (*.tsv);;All files (*)"),
+                          tr("Gain and Loss of Sites"),
+                          [&](QIODevice &out, const QString &) { return table->write(out, &strains); });
     if (!saved.isEmpty())
-        ResultLines::tellExported(m_exportedLine, counted(table->strainCount(), "item", "items"), saved);
+        ResultLines::tellExported(m_exportedLine, counted(qsizetype(strains.size()), "item", "items"), saved);
 }

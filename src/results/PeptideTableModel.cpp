@@ -4,24 +4,195 @@
 #include "PeptideMass.h"
 #include "SiteTableModel.h"
 
+#include <QIODevice>
+
+#include <cmath>
+
 namespace {
 
 constexpr int charges[] = {2, 3, 4};
 
+QByteArray mzNumber(const PeptideTable &table, int row, double added, int charge)
+{
+    const double mass = table.row(row).mass;
+    return massNumber(std::isnan(mass) ? mass : PeptideMass::mz(mass + added, charge));
+}
+
+// Appends a row's lines as the table's text has them: its own line, or its
+// glycopeptides' lines.
+void appendRow(QByteArray &out, const PeptideTable &table, const QByteArray &enzyme, int r,
+               bool glycopeptides)
+{
+    const PeptideTable::Row &row = table.row(r);
+    QByteArray label;
+    table.hits().numbering().appendLabel(label, table.sites().row(row.siteRow).site);
+    const QByteArray letters = table.peptide(r).toByteArray();
+    if (glycopeptides) {
+        for (const PeptideMass::GlycanForm &form : PeptideMass::glycanForms()) {
+            for (int charge : charges) {
+                out += label + '\t' + letters + '\t' + form.name.toUtf8() + '\t' +
+                       QByteArray::number(charge) + '\t' + mzNumber(table, r, form.added, charge) + '\n';
+            }
+        }
+        return;
+    }
+    out += label + '\t' + enzyme + '\t' + QByteArray::number(row.missed) + '\t' + letters + '\t' +
+           QByteArray::number(row.length) + '\t' + QByteArray::number(row.sequons) + '\t' +
+           QByteArray::number(row.strains) + '\t' + percentNumber(table.percentCovered(r)).toLatin1() + '\t' +
+           massNumber(row.mass);
+    for (int charge : charges)
+        out += '\t' + mzNumber(table, r, 0, charge);
+    out += table.detectable(r) ? "\tyes\n" : "\tno\n";
+}
+
 } // namespace
 
-PeptideTableModel::PeptideTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+PeptideTableModel::PeptideTableModel(QObject *parent) : ArrangedRowsModel(parent) {}
 
 void PeptideTableModel::setTable(std::shared_ptr<const PeptideTable> table)
 {
+    stopArranging();
     beginResetModel();
     m_table = std::move(table);
+    m_sorted.reset();
+    m_shownAs.reset();
+    // The table's order is at hand, and sorted rows come to it in one step;
+    // filtered ones would show rows the filter leaves out.
+    if (m_table && m_filter.isEmpty()) {
+        resetToTableOrder(m_table->rowCount());
+        m_shownAs = Arrangement{PeptideSort(), PeptideFilter()};
+    } else {
+        resetRows({});
+    }
     endResetModel();
+    arrange();
 }
 
-int PeptideTableModel::rowCount(const QModelIndex &parent) const
+void PeptideTableModel::sort(int column, Qt::SortOrder order)
 {
-    return parent.isValid() || !m_table ? 0 : m_table->rowCount();
+    m_sortColumn = column;
+    m_sortOrder = order;
+    arrange();
+}
+
+void PeptideTableModel::setFilterText(const QString &text)
+{
+    if (text == m_filter.text)
+        return;
+    m_filter.text = text;
+    arrange();
+}
+
+void PeptideTableModel::setDetectableOnly(bool only)
+{
+    if (only == m_filter.detectableOnly)
+        return;
+    m_filter.detectableOnly = only;
+    arrange();
+}
+
+PeptideSort PeptideTableModel::sortOf(int column, Qt::SortOrder order)
+{
+    PeptideSort sort;
+    sort.descending = order == Qt::DescendingOrder;
+    switch (column) {
+    case Site:
+        // The table's order: by site, then missed cleavages and peptide.
+        break;
+    case Missed:
+        sort.key = PeptideSort::Missed;
+        break;
+    case Peptide:
+        sort.key = PeptideSort::Peptide;
+        break;
+    case Length:
+        sort.key = PeptideSort::Length;
+        break;
+    case Sequons:
+        sort.key = PeptideSort::Sequons;
+        break;
+    case Strains:
+        sort.key = PeptideSort::Strains;
+        break;
+    case Mass:
+    case Mz2:
+    case Mz3:
+    case Mz4:
+        // An m/z grows with the mass.
+        sort.key = PeptideSort::Mass;
+        break;
+    case Detectable:
+        sort.key = PeptideSort::Detectable;
+        break;
+    default:
+        // No column: the table's order.
+        sort = PeptideSort();
+        break;
+    }
+    return sort;
+}
+
+PeptideRowsJob *PeptideTableModel::arrangingJob() const
+{
+    return static_cast<PeptideRowsJob *>(ArrangedRowsModel::arrangingJob());
+}
+
+bool PeptideTableModel::isSorting() const
+{
+    const PeptideRowsJob *job = arrangingJob();
+    return job && job->sort() != (m_shownAs ? m_shownAs->sort : PeptideSort());
+}
+
+void PeptideTableModel::arrange()
+{
+    stopArranging();
+    if (!m_table)
+        return;
+    const Arrangement wanted{sortOf(m_sortColumn, m_sortOrder), m_filter};
+    if (m_shownAs && m_shownAs->sort == wanted.sort && m_shownAs->filter == wanted.filter) {
+        emit rowsArranged();
+        return;
+    }
+    const bool sameRows = m_shownAs && m_shownAs->filter == wanted.filter;
+    if (wanted.sort == PeptideSort() && wanted.filter.isEmpty()) {
+        m_shownAs = wanted;
+        showTableOrder(m_table->rowCount(), sameRows);
+        return;
+    }
+    const std::shared_ptr<const std::vector<int>> sorted =
+        m_sorted && m_sortedBy == wanted.sort ? m_sorted : nullptr;
+    startArranging<PeptideRowsJob>(new PeptideRowsJob(m_table, wanted.sort, wanted.filter, sorted),
+                                   [this](PeptideRowsJob *job) {
+                                       PeptideRows &rows = job->rows();
+                                       m_sorted = std::move(rows.sorted);
+                                       m_sortedBy = job->sort();
+                                       const bool sameRows = m_shownAs && m_shownAs->filter == job->filter();
+                                       m_shownAs = Arrangement{job->sort(), job->filter()};
+                                       showRows(std::move(rows.shown), sameRows, m_table->rowCount());
+                                   });
+}
+
+bool PeptideTableModel::writeShown(QIODevice &out, bool glycopeptides) const
+{
+    if (!m_table)
+        return false;
+    const PeptideTable &table = *m_table;
+    // Every row in the table's order: the table's own writer.
+    if (inTableOrder())
+        return glycopeptides ? table.writeGlycopeptides(out) : table.write(out);
+    QByteArray text(glycopeptides ? PeptideTable::glycopeptideHeader : PeptideTable::header);
+    const QByteArray enzyme = table.enzymeName().toUtf8();
+    for (int row = 0; row < shownCount(); ++row) {
+        appendRow(text, table, enzyme, sourceRow(row), glycopeptides);
+        // Handed over a part at a time: a million glycopeptide rows make a
+        // gigabyte.
+        if (text.size() >= (1 << 20)) {
+            if (out.write(text) != text.size())
+                return false;
+            text.truncate(0);
+        }
+    }
+    return out.write(text) == text.size();
 }
 
 int PeptideTableModel::columnCount(const QModelIndex &parent) const
@@ -61,7 +232,7 @@ QVariant PeptideTableModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
     const PeptideTable &table = *m_table;
-    const int row = index.row();
+    const int row = sourceRow(index.row());
     const PeptideTable::Row &r = table.row(row);
     const int column = index.column();
     switch (role) {
@@ -91,34 +262,6 @@ QVariant PeptideTableModel::data(const QModelIndex &index, int role) const
                 massNumber(table.hasMass(row) ? table.mz(row, column - Mz2 + 2) : r.mass));
         case Detectable:
             return table.detectable(row) ? tr("yes") : tr("no");
-        }
-        break;
-    case SortRole:
-        switch (column) {
-        case Site:
-            // Rows come in site order: a row's place is its site's place.
-            return row;
-        case Missed:
-            return r.missed;
-        case Peptide: {
-            // The letters in place: bytes compare fast, and the table outlives the sort.
-            const QByteArrayView letters = table.peptide(row);
-            return QByteArray::fromRawData(letters.data(), letters.size());
-        }
-        case Length:
-            return table.length(row);
-        case Sequons:
-            return r.sequons;
-        case Strains:
-            return r.strains;
-        case Mass:
-            return table.hasMass(row) ? r.mass : -1.0;
-        case Mz2:
-        case Mz3:
-        case Mz4:
-            return table.hasMass(row) ? table.mz(row, column - Mz2 + 2) : -1.0;
-        case Detectable:
-            return table.detectable(row);
         }
         break;
     case Qt::ToolTipRole:
@@ -162,37 +305,4 @@ QVariant PeptideTableModel::headerData(int section, Qt::Orientation orientation,
     if (role == Qt::InitialSortOrderRole)
         return int(section == Strains ? Qt::DescendingOrder : Qt::AscendingOrder);
     return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-PeptideFilterModel::PeptideFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
-{
-    setSortRole(PeptideTableModel::SortRole);
-}
-
-void PeptideFilterModel::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    m_upperText = text.toUtf8().toUpper();
-    invalidateFilter();
-}
-
-void PeptideFilterModel::setDetectableOnly(bool only)
-{
-    if (only == m_detectableOnly)
-        return;
-    m_detectableOnly = only;
-    invalidateFilter();
-}
-
-bool PeptideFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
-{
-    const PeptideTable *table = static_cast<const PeptideTableModel *>(sourceModel())->table().get();
-    if (!table)
-        return false;
-    if (m_detectableOnly && !table->detectable(sourceRow))
-        return false;
-    return m_text.isEmpty() || table->peptide(sourceRow).toByteArray().toUpper().contains(m_upperText) ||
-           table->label(sourceRow).contains(m_text, Qt::CaseInsensitive);
 }

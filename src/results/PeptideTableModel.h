@@ -1,18 +1,23 @@
 #pragma once
 
+#include "ArrangedRowsModel.h"
+#include "PeptideRowsJob.h"
 #include "PeptideTable.h"
 
-#include <QAbstractTableModel>
-#include <QByteArray>
-#include <QSortFilterProxyModel>
+#include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
+
+class QIODevice;
 
 // The rows of a peptide table for the Peptides window: strains as "count/N (xx.x%)"
 // of the N strains covering the site, masses and m/z with four decimals ("NA"
-// without a mass), the glycan forms' m/z as each row's tooltip. Until a table is
-// set it has the columns and no rows.
-class PeptideTableModel : public QAbstractTableModel
+// without a mass), the glycan forms' m/z as each row's tooltip. The rows are sorted
+// and filtered off the GUI thread. Until a table is set it has the columns and no
+// rows.
+class PeptideTableModel : public ArrangedRowsModel
 {
     Q_OBJECT
 
@@ -31,50 +36,62 @@ public:
         Detectable,
         ColumnCount
     };
-    // The typed value that a column sorts by: the site (in site order, not by its
-    // label), a count, a mass (-1 without one) or the peptide's letters.
-    static constexpr int SortRole = Qt::UserRole;
 
     explicit PeptideTableModel(QObject *parent = nullptr);
 
-    // Null empties the model.
+    // Shows a table's rows, stopping the sort or filter of the one before: at once
+    // in the table's order when nothing is filtered, sorted when that is done; with
+    // no rows until filtered otherwise. Null empties the model.
     void setTable(std::shared_ptr<const PeptideTable> table);
     std::shared_ptr<const PeptideTable> table() const { return m_table; }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // Orders the rows by a column: the site column in the table's order (site,
+    // missed cleavages, peptide), counts and masses as numbers (rows without a mass
+    // first), peptides by their letters; ties in the table's order. A newer sort or
+    // filter stops this one.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Shows only the rows whose site label or peptide holds the text, ignoring
+    // case, and when asked only the detectable ones. Arranged as a sort is.
+    void setFilterText(const QString &text);
+    QString filterText() const { return m_filter.text; }
+    void setDetectableOnly(bool only);
+    bool detectableOnly() const { return m_filter.detectableOnly; }
+
+    // Whether arranging changes the rows' order (else only which rows are shown).
+    bool isSorting() const;
+    PeptideRowsJob *arrangingJob() const;
+
+    // The rows shown, in their order, as the table writes its text or its
+    // glycopeptides; false when the device failed.
+    bool writeShown(QIODevice &out, bool glycopeptides) const;
+
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // How a column sorts the rows.
+    static PeptideSort sortOf(int column, Qt::SortOrder order);
     // The enzyme and missed cleavages of a request, as the views name them:
     // "trypsin, up to 1 missed cleavage"; empty without an enzyme.
     static QString requestText(const PeptideRequest &request);
 
 private:
+    struct Arrangement
+    {
+        PeptideSort sort;
+        PeptideFilter filter;
+    };
+
+    void arrange();
     QString glycanTooltip(int row) const;
 
     std::shared_ptr<const PeptideTable> m_table;
-};
+    int m_sortColumn = Site;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    PeptideFilter m_filter;
 
-// Shows the peptide rows whose site label or peptide holds a text (ignoring case),
-// and, when asked, only the detectable ones. The source is a PeptideTableModel.
-class PeptideFilterModel : public QSortFilterProxyModel
-{
-    Q_OBJECT
-
-public:
-    explicit PeptideFilterModel(QObject *parent = nullptr);
-
-    void setText(const QString &text);
-    QString text() const { return m_text; }
-    void setDetectableOnly(bool only);
-    bool detectableOnly() const { return m_detectableOnly; }
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-
-private:
-    QString m_text;
-    QByteArray m_upperText; // the text as UTF-8, ASCII letters in upper case
-    bool m_detectableOnly = false;
+    std::optional<Arrangement> m_shownAs; // none: the table's rows are not arranged yet
+    // Every row in m_sortedBy's order, kept so that a filter needs no sort.
+    std::shared_ptr<const std::vector<int>> m_sorted;
+    PeptideSort m_sortedBy;
 };

@@ -6,6 +6,7 @@
 #include "ResultLines.h"
 #include "ResultSaver.h"
 #include "TableLook.h"
+#include "WindowKeys.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -14,19 +15,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using ResultLines::counted;
 
+namespace {
+
+// The longest peptide the column shows whole at first, in residues, when the view
+// has the room; a longer one is cut, and its tooltip names it whole. Without the
+// room the column gives way, down to the shortest width, so that every column is
+// in sight.
+constexpr int widestPeptide = 60;
+constexpr int narrowestPeptide = 25;
+
+} // namespace
+
 PeptidesWindow::PeptidesWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_model(new PeptideTableModel(this)),
-      m_filter(new PeptideFilterModel(this))
+    : QWidget(parent, Qt::Window), m_model(new PeptideTableModel(this))
 {
     setWindowTitle(tr("Peptides"));
-    m_filter->setSourceModel(m_model);
+    WindowKeys::closeOnKeys(this);
 
     m_digestLine = ResultLines::plainLine(QStringLiteral("digestLine"), this);
     m_digestLine->setWordWrap(true);
@@ -51,11 +65,12 @@ PeptidesWindow::PeptidesWindow(QWidget *parent)
     m_shownCount->setObjectName(QStringLiteral("shownCount"));
     m_export = new QPushButton(tr("Export &TSV…"), this);
     m_export->setObjectName(QStringLiteral("exportButton"));
-    m_export->setToolTip(tr("Writes every peptide row, with its masses, as tab-separated values"));
+    m_export->setToolTip(tr("Writes the peptides shown, as filtered and sorted, with their masses, as "
+                            "tab-separated values"));
     m_exportGlycopeptides = new QPushButton(tr("Export &glycopeptides…"), this);
     m_exportGlycopeptides->setObjectName(QStringLiteral("exportGlycopeptidesButton"));
     m_exportGlycopeptides->setToolTip(
-        tr("Writes the m/z of every peptide with each glycan form on its N, at 2+, 3+ and 4+"));
+        tr("Writes the m/z of each peptide shown with each glycan form on its N, at 2+, 3+ and 4+"));
 
     auto *controls = new QHBoxLayout;
     controls->addWidget(filterLabel);
@@ -70,12 +85,12 @@ PeptidesWindow::PeptidesWindow(QWidget *parent)
 
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("peptideTable"));
-    m_table->setModel(m_filter);
+    m_table->setModel(m_model);
+    // The model sorts off the GUI thread; the header shows the sort asked for at once.
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(PeptideTableModel::Site, Qt::AscendingOrder);
     TableLook::setUpRowTable(m_table);
     m_table->setAlternatingRowColors(true);
-    m_table->horizontalHeader()->setStretchLastSection(true);
 
     m_exportedLine = ResultLines::exportedLine(this);
 
@@ -86,12 +101,12 @@ PeptidesWindow::PeptidesWindow(QWidget *parent)
     layout->addWidget(m_exportedLine);
     resize(1150, 640);
 
-    connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &PeptideFilterModel::setText);
-    connect(m_detectableOnly, &QCheckBox::toggled, m_filter, &PeptideFilterModel::setDetectableOnly);
+    connect(m_filterEdit, &QLineEdit::textChanged, m_model, &PeptideTableModel::setFilterText);
+    connect(m_detectableOnly, &QCheckBox::toggled, m_model, &PeptideTableModel::setDetectableOnly);
     connect(m_carbamidomethyl, &QCheckBox::toggled, this, &PeptidesWindow::count);
-    connect(m_filter, &QAbstractItemModel::rowsInserted, this, &PeptidesWindow::updateLines);
-    connect(m_filter, &QAbstractItemModel::rowsRemoved, this, &PeptidesWindow::updateLines);
-    connect(m_filter, &QAbstractItemModel::modelReset, this, &PeptidesWindow::updateLines);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &PeptidesWindow::updateLines);
+    connect(m_model, &PeptideTableModel::rowsArranging, this, &PeptidesWindow::updateLines);
+    connect(m_model, &PeptideTableModel::rowsArranged, this, &PeptidesWindow::updateLines);
     connect(m_export, &QPushButton::clicked, this, [this] { exportRows(false); });
     connect(m_exportGlycopeptides, &QPushButton::clicked, this, [this] { exportRows(true); });
 
@@ -128,15 +143,8 @@ void PeptidesWindow::count()
         const auto showTable = [this](PeptideJob *finished) {
             const bool first = !m_model->table();
             m_model->setTable(finished->table());
-            if (first) {
-                TableLook::fitColumns(m_table);
-                // Room for the longest detectable peptide; a longer one is cut, and
-                // its tooltip names it whole.
-                const int longest =
-                    m_table->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('A'))) + 12;
-                m_table->setColumnWidth(PeptideTableModel::Peptide,
-                                        std::min(m_table->columnWidth(PeptideTableModel::Peptide), longest));
-            }
+            if (first)
+                fitColumns();
             updateLines();
         };
         m_counting.start(job, showTable, [this] { updateLines(); });
@@ -163,10 +171,15 @@ void PeptidesWindow::updateLines()
             line += QStringLiteral(" — ") + counted(table->sites().strainTotal(), "strain", "strains");
     }
     m_digestLine->setText(line);
-    m_shownCount->setText(table ? QStringLiteral("%1 of %2")
-                                      .arg(m_filter->rowCount())
-                                      .arg(counted(table->rowCount(), "peptide", "peptides"))
-                                : QString());
+    QString shown;
+    if (table) {
+        shown = QStringLiteral("%1 of %2")
+                    .arg(m_model->shownCount())
+                    .arg(counted(table->rowCount(), "peptide", "peptides"));
+        if (m_model->isArranging())
+            shown += m_model->isSorting() ? tr(" — sorting…") : tr(" — filtering…");
+    }
+    m_shownCount->setText(shown);
     m_export->setEnabled(table != nullptr);
     m_exportGlycopeptides->setEnabled(table != nullptr);
 }
@@ -176,15 +189,76 @@ void PeptidesWindow::exportRows(bool glycopeptides)
     const std::shared_ptr<const PeptideTable> table = m_model->table();
     if (!table)
         return;
-    const QString saved =
-        ResultSaver::save(this, glycopeptides ? tr("Export Glycopeptides") : tr("Export Peptides"),
-                          tr("Tab-separated values (*.tsv);;All files (*)"), tr("Peptides"),
-                          [&](QIODevice &out, const QString &) {
-                              return glycopeptides ? table->writeGlycopeptides(out) : table->write(out);
-                          });
+    const QString saved = ResultSaver::save(
+        this, glycopeptides ? tr("Export Glycopeptides") : tr("Export Peptides"),
+        tr("Tab-separated values (*.tsv);;All files (*)"), tr("Peptides"),
+        [&](QIODevice &out, const QString &) { return m_model->writeShown(out, glycopeptides); });
     if (saved.isEmpty())
         return;
-    const QString peptides = counted(table->rowCount(), "peptide", "peptides");
+    const QString peptides = counted(m_model->shownCount(), "peptide", "peptides");
     ResultLines::tellExported(m_exportedLine,
                               glycopeptides ? tr("the glycopeptides of %1").arg(peptides) : peptides, saved);
+}
+
+void PeptidesWindow::fitColumns()
+{
+    const PeptideTable *table = m_model->table().get();
+    if (!table || table->rowCount() == 0)
+        return;
+    // The rows in sight and the headers first.
+    TableLook::fitColumns(m_table);
+
+    // Then the widest text each column can take, which sorting may bring up: the
+    // largest numbers, the longest peptide and site label.
+    int longest = 0;
+    int mostStrains = 0;
+    int mostCovered = 0;
+    double heaviest = 0;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const PeptideTable::Row &row = table->row(r);
+        if (row.length > table->row(longest).length)
+            longest = r;
+        mostStrains = std::max(mostStrains, row.strains);
+        if (!std::isnan(row.mass))
+            heaviest = std::max(heaviest, row.mass);
+    }
+    QString widestLabel;
+    const SiteTable &sites = table->sites();
+    for (int site = 0; site < sites.rowCount(); ++site) {
+        mostCovered = std::max(mostCovered, sites.row(site).covered);
+        const QString label = sites.label(site);
+        if (label.size() > widestLabel.size())
+            widestLabel = label;
+    }
+    QString peptide = QString::fromLatin1(table->peptide(longest));
+    peptide.truncate(widestPeptide);
+    const QString strains = QStringLiteral("%1/%2 (100.0%)").arg(mostStrains).arg(mostCovered);
+    const QString mass = QString::fromLatin1(massNumber(heaviest));
+    const QString widest[PeptideTableModel::ColumnCount] = {
+        widestLabel, QString(), peptide,   QString::number(table->row(longest).length),
+        QString(),   strains,   mass,      mass,
+        mass,        mass,      QString(),
+    };
+    // The room a cell takes around its text, as the view measures the first one.
+    const QModelIndex first = m_model->index(0, PeptideTableModel::Site);
+    const int margin = m_table->sizeHintForIndex(first).width() + (m_table->showGrid() ? 1 : 0) -
+                       m_table->fontMetrics().horizontalAdvance(first.data().toString());
+    for (int column = 0; column < PeptideTableModel::ColumnCount; ++column) {
+        const int width = m_table->fontMetrics().horizontalAdvance(widest[column]) + margin;
+        if (width > m_table->columnWidth(column))
+            m_table->setColumnWidth(column, width);
+    }
+    int others = 0;
+    for (int column = 0; column < PeptideTableModel::ColumnCount; ++column) {
+        if (column != PeptideTableModel::Peptide)
+            others += m_table->columnWidth(column);
+    }
+    // The rows just set may bring the vertical scroll bar only later.
+    const int scrollBar = m_table->verticalScrollBar()->isVisible()
+                              ? 0
+                              : m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_table);
+    const int room = m_table->viewport()->width() - scrollBar - others;
+    const int narrowest = m_table->fontMetrics().horizontalAdvance(peptide.left(narrowestPeptide)) + margin;
+    const int needed = m_table->fontMetrics().horizontalAdvance(peptide) + margin;
+    m_table->setColumnWidth(PeptideTableModel::Peptide, std::min(needed, std::max(room, narrowest)));
 }

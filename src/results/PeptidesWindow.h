@@ -7,7 +7,6 @@
 #include <memory>
 
 class HitSet;
-class PeptideFilterModel;
 class PeptideJob;
 class PeptideTableModel;
 class QCheckBox;
@@ -35,20 +34,22 @@ public:
     // Whether the peptides are being counted (for a new set, or masses anew).
     bool isCounting() const { return m_counting.isRunning(); }
     PeptideJob *countingJob() const;
-    // The rows before filtering and sorting.
+    // The rows as shown, sorted and filtered.
     PeptideTableModel *peptideModel() const { return m_model; }
 
 private:
     // Counts the peptides of m_hits, from the site table shown when it is theirs.
     void count();
     void updateLines();
+    // Gives each column room for the widest text of its table, the peptides up to
+    // a point.
+    void fitColumns();
     void exportRows(bool glycopeptides);
 
     std::shared_ptr<const HitSet> m_hits;
     CountingJob<PeptideJob> m_counting;
 
     PeptideTableModel *m_model;
-    PeptideFilterModel *m_filter;
     QLabel *m_digestLine;
     QLineEdit *m_filterEdit;
     QCheckBox *m_detectableOnly;

@@ -6,6 +6,7 @@
 #include "ResultSaver.h"
 #include "SiteJob.h"
 #include "SiteTableModel.h"
+#include "WindowKeys.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ SitesWindow::SitesWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_model(new SiteTableModel(this)), m_filter(new SiteFilterModel(this))
 {
     setWindowTitle(tr("Sites"));
+    WindowKeys::closeOnKeys(this);
     m_filter->setSourceModel(m_model);
 
     m_numberingLine = ResultLines::plainLine(QStringLiteral("numberingLine"), this);

@@ -7,6 +7,7 @@
 #include "ResultSaver.h"
 #include "SiteTableModel.h"
 #include "YearJob.h"
+#include "WindowKeys.h"
 
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -74,6 +75,7 @@ private:
 YearHeatMapWindow::YearHeatMapWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(tr("Sites over Time"));
+    WindowKeys::closeOnKeys(this);
 
     m_numberingLine = ResultLines::plainLine(QStringLiteral("numberingLine"), this);
 
@@ -81,8 +83,8 @@ YearHeatMapWindow::YearHeatMapWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     m_minimumStrains->setObjectName(QStringLiteral("minimumStrains"));
     m_minimumStrains->setRange(1, 1000000);
     m_minimumStrains->setValue(m_heatMap.minimumStrains());
-    m_minimumStrains->setToolTip(tr("Years with fewer strains are greyed: their shares say little"));
-    auto *strainsLabel = new QLabel(tr("&Grey years with fewer than"), this);
+    m_minimumStrains->setToolTip(tr("Years with fewer strains are hatched: their shares say little"));
+    auto *strainsLabel = new QLabel(tr("&Hatch years with fewer than"), this);
     strainsLabel->setBuddy(m_minimumStrains);
     auto *strainsUnit = new QLabel(tr("strains"), this);
 
@@ -127,7 +129,7 @@ YearHeatMapWindow::YearHeatMapWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     m_exportSvg->setToolTip(tr("Saves the heat map as shown as an SVG drawing"));
     m_exportTsv = new QPushButton(tr("Export &TSV…"), this);
     m_exportTsv->setObjectName(QStringLiteral("exportTsvButton"));
-    m_exportTsv->setToolTip(tr("Writes every site and year, the hidden sites too, as tab-separated values"));
+    m_exportTsv->setToolTip(tr("Writes every year of the sites shown as tab-separated values"));
     // Always in its place: it keeps the buttons to the right.
     m_exportedLine = ResultLines::plainLine(QStringLiteral("exportedLine"), this);
     auto *buttons = new QHBoxLayout;
@@ -263,13 +265,15 @@ void YearHeatMapWindow::exportTable()
     const std::shared_ptr<const YearTable> table = m_heatMap.table();
     if (!table)
         return;
+    // The sites the map shows, as it shows them.
+    const std::vector<int> rows = m_heatMap.rows();
     const QString saved = ResultSaver::save(
         this, tr("Export Sites over Time"), tr("Tab-separated values (*.tsv);;All files (*)"),
-        tr("Sites over Time"), [&](QIODevice &out, const QString &) { return table->write(out); });
+        tr("Sites over Time"), [&](QIODevice &out, const QString &) { return table->write(out, &rows); });
     if (!saved.isEmpty())
         ResultLines::tellExported(m_exportedLine,
                                   tr("%1 by %2")
-                                      .arg(counted(table->rowCount(), "site", "sites"),
+                                      .arg(counted(qsizetype(rows.size()), "site", "sites"),
                                            counted(table->yearCount(), "year column", "year columns")),
                                   saved);
 }

@@ -127,6 +127,8 @@ private slots:
     void thresholdHidesRowsBelow_data();
     void thresholdHidesRowsBelow();
     void thresholdComparesShownPercent();
+    void thresholdTypedKeepsDecimals_data();
+    void thresholdTypedKeepsDecimals();
     void toolTipText_data();
     void toolTipText();
     void hoverShowsToolTip();
@@ -303,6 +305,46 @@ void TestConservationChart::thresholdHidesRowsBelow()
     spin->setValue(minimum);
     QCOMPARE(window->slider()->value(), int(minimum * 10 + 0.5));
     QCOMPARE(barLabels(window->chart()), labels);
+}
+
+void TestConservationChart::thresholdTypedKeepsDecimals_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<QStringList>("labels");
+
+    // The shares are 100, 58.3, 8.3 and 16.7 % as shown.
+    QTest::newRow("a decimal") << "2.5" << 2.5 << QStringList{"5", "13", "19", "25"};
+    QTest::newRow("a decimal that hides a site") << "8.4" << 8.4 << QStringList{"5", "13", "25"};
+    QTest::newRow("two digits, a decimal") << "58.3" << 58.3 << QStringList{"5", "13"};
+    QTest::newRow("a decimal above a share") << "58.4" << 58.4 << QStringList{"5"};
+    QTest::newRow("below one") << "0.5" << 0.5 << QStringList{"5", "13", "19", "25"};
+    QTest::newRow("whole") << "100" << 100.0 << QStringList{"5"};
+}
+
+// Typed key by key as a person types, over the box's text: every digit stays, and
+// the slider and the bars follow.
+void TestConservationChart::thresholdTypedKeepsDecimals()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, percent);
+    QFETCH(QStringList, labels);
+
+    ConservationChartWindow *window = readyWindow(scanFile(fixture(twelveStrains)));
+    QVERIFY(window);
+    auto *spin = part<QDoubleSpinBox>(window, "minimumPercent");
+    QVERIFY(spin);
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, typed, Qt::NoModifier, 60);
+    QCOMPARE(spin->value(), percent);
+    QCOMPARE(spin->text(), typed + QStringLiteral(" %"));
+    QCOMPARE(window->minimumPercent(), percent);
+    QCOMPARE(window->slider()->value(), int(percent * 10 + 0.5));
+    QCOMPARE(barLabels(window->chart()), labels);
+    // Leaving the box writes the value in its own form.
+    QTest::keyClick(spin, Qt::Key_Tab);
+    QCOMPARE(spin->value(), percent);
 }
 
 void TestConservationChart::thresholdComparesShownPercent()

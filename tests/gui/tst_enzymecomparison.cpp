@@ -248,19 +248,28 @@ private slots:
     {
         EnzymeComparisonWindow *window = readyWindow(scanFile(fixture(trypsinOrGluC)));
         QVERIFY(window);
-        // Filtered or not, the whole table.
+        // The sites shown, in the order shown: 30 is under the minimum.
         widget<QDoubleSpinBox>(window, "minimumPercent")->setValue(50);
+        clickHeader(window, enzymeColumn("glu-c"));
+        QCOMPARE(shownSites(window), QStringList({"19", "6"}));
         const QString file = m_dir.filePath(QStringLiteral("enzymes.tsv"));
         ResultSaver::setNextSaveFileName(file);
         widget<QPushButton>(window, "exportButton")->click();
         QCOMPARE(fileBytes(file),
                  QByteArray("site\tcovered\ttrypsin-as-specified\ttrypsin\ttrypsin/p\tlys-c\targ-c\t"
                             "glu-c\tasp-n\tchymotrypsin\ttrypsin+glu-c\n"
-                            "6\t5\t80\t80\t80\t80\t80\t0\t80\t80\t0\n"
                             "19\t5\t0\t0\t0\t0\t80\t100\t80\t80\t0\n"
-                            "30\t2\t0\t0\t0\t0\t0\t0\t0\t0\t0\n"));
+                            "6\t5\t80\t80\t80\t80\t80\t0\t80\t80\t0\n"));
         QCOMPARE(widget<QLabel>(window, "exportedLine")->text(),
-                 QStringLiteral("Exported 3 sites to %1").arg(QDir::toNativeSeparators(file)));
+                 QStringLiteral("Exported 2 sites to %1").arg(QDir::toNativeSeparators(file)));
+
+        // Every site shown in site order: the whole table.
+        widget<QDoubleSpinBox>(window, "minimumPercent")->setValue(0);
+        clickHeader(window, EnzymeComparisonModel::Site);
+        QCOMPARE(shownSites(window), QStringList({"6", "19", "30"}));
+        ResultSaver::setNextSaveFileName(file);
+        widget<QPushButton>(window, "exportButton")->click();
+        QCOMPARE(fileBytes(file), window->comparisonModel()->comparison()->text());
     }
 
     void withoutAComparison()

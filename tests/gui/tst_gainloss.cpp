@@ -504,22 +504,35 @@ void TestGainLoss::exportTable()
 {
     GainLossWindow *window = readyWindow(aligned, OnReference, -1);
     QVERIFY(window);
-    // Sorting and filtering change what is shown, not what is written.
+    // The rows as shown: sorted (most lost first, ties in file order), then filtered.
     clickHeader(window, GainLossModel::Lost);
-    QTest::keyClicks(part<QLineEdit>(window, "itemFilter"), QStringLiteral("sB"));
+    QVERIFY(arranged(window));
     const QString file = path(QStringLiteral("changes.tsv"));
     ModalScript script({chooseFile(file)});
     part<QPushButton>(window, "exportButton")->click();
     QVERIFY(script.done());
     QCOMPARE(script.titles, QStringList{"Export Gain and Loss"});
     QCOMPARE(fileBytes(file), QByteArray("item\tgained\tlost\tnot_covered\tunknown\n"
-                                         ">ref\t\t\t\t\n"
-                                         ">sA\t9a\t9\t\t\n"
                                          ">sB\t10\t9,15\t\t\n"
+                                         ">sA\t9a\t9\t\t\n"
+                                         ">ref\t\t\t\t\n"
                                          ">sShort\t\t\t15\t\n"));
-    QCOMPARE(fileBytes(file), window->gainLossModel()->table()->text());
     QCOMPARE(part<QLabel>(window, "exportedLine")->text(),
              QStringLiteral("Exported 4 items to %1").arg(QDir::toNativeSeparators(file)));
+    QTest::keyClicks(part<QLineEdit>(window, "itemFilter"), QStringLiteral("sB"));
+    QVERIFY(arranged(window));
+    ResultSaver::setNextSaveFileName(file);
+    part<QPushButton>(window, "exportButton")->click();
+    QCOMPARE(fileBytes(file), QByteArray("item\tgained\tlost\tnot_covered\tunknown\n>sB\t10\t9,15\t\t\n"));
+    QCOMPARE(part<QLabel>(window, "exportedLine")->text(),
+             QStringLiteral("Exported 1 item to %1").arg(QDir::toNativeSeparators(file)));
+    // In file order and unfiltered: the whole table.
+    part<QLineEdit>(window, "itemFilter")->clear();
+    window->gainLossModel()->sort(-1);
+    QVERIFY(arranged(window));
+    ResultSaver::setNextSaveFileName(file);
+    part<QPushButton>(window, "exportButton")->click();
+    QCOMPARE(fileBytes(file), window->gainLossModel()->table()->text());
 
     // Without an ending, the name gets ".tsv".
     ResultSaver::setNextSaveFileName(path(QStringLiteral("plain")));
@@ -627,13 +640,13 @@ void TestGainLoss::stableSortInBlocks()
     std::vector<int> strains = expected;
     std::stable_sort(expected.begin(), expected.end(), less);
     NoWorkControl never;
-    QVERIFY(stableSortStrains(strains, less, never, size_t(block)));
+    QVERIFY(stableSortRows(strains, less, never, size_t(block)));
     QVERIFY(strains == expected);
 
     // A stop asked for is noticed before the sort ends.
     if (count > block) {
         StopAfter soon(2);
-        QVERIFY(!stableSortStrains(strains, less, soon, size_t(block)));
+        QVERIFY(!stableSortRows(strains, less, soon, size_t(block)));
     }
 }
 

@@ -24,6 +24,7 @@
 #include "HitSet.h"
 #include "MainWindow.h"
 #include "PeptideJob.h"
+#include "PeptideMass.h"
 #include "PeptideTable.h"
 #include "PeptideTableModel.h"
 #include "PeptidesWindow.h"
@@ -51,6 +52,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,6 +119,28 @@ QStringList massesOf(QWidget *window, const QString &peptide)
         }
     }
     return {QStringLiteral("no row of ") + peptide};
+}
+
+// Waits until the rows follow the last sort and filter asked for, all of them given
+// to the view.
+bool arranged(PeptidesWindow *window)
+{
+    const PeptideTableModel *model = window->peptideModel();
+    return QTest::qWaitFor(
+        [model] { return !model->isArranging() && model->rowCount() == model->shownCount(); });
+}
+
+// The lines of a table's text (or its glycopeptides), by the row they are of, in
+// the table's order; the header first.
+QList<QByteArray> linesByRow(const PeptideTable &table, bool glycopeptides)
+{
+    QList<QByteArray> lines = (glycopeptides ? table.glycopeptideText() : table.text()).split('\n');
+    lines.removeLast();
+    const int perRow = glycopeptides ? int(PeptideMass::glycanForms().size()) * 3 : 1;
+    QList<QByteArray> byRow{lines.takeFirst() + '\n'};
+    for (qsizetype at = 0; at < lines.size(); at += perRow)
+        byRow << lines.mid(at, perRow).join('\n') + '\n';
+    return byRow;
 }
 
 void clickHeader(QWidget *window, int column)
@@ -293,6 +318,7 @@ private slots:
             clickHeader(window, PeptideTableModel::Length);
         for (int i = 0; i < clicks; ++i)
             clickHeader(window, column);
+        QVERIFY(arranged(window));
         QCOMPARE(shownColumn(window, PeptideTableModel::Peptide), peptides);
     }
 
@@ -323,42 +349,212 @@ private slots:
         QVERIFY(window);
         widget<QLineEdit>(window, "peptideFilter")->setText(text);
         widget<QCheckBox>(window, "detectableOnly")->setChecked(detectableOnly);
+        QVERIFY(arranged(window));
         QCOMPARE(shownColumn(window, PeptideTableModel::Peptide), peptides);
         QCOMPARE(widget<QLabel>(window, "shownCount")->text(), count);
     }
 
-    // Both exports write the whole table as it stands, carbamidomethylation included.
+    void exports_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("detectableOnly");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("peptides");
+        QTest::newRow("everything") << "" << false << int(PeptideTableModel::Site) << 0
+                                    << QStringList{"NCTAEK", "NCTK", "NCTXEK", "EGWNETWK"};
+        QTest::newRow("detectable only")
+            << "" << true << int(PeptideTableModel::Site) << 0 << QStringList{"NCTAEK", "EGWNETWK"};
+        QTest::newRow("sorted by strains") << "" << false << int(PeptideTableModel::Strains) << 1
+                                           << QStringList{"EGWNETWK", "NCTAEK", "NCTK", "NCTXEK"};
+        QTest::newRow("filtered and sorted by mass, heaviest first")
+            << "nct" << false << int(PeptideTableModel::Mass) << 2 << QStringList{"NCTAEK", "NCTK", "NCTXEK"};
+        QTest::newRow("nothing shown") << "Q" << false << int(PeptideTableModel::Site) << 0 << QStringList{};
+    }
+
+    // Both exports write the rows the view shows, filtered and in the order shown,
+    // each line as the table's own text has it.
     void exports()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, detectableOnly);
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, peptides);
+        PeptidesWindow *window = readyWindow(scanFile(fixture(fourStrains), QStringLiteral("trypsin"), 0));
+        QVERIFY(window);
+        widget<QLineEdit>(window, "peptideFilter")->setText(text);
+        widget<QCheckBox>(window, "detectableOnly")->setChecked(detectableOnly);
+        for (int i = 0; i < clicks; ++i)
+            clickHeader(window, column);
+        QVERIFY(arranged(window));
+        QCOMPARE(shownColumn(window, PeptideTableModel::Peptide), peptides);
+
+        const PeptideTable &table = *window->peptideModel()->table();
+        for (bool glycopeptides : {false, true}) {
+            QList<QByteArray> byRow = linesByRow(table, glycopeptides);
+            const QByteArray header = byRow.takeFirst();
+            QByteArray expected = header;
+            for (const QString &peptide : std::as_const(peptides)) {
+                for (int r = 0; r < table.rowCount(); ++r) {
+                    if (table.peptide(r) == peptide.toLatin1())
+                        expected += byRow.at(r);
+                }
+            }
+            const QString file = m_dir.filePath(glycopeptides ? "glycopeptides.tsv" : "peptides.tsv");
+            ResultSaver::setNextSaveFileName(file);
+            widget<QPushButton>(window, glycopeptides ? "exportGlycopeptidesButton" : "exportButton")
+                ->click();
+            QCOMPARE(fileBytes(file), expected);
+            const QString count =
+                QStringLiteral("%1 %2")
+                    .arg(peptides.size())
+                    .arg(peptides.size() == 1 ? QStringLiteral("peptide") : QStringLiteral("peptides"));
+            QCOMPARE(widget<QLabel>(window, "exportedLine")->text(),
+                     QStringLiteral("Exported %1 to %2")
+                         .arg(glycopeptides ? QStringLiteral("the glycopeptides of ") + count : count,
+                              QDir::toNativeSeparators(file)));
+        }
+    }
+
+    // The lines by hand, carbamidomethylation included, as the table writes them.
+    void exportedLines()
     {
         PeptidesWindow *window = readyWindow(scanFile(fixture(fourStrains), QStringLiteral("trypsin"), 0));
         QVERIFY(window);
-        widget<QCheckBox>(window, "detectableOnly")->setChecked(true);
+        widget<QLineEdit>(window, "peptideFilter")->setText(QStringLiteral("NCT"));
+        QVERIFY(arranged(window));
         const QString peptides = m_dir.filePath(QStringLiteral("peptides.tsv"));
         ResultSaver::setNextSaveFileName(peptides);
         widget<QPushButton>(window, "exportButton")->click();
         const QList<QByteArray> lines = fileBytes(peptides).split('\n');
-        QCOMPARE(lines.size(), 1 + 4 + 1);
+        QCOMPARE(lines.size(), 1 + 3 + 1);
         QCOMPARE(lines.at(0) + '\n', QByteArray(PeptideTable::header));
         QCOMPARE(lines.at(1),
                  QByteArray("7\ttrypsin\t0\tNCTAEK\t6\t1\t2\t50\t721.3065\t361.6605\t241.4428\t181."
                             "3339\tyes"));
         QCOMPARE(lines.at(3), QByteArray("7\ttrypsin\t0\tNCTXEK\t6\t1\t1\t25\tNA\tNA\tNA\tNA\tno"));
-        QCOMPARE(widget<QLabel>(window, "exportedLine")->text(),
-                 QStringLiteral("Exported 4 peptides to %1").arg(QDir::toNativeSeparators(peptides)));
 
         widget<QCheckBox>(window, "carbamidomethylC")->setChecked(false);
         QTRY_VERIFY(!window->isCounting());
+        QVERIFY(arranged(window));
         const QString glycopeptides = m_dir.filePath(QStringLiteral("glycopeptides.tsv"));
         ResultSaver::setNextSaveFileName(glycopeptides);
         widget<QPushButton>(window, "exportGlycopeptidesButton")->click();
-        const QByteArray bytes = fileBytes(glycopeptides);
-        QCOMPARE(bytes, window->peptideModel()->table()->glycopeptideText());
-        const QList<QByteArray> glycoLines = bytes.split('\n');
-        // Four peptides, six forms, three charges.
-        QCOMPARE(glycoLines.size(), 1 + 4 * 6 * 3 + 1);
+        const QList<QByteArray> glycoLines = fileBytes(glycopeptides).split('\n');
+        // Three peptides, six forms, three charges.
+        QCOMPARE(glycoLines.size(), 1 + 3 * 6 * 3 + 1);
         QCOMPARE(glycoLines.at(0) + '\n', QByteArray(PeptideTable::glycopeptideHeader));
         // 664.285026 + 0.984016, at 2+.
         QCOMPARE(glycoLines.at(1), QByteArray("7\tNCTAEK\tdeamidated\t2\t333.6418"));
+        QCOMPARE(glycoLines.at(1 + 2 * 18), QByteArray("7\tNCTXEK\tdeamidated\t2\tNA"));
+    }
+
+    // A table of more rows than a view gets at once: the rows come a part at a time,
+    // a sort asked for meanwhile orders every row, and the selection follows its row.
+    void manyRowsComeInParts()
+    {
+        // A peptide of its own in each strain: five letters that cut nowhere spell
+        // the strain's number before the sequon.
+        const int strains = ArrangedRowsModel::rowsAtATime + 5000;
+        const char letters[] = "ADEFGHILMQVW";
+        QByteArray text;
+        for (int i = 0; i < strains; ++i) {
+            QByteArray code;
+            for (int n = i, digit = 0; digit < 5; ++digit, n /= 12)
+                code += letters[n % 12];
+            text += ">s" + QByteArray::number(i) + "\nMK" + code + "NGSAAK\n";
+        }
+        const QString file = m_dir.filePath(QStringLiteral("many.fa"));
+        QVERIFY(writeFile(file, text));
+        PeptidesWindow *window = readyWindow(scanFile(file, QStringLiteral("trypsin"), 0));
+        QVERIFY(window);
+        PeptideTableModel *model = window->peptideModel();
+        QCOMPARE(model->shownCount(), strains);
+        QVERIFY(model->rowCount() <= strains);
+        QVERIFY(arranged(window));
+        QCOMPARE(model->rowCount(), strains);
+
+        // Select the first row, then sort by peptide, descending.
+        auto *view = widget<QTableView>(window, "peptideTable");
+        view->selectRow(0);
+        const QString selected = model->index(0, PeptideTableModel::Peptide).data().toString();
+        view->sortByColumn(PeptideTableModel::Peptide, Qt::DescendingOrder);
+        QVERIFY(model->isArranging());
+        QVERIFY(widget<QLabel>(window, "shownCount")->text().endsWith(QStringLiteral(" — sorting…")));
+        QVERIFY(arranged(window));
+        QCOMPARE(widget<QLabel>(window, "shownCount")->text(),
+                 QStringLiteral("%1 of %1 peptides").arg(strains));
+        QStringList shown;
+        for (int r = 0; r < model->rowCount(); ++r)
+            shown << model->index(r, PeptideTableModel::Peptide).data().toString();
+        QStringList expected = shown;
+        std::sort(expected.begin(), expected.end(), std::greater<QString>());
+        QCOMPARE(shown, expected);
+        const QModelIndexList rows = view->selectionModel()->selectedRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().siblingAtColumn(PeptideTableModel::Peptide).data().toString(), selected);
+
+        // The same table read again: in the table's order at once, sorted after.
+        window->setHits(scanFile(file, QStringLiteral("trypsin"), 0));
+        QTRY_VERIFY(!window->isCounting());
+        QVERIFY(arranged(window));
+        QCOMPARE(model->index(0, PeptideTableModel::Peptide).data().toString(), expected.first());
+    }
+
+    // Every cell of every column fits its column, wherever the row is; the peptide
+    // column takes the room the others leave, and the yes/no column is as wide as
+    // its header.
+    void columnsFitTheirCells()
+    {
+        // Forty short peptides at site 4 (ANGS, A.., K), then one of 123 residues at
+        // site 37, far down the table: no view shows it at first.
+        QByteArray text;
+        for (int i = 0; i < 40; ++i)
+            text += ">s" + QByteArray::number(i) + "\nMKANGS" + QByteArray(i, 'A') + "K\n";
+        text += ">long\nMKAAAK" + QByteArray(30, 'W') + "NGS" + QByteArray(90, 'W') + "\n";
+        const QString file = m_dir.filePath(QStringLiteral("long.fa"));
+        QVERIFY(writeFile(file, text));
+        PeptidesWindow *window = readyWindow(scanFile(file, QStringLiteral("trypsin"), 0));
+        QVERIFY(window);
+        auto *view = widget<QTableView>(window, "peptideTable");
+        const QAbstractItemModel *model = view->model();
+        QVERIFY(view->rowAt(view->viewport()->height() - 1) < model->rowCount() - 1 &&
+                view->rowAt(view->viewport()->height() - 1) >= 0);
+        const QString heaviest =
+            model->index(model->rowCount() - 1, PeptideTableModel::Mass).data().toString();
+        QVERIFY2(heaviest.size() >= 9, qPrintable(heaviest));
+        for (int column = 0; column < PeptideTableModel::ColumnCount; ++column) {
+            if (column == PeptideTableModel::Peptide)
+                continue;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const int needed = view->sizeHintForIndex(model->index(r, column)).width();
+                QVERIFY2(needed <= view->columnWidth(column),
+                         qPrintable(QStringLiteral("column %1, row %2: %3 > %4")
+                                        .arg(column)
+                                        .arg(r)
+                                        .arg(needed)
+                                        .arg(view->columnWidth(column))));
+            }
+        }
+        // The peptide column takes the room left, which holds more than 25 residues
+        // of the long peptide, not all of its 123: every column is in sight.
+        const QFontMetrics metrics = view->fontMetrics();
+        const int peptide = view->columnWidth(PeptideTableModel::Peptide);
+        const QString longest =
+            model->index(model->rowCount() - 1, PeptideTableModel::Peptide).data().toString();
+        QCOMPARE(longest.size(), 123);
+        QVERIFY(peptide >= metrics.horizontalAdvance(longest.left(25)));
+        QVERIFY(peptide < metrics.horizontalAdvance(longest.left(60)));
+        int total = 0;
+        for (int column = 0; column < PeptideTableModel::ColumnCount; ++column)
+            total += view->columnWidth(column);
+        QVERIFY2(total <= view->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(total).arg(view->viewport()->width())));
+        QHeaderView *header = view->horizontalHeader();
+        QVERIFY(!header->stretchLastSection());
+        QCOMPARE(header->sectionSize(PeptideTableModel::Detectable),
+                 header->sectionSizeHint(PeptideTableModel::Detectable));
     }
 
     void emptyWithoutHitsOrPeptides()

@@ -104,6 +104,44 @@ private slots:
         QTRY_VERIFY(!m_window->findChild<ConservationChartWindow *>());
     }
 
+    void viewsCloseOnKeys_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const char *const actions[] = {"action_Sites",    "action_Chart",    "action_Years",
+                                       "action_GainLoss", "action_Peptides", "action_EnzymeComparison"};
+        for (const char *name : actions) {
+            QTest::addRow("%s, Ctrl+W", name)
+                << QString::fromLatin1(name) << int(Qt::Key_W) << int(Qt::ControlModifier);
+            QTest::addRow("%s, Esc", name)
+                << QString::fromLatin1(name) << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        }
+    }
+
+    // Each view closes on Ctrl+W and on Esc, from wherever its focus is, and the
+    // main window stays.
+    void viewsCloseOnKeys()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QVERIFY(openFixture(fixture("numbering-reference.fa")));
+        const QWidgetList before = QApplication::topLevelWidgets();
+        m_window->findChild<QAction *>(action)->trigger();
+        QPointer<QWidget> view;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w != m_window.get() && !before.contains(w))
+                view = w;
+        }
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        QWidget *focused = view->focusWidget() ? view->focusWidget() : view.data();
+        QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(view.isNull());
+        QVERIFY(m_window->isVisible());
+    }
+
     // Against the chosen item by position; against the numbering's reference once
     // sites are numbered on one, whatever item is chosen.
     void gainLossFollowsTheChosenItemAndTheNumbering()

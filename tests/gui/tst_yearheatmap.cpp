@@ -1,5 +1,5 @@
 // The Sites over Time window on small hand-made files: the colour of every cell
-// against the counts of the year table, the cell tooltips, thin years greyed as the
+// against the counts of the year table, the cell tooltips, thin years hatched as the
 // minimum of strains says, sites hidden under the minimum percent, the line that
 // counts strains of unknown year, year labels turned upright for many years, the
 // PNG, SVG and TSV exports, and a new hit set replacing the map.
@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <memory>
 #include <set>
@@ -131,8 +133,8 @@ private slots:
 
     void cellsShowTheTable_data();
     void cellsShowTheTable();
-    void thinYearsGreyed_data();
-    void thinYearsGreyed();
+    void thinYearsHatched_data();
+    void thinYearsHatched();
     void minimumPercentHidesSites_data();
     void minimumPercentHidesSites();
     void strainLine_data();
@@ -279,7 +281,7 @@ void TestYearHeatMap::cellsShowTheTable()
     QCOMPARE(toolTipAt(canvas, cell.center().toPoint()), toolTip);
 }
 
-void TestYearHeatMap::thinYearsGreyed_data()
+void TestYearHeatMap::thinYearsHatched_data()
 {
     QTest::addColumn<int>("minimum");
     QTest::addColumn<QStringList>("thinYears");
@@ -291,7 +293,7 @@ void TestYearHeatMap::thinYearsGreyed_data()
     QTest::newRow("one") << 1 << QStringList{};
 }
 
-void TestYearHeatMap::thinYearsGreyed()
+void TestYearHeatMap::thinYearsHatched()
 {
     QFETCH(int, minimum);
     QFETCH(QStringList, thinYears);
@@ -300,6 +302,13 @@ void TestYearHeatMap::thinYearsGreyed()
     QVERIFY(window);
     auto *spin = part<QSpinBox>(window, "minimumStrains");
     QCOMPARE(spin->value(), 10);
+    // The control names what thin years get.
+    const QList<QLabel *> labels = window->findChildren<QLabel *>();
+    const auto buddy =
+        std::find_if(labels.begin(), labels.end(), [spin](QLabel *l) { return l->buddy() == spin; });
+    QVERIFY(buddy != labels.end());
+    QCOMPARE((*buddy)->text(), QStringLiteral("&Hatch years with fewer than"));
+    QVERIFY(spin->toolTip().contains(QStringLiteral("hatched")));
     if (minimum > 0)
         spin->setValue(minimum);
     const YearHeatMap &map = window->heatMap();
@@ -315,9 +324,9 @@ void TestYearHeatMap::thinYearsGreyed()
             const std::set<QRgb> colors = cellColors(image, map.cellRect(int(shown), column, canvas->rect()));
             QCOMPARE(colors, expectedColors(state, table.percent(row, column)));
         }
-        // The tooltip tells why a cell is grey.
+        // The tooltip tells why a cell is hatched.
         const QString tip = toolTipAt(canvas, map.cellRect(0, column, canvas->rect()).center().toPoint());
-        QCOMPARE(tip.endsWith(QStringLiteral(", fewer than %1: greyed").arg(spin->value())), thin);
+        QCOMPARE(tip.endsWith(QStringLiteral(", fewer than %1: hatched").arg(spin->value())), thin);
     }
 }
 
@@ -523,7 +532,7 @@ void TestYearHeatMap::exportTableThroughDialog()
 {
     YearHeatMapWindow *window = readyWindow(sevenStrains);
     QVERIFY(window);
-    // Every site is written, also those the map hides.
+    // The sites the map shows, not those it hides.
     part<QDoubleSpinBox>(window, "minimumPercent")->setValue(50);
     QCOMPARE(shownSites(window->heatMap()), (QStringList{"4", "12"}));
     const QString file = path(QStringLiteral("years.tsv"));
@@ -535,13 +544,17 @@ void TestYearHeatMap::exportTableThroughDialog()
                                 "4\t1968\t3\t3\t2\t66.6667\n"
                                 "4\t1970\t2\t2\t2\t100\n"
                                 "4\tunknown\t2\t2\t1\t50\n"
-                                "7\t1968\t3\t3\t0\t0\n"
-                                "7\t1970\t2\t2\t0\t0\n"
-                                "7\tunknown\t2\t2\t1\t50\n"
                                 "12\t1968\t3\t3\t3\t100\n"
                                 "12\t1970\t2\t0\t0\t0\n"
                                 "12\tunknown\t2\t2\t2\t100\n";
     QCOMPARE(fileBytes(file), expected);
+    QCOMPARE(part<QLabel>(window, "exportedLine")->text(),
+             QStringLiteral("Exported 2 sites by 3 year columns to %1").arg(QDir::toNativeSeparators(file)));
+
+    // Every site shown: the whole table.
+    part<QDoubleSpinBox>(window, "minimumPercent")->setValue(0);
+    ResultSaver::setNextSaveFileName(file);
+    part<QPushButton>(window, "exportTsvButton")->click();
     QCOMPARE(fileBytes(file), window->table()->text());
     QCOMPARE(part<QLabel>(window, "exportedLine")->text(),
              QStringLiteral("Exported 3 sites by 3 year columns to %1").arg(QDir::toNativeSeparators(file)));

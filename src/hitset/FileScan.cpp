@@ -102,19 +102,19 @@ struct RecordBatch
     // shorter than 2^24 residues.
     struct Peptide
     {
-        quint32 letters; // in its site's letters
+        quint32 letters; // in digestBytes: the record's own residues
         quint32 length;
         quint32 hash;   // PeptideTally::hashOf()
         quint16 record; // in the batch
         quint8 missed;
         quint8 sequons; // of the record's sequons, those with their N inside
     };
-    // The peptides of one site, records in file order, with their letters: they are
-    // counted site by site, with one site's counts at hand at a time.
+    // The peptides of one site, records in file order: they are counted site by
+    // site, with one site's counts at hand at a time. Their letters stay in the
+    // records' residues, as a peptide may be long and several sites share it.
     struct SiteBucket
     {
         std::vector<Peptide> peptides;
-        std::vector<char> letters;
     };
 
     QByteArray bytes;
@@ -167,11 +167,11 @@ struct RecordBatch
                     residues.sliced(peptide.first, peptide.last - peptide.first + 1);
                 const int inside =
                     sequonsWithin(recordSequons, size_t(peptide.sequon), peptide.first, peptide.last);
-                bucket->peptides.push_back(Peptide{quint32(bucket->letters.size()), quint32(letters.size()),
+                bucket->peptides.push_back(Peptide{quint32(letters.data() - digestBytes.constData()),
+                                                   quint32(letters.size()),
                                                    PeptideTally::hashOf(letters, peptide.missed),
                                                    quint16(record), quint8(peptide.missed),
                                                    quint8(std::min(inside, 255))});
-                bucket->letters.insert(bucket->letters.end(), letters.begin(), letters.end());
             }
         }
         if (request.compareEnzymes) {
@@ -204,7 +204,6 @@ struct RecordBatch
             buckets.resize(bucketSites.size());
             for (SiteBucket &bucket : buckets) {
                 bucket.peptides.clear();
-                bucket.letters.clear();
             }
         }
         for (size_t r = 0; r < records.size(); ++r) {
@@ -222,8 +221,7 @@ struct RecordBatch
         const SiteBucket &peptides = buckets[bucket];
         const int site = bucketSites[bucket];
         for (const Peptide &peptide : peptides.peptides) {
-            const QByteArrayView letters(peptides.letters.data() + peptide.letters,
-                                         qsizetype(peptide.length));
+            const QByteArrayView letters(digestBytes.constData() + peptide.letters, qsizetype(peptide.length));
             if (!add(firstStrain + peptide.record, site, peptide.missed, peptide.sequons, letters,
                      peptide.hash))
                 return false;

@@ -32,6 +32,8 @@ private slots:
     void outputs_data();
     void outputs();
     void besideTables();
+    void severalSequons_data();
+    void severalSequons();
     void usageErrors_data();
     void usageErrors();
 
@@ -45,6 +47,53 @@ void TestReportPeptides::initTestCase()
     QVERIFY(m_dir.isValid());
     m_strains = m_dir.filePath(QStringLiteral("strains.fa"));
     QVERIFY(writeFile(m_strains, strains));
+}
+
+// A stretch of influenza H3 with sites 8, 22 and 38 (H3 numbering) at positions 8,
+// 22 and 38 here: one tryptic peptide carries the first two, and a missed
+// cleavage joins the third. The rows as site:missed:peptide:sequons.
+void TestReportPeptides::severalSequons_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("rows");
+
+    const QString two = QStringLiteral("IPGNDNSTATLCLGHHAVPNGTIVK");
+    const QString three = QStringLiteral("IPGNDNSTATLCLGHHAVPNGTIVKTITNDQIEVTNATELVQ");
+    QTest::newRow("trypsin") << QStringList{"--enzyme", "trypsin"}
+                             << QStringList{"8:0:" + two + ":2", "22:0:" + two + ":2", "38:0:TITNDQIEVTNATELVQ:1"};
+    QTest::newRow("trypsin, one missed")
+        << QStringList{"--enzyme", "trypsin", "--missed", "1"}
+        << QStringList{"8:0:" + two + ":2",    "8:1:" + three + ":3",   "8:1:QK" + two + ":2",
+                       "22:0:" + two + ":2",   "22:1:" + three + ":3",  "22:1:QK" + two + ":2",
+                       "38:0:TITNDQIEVTNATELVQ:1", "38:1:" + three + ":3"};
+    QTest::newRow("glu-c") << QStringList{"--enzyme", "glu-c"}
+                           << QStringList{"8:0:QKIPGNDNSTATLCLGHHAVPNGTIVKTITNDQIE:2",
+                                          "22:0:QKIPGNDNSTATLCLGHHAVPNGTIVKTITNDQIE:2", "38:0:VTNATE:1"};
+    // The tables' rule keeps to the window between neighbouring sequons: no
+    // cleavage residue lies between 8 and 22, nor after 38.
+    QTest::newRow("as specified") << QStringList{"--missed", "2"} << QStringList{};
+}
+
+void TestReportPeptides::severalSequons()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, rows);
+    const QString file = m_dir.filePath(QStringLiteral("h3-stretch.fa"));
+    // Positions from 1 as the default numbering labels them: the N of NST is 8.
+    QVERIFY(writeFile(file, ">h3\nQKIPGNDNSTATLCLGHHAVPNGTIVKTITNDQIEVTNATELVQ\n"));
+    const ReportRun run = runReport(QStringList{file} + options + QStringList{"--peptides", "-"});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const QList<QByteArray> lines = run.out.split('\n');
+    QCOMPARE(lines.front() + '\n', peptidesHeader);
+    QStringList found;
+    for (const QByteArray &line : lines.mid(1)) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split('\t');
+        found << QStringLiteral("%1:%2:%3:%4").arg(fields[0], fields[2], fields[3], fields[5]);
+    }
+    QCOMPARE(found, rows);
 }
 
 void TestReportPeptides::outputs_data()

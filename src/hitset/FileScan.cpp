@@ -133,6 +133,7 @@ struct RecordBatch
     FastaReader::Status status = FastaReader::Status::Record; // End or Failed ends the file
     QString error;                                            // why the batch failed, if not the reader
     int lowerCaseItems = 0;                                   // records whose lower case hides sequons
+    int poorlyAligned = 0;  // records that align poorly to the reference (pairwise)
     bool otherText = false; // the file's first record has no header and looks like other text
     qint64 position = 0;
 
@@ -324,6 +325,9 @@ struct RecordBatch
                       sequons.begin() + qsizetype(entry.firstSequon));
             entry.firstSite = mapper.firstSite(entry.sequence);
             entry.lastSite = mapper.lastSite(entry.sequence);
+            // Counted by record: each distinct sequence was aligned once.
+            if (mapper.alignsPoorly(entry.sequence))
+                ++poorlyAligned;
             for (size_t h = entry.firstHit; h < hitsEnd(r); ++h)
                 hits[h].site = sites[hits[h].site];
         }
@@ -397,6 +401,7 @@ public:
         batch->enzymeMasks.clear();
         batch->error.clear();
         batch->lowerCaseItems = 0;
+        batch->poorlyAligned = 0;
         batch->otherText = false;
         {
             std::lock_guard lock(m_mutex);
@@ -598,6 +603,7 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         }
         const FastaReader::Status status = batch->status;
         result.lowerCaseItems += batch->lowerCaseItems;
+        result.poorlyAligned += batch->poorlyAligned;
         result.otherText = result.otherText || batch->otherText;
         if (!batch->error.isEmpty()) {
             fail(batch->error);

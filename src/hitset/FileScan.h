@@ -44,6 +44,10 @@ struct FileScan
     // How many items hold lower-case residues that, in upper case, would form
     // sequons: sequons are found in upper case only.
     int lowerCaseItems = 0;
+    // On a reference aligned to pairwise: how many strains align poorly to it
+    // (ReferenceAligner::alignsPoorly()), each counted however many share its
+    // sequence. 0 in the other numberings.
+    int poorlyAligned = 0;
     // Whether the file has no header at all and its one item's text looks like
     // other text (tabs, commas, many characters that are no residue letters).
     bool otherText = false;

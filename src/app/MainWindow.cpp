@@ -356,8 +356,9 @@ NumberingRequest MainWindow::numberingForNewFile(const QString &fileName)
     // name: the numbering goes with the file.
     numbering.reference.clear();
     numbering.numberingStart = 1;
-    m_numberingNotice << tr("The numbering on reference %1 was dropped: the reference is an item of %2.")
-                             .arg(referenceLabel(inUse.referenceName()), shortName(dataProcess->filePath()));
+    m_numberingNotice << tr("Reference %1 of %2 dropped.")
+                             .arg(referenceItemName(inUse.referenceName()),
+                                  shortName(dataProcess->filePath()));
     return numbering;
 }
 
@@ -432,7 +433,7 @@ void MainWindow::showNumbering()
     if (!dataProcess)
         tip += QLatin1Char(' ') + tr("The next file opened is numbered so.");
     if (dataProcess && dataProcess->poorlyAligned() > 0) {
-        text += tr("; %1 of %2 strains align poorly")
+        text += tr("; %1 of %2 strains poorly aligned")
                     .arg(dataProcess->poorlyAligned())
                     .arg(dataProcess->itemCount());
         tip += QLatin1Char(' ') +
@@ -524,9 +525,13 @@ void MainWindow::fileRead(DataProcess *opened)
     setWindowTitle(QStringLiteral("%1 - Quenmark").arg(name));
     showNote(first);
     if (!m_numberingNotice.isEmpty()) {
-        ui->statusBar->showMessage(
-            tr("%1 Sites are numbered %2.")
-                .arg(m_numberingNotice.join(QLatin1Char(' ')), dataProcess->hits()->numbering().inWords()));
+        const QString notice =
+            tr("%1 Sites now numbered %2.")
+                .arg(m_numberingNotice.join(QLatin1Char(' ')), dataProcess->hits()->numbering().inWords());
+        ui->statusBar->showMessage(notice);
+        // The label's tooltip keeps it whole for a window too narrow to show it.
+        m_numberingLabel->setToolTip(TableLook::toolTipLines(notice) + QStringLiteral("\n\n") +
+                                     m_numberingLabel->toolTip());
         m_numberingNotice.clear();
     }
     m_siteViews->setChosenStrain(first);

@@ -88,12 +88,17 @@ QString SiteNumbering::inWords() const
     return text;
 }
 
-QString referenceLabel(const QString &header)
+QString referenceItemName(const QString &header)
 {
     const QString name = header.startsWith(u'>') ? header.mid(1) : header;
     // The first word ends at a blank or a field's bar.
     static const QRegularExpression wordEnd(QStringLiteral("[\\s|]"));
-    const QString firstWord = name.trimmed().section(wordEnd, 0, 0);
+    return name.trimmed().section(wordEnd, 0, 0);
+}
+
+QString referenceLabel(const QString &header)
+{
+    const QString firstWord = referenceItemName(header);
     const QString shortName = referenceShortName(header);
     if (firstWord.isEmpty())
         return shortName;

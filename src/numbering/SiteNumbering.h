@@ -86,9 +86,10 @@ QByteArray insertionLetters(int place);
 // it), else the first word, without the header's ">".
 QString referenceShortName(const QString &header);
 
-// A reference as named to the user: the first word of its header, without ">",
-// then its short name in brackets when that is another ("ACF41834 (A/South
-// Carolina/1/1918)", "ref").
+// The first word of a reference's header, without ">": its name as an item.
+QString referenceItemName(const QString &header);
+// A reference as named to the user: referenceItemName(), then its short name in
+// brackets when that is another ("ACF41834 (A/South Carolina/1/1918)", "ref").
 QString referenceLabel(const QString &header);
 
 // What a reading says when strains align poorly to its reference: "2 of 7 strains

@@ -164,10 +164,9 @@ private slots:
         QVERIFY(QFile::copy(reference, copy));
         const QString gone = m_dir.filePath(QStringLiteral("reference-gone.fa"));
         const QString alone = fixture("numbering-reference-alone.fa");
-        const QString dropped =
-            QStringLiteral("The numbering on reference ref was dropped: the reference is an "
-                           "item of numbering-reference.fa. Sites are numbered by position.");
-        const QString unalignedByPosition = notAligned + QStringLiteral(". Sites are numbered by position.");
+        const QString dropped = QStringLiteral(
+            "Reference ref of numbering-reference.fa dropped. Sites now numbered by position.");
+        const QString unalignedByPosition = notAligned + QStringLiteral(". Sites now numbered by position.");
         const QList<QStringList> referenceByPosition{{"1", "6", "100(2)"}, {"2", "20", "50(1)"}};
         const QList<QStringList> unalignedRows{{"1", "4", "50(1)"}, {"2", "5", "50(1)"}};
 
@@ -195,7 +194,7 @@ private slots:
         QTest::newRow("FASTA file gone since")
             << false << reference << ReferenceChoice{ReferenceChoice::TypedFile, gone, 1} << true << copy
             << "The reference \"" + gone +
-                   "\" is neither an item of the file nor a FASTA file. Sites are numbered by position."
+                   "\" is neither an item of the file nor a FASTA file. Sites now numbered by position."
             << "Numbering: by position" << referenceByPosition;
         QTest::newRow("aligned chosen before any file, file not aligned")
             << true << QString() << ReferenceChoice{ReferenceChoice::None, QString(), 1} << false
@@ -210,8 +209,7 @@ private slots:
             << true << fixture("aligned-reference-row.fa")
             << ReferenceChoice{ReferenceChoice::Item, QString(), 1} << false
             << fixture("numbering-aligned.fa")
-            << "The numbering on reference ref was dropped: the reference is an item of "
-               "aligned-reference-row.fa. Sites are numbered by aligned columns."
+            << "Reference ref of aligned-reference-row.fa dropped. Sites now numbered by aligned columns."
             << "Numbering: by aligned columns"
             << QList<QStringList>{{"1", "5", "50(2)"}, {"2", "6", "25(1)"}};
     }
@@ -243,6 +241,10 @@ private slots:
         QCOMPARE(m_window->windowTitle(), QFileInfo(next).fileName() + QStringLiteral(" - Quenmark"));
         QCOMPARE(m_window->statusBar()->currentMessage(), message);
         QCOMPARE(numberingLabel()->text(), label);
+        // A notice too long for the window is kept whole in the label's tooltip.
+        if (message.contains(QStringLiteral("Sites now numbered")))
+            QVERIFY2(numberingLabel()->toolTip().simplified().contains(message),
+                     qPrintable(numberingLabel()->toolTip()));
         const bool kept = label.contains(QStringLiteral("on reference"));
         QCOMPARE(m_window->numbering().reference, kept ? choice.path : QString());
         const bool aligned = label == QStringLiteral("Numbering: by aligned columns");
@@ -333,7 +335,7 @@ private slots:
             QCOMPARE(script.textFormats.value(1), Qt::PlainText);
         }
         const QString label =
-            QStringLiteral("Numbering: on reference ref from residue 1; 3 of 9 strains align poorly");
+            QStringLiteral("Numbering: on reference ref from residue 1; 3 of 9 strains poorly aligned");
         QCOMPARE(numberingLabel()->text(), label);
         QVERIFY(numberingLabel()->toolTip().simplified().contains(warning));
 

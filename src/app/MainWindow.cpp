@@ -30,6 +30,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QListView>
 #include <QMimeData>
 #include <QUrl>
@@ -109,6 +110,24 @@ bool samePeptides(const PeptideRequest &a, const PeptideRequest &b)
     return a.enzyme == b.enzyme && a.missed == b.missed && a.compareEnzymes == b.compareEnzymes;
 }
 
+// The numbering a request asks for before any file is read with it: a reference file
+// is named by its file name, a reference item by its name.
+SiteNumbering requestedNumbering(const NumberingRequest &request)
+{
+    if (request.reference.isEmpty())
+        return request.aligned ? SiteNumbering::columns() : SiteNumbering::positions();
+    const QFileInfo file(request.reference);
+    return SiteNumbering::onReference(file.isFile() ? file.fileName() : request.reference,
+                                      request.numberingStart, request.aligned, !file.isFile());
+}
+
+QString sentence(QString text)
+{
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -132,6 +151,11 @@ MainWindow::MainWindow(QWidget *parent)
     if (auto *list = qobject_cast<QListView *>(ui->comboBox_itemTitle->view()))
         list->setUniformItemSizes(true);
     ui->statusBar->showMessage(QStringLiteral("Ready!"));
+    m_numberingLabel = new QLabel(ui->statusBar);
+    m_numberingLabel->setObjectName(QStringLiteral("label_numbering"));
+    m_numberingLabel->setTextFormat(Qt::PlainText);
+    ui->statusBar->addPermanentWidget(m_numberingLabel);
+    showNumbering();
     setUpFileOpening();
     setUpFindStrain();
     m_siteViews = new SiteViews(this);
@@ -310,9 +334,33 @@ void MainWindow::on_action_EnzymeComparison_triggered()
 void MainWindow::openFile(const QString &fileName)
 {
     m_keptItem = -1;
-    if (!isBusy())
-        m_requestedFile = QFileInfo(fileName).absoluteFilePath();
-    startReading(fileName, m_numbering, m_peptides);
+    if (isBusy())
+        return;
+    m_requestedFile = QFileInfo(fileName).absoluteFilePath();
+    const NumberingRequest numbering = numberingForNewFile(fileName);
+    m_fallBackToPosition = !numbering.isPlain();
+    startReading(fileName, numbering, m_peptides);
+}
+
+NumberingRequest MainWindow::numberingForNewFile(const QString &fileName)
+{
+    m_numberingNotice.clear();
+    NumberingRequest numbering = m_numbering;
+    if (!dataProcess)
+        return numbering;
+    const SiteNumbering &inUse = dataProcess->hits()->numbering();
+    const bool sameFile =
+        QFileInfo(fileName).absoluteFilePath() == QFileInfo(dataProcess->filePath()).absoluteFilePath();
+    if (inUse.mode() != SiteNumbering::Mode::Reference || !inUse.referenceInFile() || sameFile)
+        return numbering;
+    // An item of one file says nothing of another, even one with an item of that
+    // name: the numbering goes with the file.
+    numbering.reference.clear();
+    numbering.numberingStart = 1;
+    m_numberingNotice << tr("Reference %1 of %2 dropped.")
+                             .arg(referenceItemName(inUse.referenceName()),
+                                  shortName(dataProcess->filePath()));
+    return numbering;
 }
 
 void MainWindow::setNumbering(const NumberingRequest &request)
@@ -346,8 +394,11 @@ void MainWindow::readAgain(const NumberingRequest &numbering, const PeptideReque
         return;
     }
     // Sites are numbered and peptides digested while the file is read: it is read
-    // again, and shown with the same item once that worked.
+    // again, and shown with the same item once that worked. A numbering that fails
+    // here warns and leaves the file as it was.
     m_keptItem = ui->comboBox_itemTitle->currentIndex();
+    m_fallBackToPosition = false;
+    m_numberingNotice.clear();
     startReading(dataProcess->filePath(), numbering, peptides);
 }
 
@@ -355,6 +406,44 @@ void MainWindow::showNumbering()
 {
     const QSignalBlocker blocker(ui->action_Aligned);
     ui->action_Aligned->setChecked(m_numbering.aligned);
+
+    // The file on display is numbered as its hits are; without one, the next file
+    // will be numbered as asked.
+    const SiteNumbering numbering =
+        dataProcess ? dataProcess->hits()->numbering() : requestedNumbering(m_numbering);
+    QString text = tr("Numbering: %1").arg(numbering.inWords());
+    QString tip;
+    switch (numbering.mode()) {
+    case SiteNumbering::Mode::Position:
+        tip = tr("Sites are numbered by the position of the sequon's N in each sequence.");
+        break;
+    case SiteNumbering::Mode::Column:
+        tip = tr("Sites are numbered by the alignment column of the sequon's N.");
+        break;
+    case SiteNumbering::Mode::Reference: {
+        const QString reference =
+            dataProcess ? dataProcess->numberingRequest().reference : m_numbering.reference;
+        tip = tr("Sites are numbered on the reference %1, %2; its residue %3 is number 1.")
+                  .arg(numbering.referenceName(), numbering.referenceInFile()
+                                                      ? tr("an item of the file")
+                                                      : tr("the first sequence of %1").arg(reference))
+                  .arg(numbering.numberingStart());
+        break;
+    }
+    }
+    if (!dataProcess)
+        tip += QLatin1Char(' ') + tr("The next file opened is numbered so.");
+    if (dataProcess && dataProcess->poorlyAligned() > 0) {
+        text += tr("; %1 of %2 strains poorly aligned")
+                    .arg(dataProcess->poorlyAligned())
+                    .arg(dataProcess->itemCount());
+        tip += QLatin1Char(' ') +
+               poorAlignmentWarning(dataProcess->poorlyAligned(), dataProcess->itemCount(), numbering);
+    }
+    tip += QLatin1Char(' ') +
+           tr("Tools ▸ \"Sequences are aligned\" and \"Number sites on a reference…\" change it.");
+    m_numberingLabel->setText(text);
+    m_numberingLabel->setToolTip(TableLook::toolTipLines(tip));
 }
 
 void MainWindow::startReading(const QString &fileName, const NumberingRequest &numbering,
@@ -386,14 +475,34 @@ bool MainWindow::isBusy() const
     return m_opening || (dataProcess && dataProcess->isBusy());
 }
 
+bool MainWindow::readByPositionInstead(DataProcess *opened)
+{
+    // A numbering never keeps a file from opening.
+    if (!opened->numberingFailed() || !std::exchange(m_fallBackToPosition, false))
+        return false;
+    m_numberingNotice << sentence(opened->readError());
+    const QString file = opened->filePath();
+    const PeptideRequest peptides = opened->peptideRequest();
+    delete opened;
+    startReading(file, NumberingRequest(), peptides);
+    return true;
+}
+
 void MainWindow::fileRead(DataProcess *opened)
 {
     m_opening = nullptr;
+    if (readByPositionInstead(opened))
+        return;
+    m_fallBackToPosition = false;
     if (opened->numberingFailed() || opened->itemCount() == 0) {
         readingRefused(opened);
         return;
     }
 
+    // Strains that align poorly are told of once for a file and numbering, not again
+    // when it is read for other peptides.
+    const bool sameAsBefore = dataProcess && dataProcess->filePath() == opened->filePath() &&
+                              sameNumbering(dataProcess->numberingRequest(), opened->numberingRequest());
     // Nothing refers to the previous file any more: the result windows hold their
     // own tables.
     m_shown.clear();
@@ -416,6 +525,16 @@ void MainWindow::fileRead(DataProcess *opened)
     ui->groupBox_fileDisplay->setTitle(name);
     setWindowTitle(QStringLiteral("%1 - Quenmark").arg(name));
     showNote(first);
+    if (!m_numberingNotice.isEmpty()) {
+        const QString notice =
+            tr("%1 Sites now numbered %2.")
+                .arg(m_numberingNotice.join(QLatin1Char(' ')), dataProcess->hits()->numbering().inWords());
+        ui->statusBar->showMessage(notice);
+        // The label's tooltip keeps it whole for a window too narrow to show it.
+        m_numberingLabel->setToolTip(TableLook::toolTipLines(notice) + QStringLiteral("\n\n") +
+                                     m_numberingLabel->toolTip());
+        m_numberingNotice.clear();
+    }
     m_siteViews->setChosenStrain(first);
     m_siteViews->setHits(dataProcess->hits());
 
@@ -426,6 +545,8 @@ void MainWindow::fileRead(DataProcess *opened)
 
     disableResultButtons();
     warnAboutInput();
+    if (!sameAsBefore)
+        warnAboutAlignment();
     emit openFinished(true);
     dataProcess->insertData();
 }
@@ -441,11 +562,24 @@ void MainWindow::warnAboutInput()
                          lowerCaseWarning(lowerCase, dataProcess->itemCount()));
 }
 
+void MainWindow::warnAboutAlignment()
+{
+    const int poor = dataProcess->poorlyAligned();
+    if (poor == 0)
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Poor Alignment"),
+                    poorAlignmentWarning(poor, dataProcess->itemCount(), dataProcess->hits()->numbering()),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void MainWindow::readingRefused(DataProcess *opened)
 {
     // The previous file stays on display and in use, with its numbering (the plain
     // one when there is no file).
     m_keptItem = -1;
+    m_numberingNotice.clear();
     setComponentEnable();
     ui->statusBar->showMessage(dataProcess && !m_shown.isEmpty() ? m_shown.record().note
                                                                  : QStringLiteral("Ready!"));

@@ -15,6 +15,7 @@ class DataProcess;
 class DialogProgress;
 class FindStrainBar;
 class HitSet;
+class QLabel;
 class QMimeData;
 class RecentFiles;
 class SiteViews;
@@ -32,6 +33,9 @@ public:
     // Opens a file as the Open action does once a name is chosen: reads it off the
     // GUI thread, then shows it and stores its hits. openFinished() follows. A file
     // opened so goes first in File > Open Recent; one that has gone leaves it.
+    // The numbering in use goes on to the file, unless its reference is an item of
+    // the file on display; a numbering that cannot number the file is dropped. The
+    // status bar says so once the file is shown.
     void openFile(const QString &fileName);
     // Whether a file is being read or its hits stored.
     bool isBusy() const;
@@ -106,7 +110,17 @@ private:
     // whose lower case hides sequons.
     void warnAboutInput();
     void readingRefused(DataProcess *opened);
+    // The Tools menu's aligned choice and the status bar's numbering label, as the
+    // numbering in use.
     void showNumbering();
+    // A new file's numbering: the one in use, without a reference that is an item of
+    // the file on display (m_numberingNotice then says so).
+    NumberingRequest numberingForNewFile(const QString &fileName);
+    // A new file that its numbering could not number is read again by position;
+    // false when that is not the case.
+    bool readByPositionInstead(DataProcess *opened);
+    // Warns when strains align poorly to the reference.
+    void warnAboutAlignment();
     // Opens a view of the file's sites, or says that there is no file yet.
     void openSiteView(void (SiteViews::*open)());
 
@@ -132,5 +146,10 @@ private:
     std::unique_ptr<DialogProgress> m_progress;
     RecentFiles *m_recent = nullptr;
     FindStrainBar *m_findStrain = nullptr;
-    QString m_requestedFile; // given to openFile(), as an absolute path, until openFinished()
+    QString m_requestedFile;            // given to openFile(), as an absolute path, until openFinished()
+    QLabel *m_numberingLabel = nullptr; // in the status bar: how sites are numbered
+    // Reading a new file: whether one its numbering fails is read by position, and
+    // what the status bar says once it is shown of a numbering dropped.
+    bool m_fallBackToPosition = false;
+    QStringList m_numberingNotice;
 };

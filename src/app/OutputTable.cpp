@@ -26,6 +26,7 @@ void describeColumns(QTableWidget *table, const SiteNumbering &numbering)
     if (!byPosition)
         position +=
             tr(". The result and Sites windows number sites otherwise (%1)").arg(numbering.description());
+    position += tr(". Sites are numbered %1").arg(numbering.inWords());
     const QStringList tips = {
         tr("The hit's running number in this item, from 1"),
         tr("Where the sequon's tryptic peptide begins: the position of the cleavage residue (K or R) "

@@ -8,7 +8,8 @@ class SiteNumbering;
 namespace OutputTable {
 
 // Sets the header items' tooltips; the "Sequon Position" one names how the file's
-// sites are numbered elsewhere when that is not by position.
+// sites are numbered, and that they are numbered so elsewhere when that is not by
+// position.
 void describeColumns(QTableWidget *table, const SiteNumbering &numbering);
 
 } // namespace OutputTable

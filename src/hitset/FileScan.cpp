@@ -137,6 +137,7 @@ struct RecordBatch
     QString error;                                            // why the batch failed, if not the reader
     int lowerCaseItems = 0;                                   // records whose lower case hides sequons
     int noResidueItems = 0;                                   // records without a residue letter
+    int poorlyAligned = 0;  // records that align poorly to the reference (pairwise)
     bool otherText = false; // the file's first record has no header and looks like other text
     qint64 position = 0;
 
@@ -340,6 +341,9 @@ struct RecordBatch
                       undecided.begin() + qsizetype(entry.firstUndecided));
             entry.firstSite = mapper.firstSite(entry.sequence);
             entry.lastSite = mapper.lastSite(entry.sequence);
+            // Counted by record: each distinct sequence was aligned once.
+            if (mapper.alignsPoorly(entry.sequence))
+                ++poorlyAligned;
             for (size_t h = entry.firstHit; h < hitsEnd(r); ++h)
                 hits[h].site = sites[hits[h].site];
         }
@@ -419,6 +423,7 @@ public:
         batch->error.clear();
         batch->lowerCaseItems = 0;
         batch->noResidueItems = 0;
+        batch->poorlyAligned = 0;
         batch->otherText = false;
         {
             std::lock_guard lock(m_mutex);
@@ -630,6 +635,7 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         const FastaReader::Status status = batch->status;
         result.lowerCaseItems += batch->lowerCaseItems;
         result.noResidueItems += batch->noResidueItems;
+        result.poorlyAligned += batch->poorlyAligned;
         result.otherText = result.otherText || batch->otherText;
         if (!batch->error.isEmpty()) {
             fail(batch->error);

@@ -50,6 +50,10 @@ struct FileScan
     // How many items hold no residue letter at all: a header with no sequence lines
     // after it, or gaps alone.
     int noResidueItems = 0;
+    // On a reference aligned to pairwise: how many strains align poorly to it
+    // (ReferenceAligner::alignsPoorly()), each counted however many share its
+    // sequence. 0 in the other numberings.
+    int poorlyAligned = 0;
     // Whether the file has no header at all and its one item's text looks like
     // other text (tabs, commas, many characters that are no residue letters).
     bool otherText = false;

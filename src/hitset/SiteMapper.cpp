@@ -34,7 +34,8 @@ bool SiteMapper::setUp(const QString &fileName, const NumberingRequest &request,
         return false;
     }
     m_referenceResidues = residues.size();
-    m_numbering = SiteNumbering::onReference(reference.name, request.numberingStart, request.aligned);
+    m_numbering =
+        SiteNumbering::onReference(reference.name, request.numberingStart, request.aligned, reference.inFile);
     // Residue i of the reference is site (i + 1) << insertionBits on itself.
     SequonScan scan;
     SequonScanner().scan(QStringView(residues), &scan);
@@ -129,12 +130,14 @@ void SiteMapper::alignPending()
         return;
     const size_t threads = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::vector<int>> found(m_pending.size());
-    const auto alignShare = [this, threads, &found](size_t share) {
+    std::vector<char> poor(m_pending.size());
+    const auto alignShare = [this, threads, &found, &poor](size_t share) {
         const ReferenceAligner aligner(m_referenceLetters);
         std::vector<int> sites;
         for (size_t i = share; i < m_pending.size(); i += threads) {
             const Pending &pending = m_pending[i];
-            aligner.align(pending.letters, &sites);
+            const int identical = aligner.align(pending.letters, &sites);
+            poor[i] = ReferenceAligner::alignsPoorly(pending.letters.size(), identical);
             std::vector<int> &kept = found[i];
             kept.reserve(pending.sequons.size() + 2);
             for (int position : pending.sequons)
@@ -156,6 +159,7 @@ void SiteMapper::alignPending()
         kept.pop_back();
         aligned.first = kept.back();
         kept.pop_back();
+        aligned.poor = poor[i] != 0;
         aligned.at = m_sites.size();
         m_sites.insert(m_sites.end(), kept.begin(), kept.end());
     }

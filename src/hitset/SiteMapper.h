@@ -54,6 +54,8 @@ public:
     const int *sequonSites(int sequence) const { return m_sites.data() + m_aligned[size_t(sequence)].at; }
     int firstSite(int sequence) const { return m_aligned[size_t(sequence)].first; }
     int lastSite(int sequence) const { return m_aligned[size_t(sequence)].last; }
+    // Whether an aligned sequence aligns poorly (ReferenceAligner::alignsPoorly()).
+    bool alignsPoorly(int sequence) const { return m_aligned[size_t(sequence)].poor; }
 
 private:
     struct SequenceKey
@@ -88,6 +90,7 @@ private:
         size_t at = 0; // in m_sites
         int first = 1;
         int last = 0;
+        bool poor = false;
     };
     std::vector<Aligned> m_aligned; // by sequence number
     std::vector<int> m_sites;

@@ -64,16 +64,16 @@ void ReferenceAligner::alignmentLetters(QStringView residues, QByteArray *letter
     }
 }
 
-void ReferenceAligner::align(QByteArrayView strain, std::vector<int> *sites) const
+int ReferenceAligner::align(QByteArrayView strain, std::vector<int> *sites) const
 {
     sites->assign(size_t(strain.size()), 0);
     if (strain.isEmpty())
-        return;
+        return 0;
     if (!m_profile) {
         // Nothing to align to: every residue comes before the (absent) first one.
         for (qsizetype i = 0; i < strain.size(); ++i)
             (*sites)[size_t(i)] = SiteNumbering::referenceSite(-1, int(i) + 1);
-        return;
+        return 0;
     }
     // The prefix scan is the fastest of the vectorised methods on closely related
     // sequences, which strains of one protein are.
@@ -95,6 +95,7 @@ void ReferenceAligner::align(QByteArrayView strain, std::vector<int> *sites) con
     int reference = cigar->beg_query; // the next reference residue
     int residue = 0;                  // the next strain residue
     int place = 0;                    // in the insertion after reference residue - 1
+    int identical = 0;
     const auto inserted = [&](int count) {
         for (int k = 0; k < count && residue < strain.size(); ++k)
             (*sites)[size_t(residue++)] = SiteNumbering::referenceSite(reference - 1, ++place);
@@ -112,6 +113,9 @@ void ReferenceAligner::align(QByteArrayView strain, std::vector<int> *sites) con
             break;
         default: // '=', 'X', 'M': residue against residue
             for (int k = 0; k < count && residue < strain.size(); ++k) {
+                const char letter = strain[residue];
+                if (letter != 'X' && reference < m_reference.size() && letter == m_reference[reference])
+                    ++identical;
                 (*sites)[size_t(residue++)] = SiteNumbering::referenceSite(reference++, 0);
                 place = 0;
             }
@@ -122,6 +126,7 @@ void ReferenceAligner::align(QByteArrayView strain, std::vector<int> *sites) con
     inserted(int(strain.size()) - residue);
     parasail_cigar_free(cigar);
     parasail_result_free(result);
+    return identical;
 }
 
 std::vector<int> referenceColumnSites(QStringView referenceRow)

@@ -23,8 +23,17 @@ public:
 
     // The site (SiteNumbering::referenceSite) of every residue of strain: the
     // reference residue it aligns to, or its place in an insertion after the last
-    // reference residue before it. strain is given as alignmentLetters().
-    void align(QByteArrayView strain, std::vector<int> *sites) const;
+    // reference residue before it. strain is given as alignmentLetters(). Returns
+    // how many of its residues are identical to the reference residue they align
+    // to (X, an unknown residue, is identical to none).
+    int align(QByteArrayView strain, std::vector<int> *sites) const;
+
+    // Whether a strain aligns poorly: less than half of its residues are identical
+    // to the reference residues they align to.
+    static bool alignsPoorly(qsizetype residues, int identical)
+    {
+        return 2 * qsizetype(identical) < residues;
+    }
 
     // Residue letters as the matrix knows them: upper case, and X for every letter
     // outside its alphabet.

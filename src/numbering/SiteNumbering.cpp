@@ -4,12 +4,14 @@
 
 #include <charconv>
 
-SiteNumbering SiteNumbering::onReference(const QString &referenceName, int numberingStart, bool alignedInput)
+SiteNumbering SiteNumbering::onReference(const QString &referenceName, int numberingStart, bool alignedInput,
+                                         bool inFile)
 {
     SiteNumbering numbering(Mode::Reference);
     numbering.m_referenceName = referenceName;
     numbering.m_numberingStart = numberingStart;
     numbering.m_alignedInput = alignedInput;
+    numbering.m_referenceInFile = inFile;
     return numbering;
 }
 
@@ -66,6 +68,56 @@ QString SiteNumbering::description() const
     if (m_numberingStart != 1)
         text += QStringLiteral(", from residue %1").arg(m_numberingStart);
     return text;
+}
+
+QString SiteNumbering::inWords() const
+{
+    switch (m_mode) {
+    case Mode::Position:
+        return QStringLiteral("by position");
+    case Mode::Column:
+        return QStringLiteral("by aligned columns");
+    case Mode::Reference:
+        break;
+    }
+    QString text = QStringLiteral("on reference %1 from residue %2")
+                       .arg(referenceLabel(m_referenceName))
+                       .arg(m_numberingStart);
+    if (m_alignedInput)
+        text += QStringLiteral(" (aligned input)");
+    return text;
+}
+
+QString referenceItemName(const QString &header)
+{
+    const QString name = header.startsWith(u'>') ? header.mid(1) : header;
+    // The first word ends at a blank or a field's bar.
+    static const QRegularExpression wordEnd(QStringLiteral("[\\s|]"));
+    return name.trimmed().section(wordEnd, 0, 0);
+}
+
+QString referenceLabel(const QString &header)
+{
+    const QString firstWord = referenceItemName(header);
+    const QString shortName = referenceShortName(header);
+    if (firstWord.isEmpty())
+        return shortName;
+    return shortName == firstWord ? firstWord : QStringLiteral("%1 (%2)").arg(firstWord, shortName);
+}
+
+QString poorAlignmentWarning(int poorlyAligned, int strains, const SiteNumbering &numbering)
+{
+    const QString reference = referenceLabel(numbering.referenceName());
+    return (poorlyAligned == 1
+                ? QStringLiteral("%1 of %2 strains aligns poorly to reference %3: less than half of its "
+                                 "residues are identical to the reference residues they align to.")
+                : QStringLiteral("%1 of %2 strains align poorly to reference %3: less than half of their "
+                                 "residues are identical to the reference residues they align to."))
+               .arg(poorlyAligned)
+               .arg(strains)
+               .arg(reference) +
+           QStringLiteral(" Sites of such strains may be numbered wrongly: a reference closer to them "
+                          "numbers them better.");
 }
 
 QString referenceShortName(const QString &header)

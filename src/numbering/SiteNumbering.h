@@ -33,13 +33,16 @@ public:
     static SiteNumbering positions() { return SiteNumbering(Mode::Position); }
     static SiteNumbering columns() { return SiteNumbering(Mode::Column); }
     // Numbers on a reference whose residue numberingStart (from 1) is number 1.
-    // alignedInput says whether the reference is a row of an aligned file.
-    static SiteNumbering onReference(const QString &referenceName, int numberingStart, bool alignedInput);
+    // alignedInput says whether the reference is a row of an aligned file, inFile
+    // whether it is an item of the file numbered (else read from a file of its own).
+    static SiteNumbering onReference(const QString &referenceName, int numberingStart, bool alignedInput,
+                                     bool inFile);
 
     Mode mode() const { return m_mode; }
     bool alignedInput() const { return m_alignedInput || m_mode == Mode::Column; }
     QString referenceName() const { return m_referenceName; }
     int numberingStart() const { return m_numberingStart; }
+    bool referenceInFile() const { return m_referenceInFile; }
 
     // The site of reference residue index (from 0; -1 before the first residue) or
     // of place insertion (from 1) of the insertion after it.
@@ -59,12 +62,17 @@ public:
 
     // One line that names the numbering, for window titles and headers.
     QString description() const;
+    // The numbering in words that follow "Sites are numbered": "by position", "by
+    // aligned columns", "on reference ACF41834 (A/South Carolina/1/1918) from
+    // residue 1"; a reference row of an aligned file adds "(aligned input)".
+    QString inWords() const;
 
 private:
     explicit SiteNumbering(Mode mode) : m_mode(mode) {}
 
     Mode m_mode;
     bool m_alignedInput = false;
+    bool m_referenceInFile = false;
     QString m_referenceName;
     int m_numberingStart = 1;
 };
@@ -77,3 +85,13 @@ QByteArray insertionLetters(int place);
 // name such as A/Aichi/2/1968, without a following "(H3N2)" or brackets around
 // it), else the first word, without the header's ">".
 QString referenceShortName(const QString &header);
+
+// The first word of a reference's header, without ">": its name as an item.
+QString referenceItemName(const QString &header);
+// A reference as named to the user: referenceItemName(), then its short name in
+// brackets when that is another ("ACF41834 (A/South Carolina/1/1918)", "ref").
+QString referenceLabel(const QString &header);
+
+// What a reading says when strains align poorly to its reference: "2 of 7 strains
+// align poorly to reference REF40: ...", one sentence and a second on what follows.
+QString poorAlignmentWarning(int poorlyAligned, int strains, const SiteNumbering &numbering);

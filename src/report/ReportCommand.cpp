@@ -9,6 +9,7 @@
 #include "InputWarnings.h"
 #include "PeptideTable.h"
 #include "ResultTable.h"
+#include "SiteNumbering.h"
 #include "SiteTable.h"
 #include "TableText.h"
 #include "TerminalProgress.h"
@@ -200,6 +201,12 @@ int ReportCommand::run()
         return NoItem;
     }
     warnAboutInput(scan);
+    // One strain misnumbered is one too many to pass over in silence: any is told,
+    // with the count, and the outputs are written all the same.
+    if (scan.poorlyAligned > 0)
+        printTo(stderr,
+                QStringLiteral("quenmark-report: warning: %1\n")
+                    .arg(poorAlignmentWarning(scan.poorlyAligned, hits->strainCount(), hits->numbering())));
 
     if (!m_options.hitsPath.isEmpty() &&
         !writeOutput(m_options.hitsPath, [&hits](QIODevice &out) { return writeHits(*hits, out); }))

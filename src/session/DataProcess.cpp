@@ -94,6 +94,7 @@ void DataProcess::read()
         m_readError = result.status == FileScan::Status::Failed ? result.error : QString();
         m_numberingFailed = result.numberingFailed;
         m_lowerCaseItems = result.lowerCaseItems;
+        m_poorlyAligned = result.poorlyAligned;
         m_otherText = result.otherText;
         if (result.status == FileScan::Status::Done) {
             m_hits = result.hits;

@@ -69,6 +69,8 @@ public:
     // sequons, and a file with no header that looks like other text.
     int lowerCaseItems() const { return m_lowerCaseItems; }
     bool looksLikeOtherText() const { return m_otherText; }
+    // On a reference aligned to pairwise: how many strains align poorly to it.
+    int poorlyAligned() const { return m_poorlyAligned; }
     // Indexes run from 0 to itemCount() - 1; 0 until the reading has finished.
     int itemCount() const;
     QString itemName(int index) const;
@@ -122,6 +124,7 @@ private:
     PeptideRequest m_peptides;
     bool m_numberingFailed = false;
     int m_lowerCaseItems = 0;
+    int m_poorlyAligned = 0;
     bool m_otherText = false;
     std::shared_ptr<HitSet> m_hits;
     std::shared_ptr<const ChunkedVector<qint64>> m_offsets;

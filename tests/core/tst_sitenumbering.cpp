@@ -1,5 +1,6 @@
 #include "FileScan.h"
 #include "HitSet.h"
+#include "ReferenceAligner.h"
 #include "ResultRows.h"
 #include "ResultTable.h"
 #include "SiteNumbering.h"
@@ -82,6 +83,10 @@ private slots:
     void nonAsciiResidue();
     void referenceCounted_data();
     void referenceCounted();
+    void alignmentIdentity_data();
+    void alignmentIdentity();
+    void poorlyAlignedCounted_data();
+    void poorlyAlignedCounted();
     void numberingFails_data();
     void numberingFails();
     void tableRowsMergedByColumn();
@@ -131,7 +136,8 @@ void TestSiteNumbering::referenceLabels()
     QFETCH(int, place);
     QFETCH(QString, label);
 
-    const SiteNumbering numbering = SiteNumbering::onReference(QStringLiteral(">ref"), numberingStart, false);
+    const SiteNumbering numbering =
+        SiteNumbering::onReference(QStringLiteral(">ref"), numberingStart, false, true);
     const int site = SiteNumbering::referenceSite(index, place);
     QCOMPARE(numbering.label(site), label);
     QByteArray appended("x");
@@ -155,32 +161,46 @@ void TestSiteNumbering::referenceShortName_data()
 {
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label"); // the accession, then the strain name when that is another
     QTest::newRow("accession, strain with subtype") << ">CAA24269 A/Aichi/2/1968(H3N2) hemagglutinin"
-                                                    << "A/Aichi/2/1968";
+                                                    << "A/Aichi/2/1968"
+                                                    << "CAA24269 (A/Aichi/2/1968)";
     QTest::newRow("bare name") << ">HXB2"
+                               << "HXB2"
                                << "HXB2";
     QTest::newRow("without >") << "HXB2"
+                               << "HXB2"
                                << "HXB2";
     QTest::newRow("strain before a date") << ">AGV29172 A/California/21/2013 2013/05/03 HA"
-                                          << "A/California/21/2013";
+                                          << "A/California/21/2013"
+                                          << "AGV29172 (A/California/21/2013)";
     QTest::newRow("bar separated") << ">A/Brisbane/10/2007|EPI_ISL_1"
+                                   << "A/Brisbane/10/2007"
                                    << "A/Brisbane/10/2007";
     QTest::newRow("no strain name") << ">XFH20517.1 |hemagglutinin [Influenza A virus]|USA|2024-04-29"
+                                    << "XFH20517.1"
                                     << "XFH20517.1";
     QTest::newRow("strain in parentheses")
         << ">CY121680.1 Influenza A virus (A/Boston/DOA2107/2012(H3N2)) hemagglutinin"
-        << "A/Boston/DOA2107/2012";
+        << "A/Boston/DOA2107/2012"
+        << "CY121680.1 (A/Boston/DOA2107/2012)";
     QTest::newRow("strain in parentheses, no subtype") << ">KF789866.1 HA (A/Texas/50/2012) segment 4"
-                                                       << "A/Texas/50/2012";
+                                                       << "A/Texas/50/2012"
+                                                       << "KF789866.1 (A/Texas/50/2012)";
     QTest::newRow("strain name with blanks") << ">ACF41834 A/Puerto Rico/8/1934 1934// HA"
-                                             << "A/Puerto Rico/8/1934";
+                                             << "A/Puerto Rico/8/1934"
+                                             << "ACF41834 (A/Puerto Rico/8/1934)";
     QTest::newRow("strain name with blanks, two-digit year") << ">X A/Hong Kong/1/68 (H3N2)"
-                                                             << "A/Hong Kong/1/68";
+                                                             << "A/Hong Kong/1/68"
+                                                             << "X (A/Hong Kong/1/68)";
     QTest::newRow("strain name that never ends") << ">X A/New York lab strain"
-                                                 << "A/New";
+                                                 << "A/New"
+                                                 << "X (A/New)";
     QTest::newRow("strain name does not run into the next field") << ">A/x|y/2007"
+                                                                  << "A/x"
                                                                   << "A/x";
     QTest::newRow("dotted name") << ">w004.31.KC247583"
+                                 << "w004.31.KC247583"
                                  << "w004.31.KC247583";
 }
 
@@ -188,32 +208,47 @@ void TestSiteNumbering::referenceShortName()
 {
     QFETCH(QString, header);
     QFETCH(QString, name);
+    QFETCH(QString, label);
     QCOMPARE(::referenceShortName(header), name);
+    QCOMPARE(::referenceLabel(header), label);
 }
 
 void TestSiteNumbering::description_data()
 {
     QTest::addColumn<int>("mode"); // 0 positions, 1 columns, else on the reference
     QTest::addColumn<int>("numberingStart");
+    QTest::addColumn<bool>("aligned"); // the reference is a row of an aligned file
     QTest::addColumn<QString>("text");
-    QTest::newRow("positions") << 0 << 1 << "Sites by position in each sequence";
-    QTest::newRow("columns") << 1 << 1 << "Sites by alignment column";
-    QTest::newRow("reference") << 2 << 1 << "Sites in A/Aichi/2/1968 numbering";
-    QTest::newRow("reference from 17") << 2 << 17 << "Sites in A/Aichi/2/1968 numbering, from residue 17";
+    QTest::addColumn<QString>("words"); // as the window's status bar names it
+    QTest::newRow("positions") << 0 << 1 << false << "Sites by position in each sequence"
+                               << "by position";
+    QTest::newRow("columns") << 1 << 1 << true << "Sites by alignment column"
+                             << "by aligned columns";
+    QTest::newRow("reference") << 2 << 1 << false << "Sites in A/Aichi/2/1968 numbering"
+                               << "on reference CAA24269 (A/Aichi/2/1968) from residue 1";
+    QTest::newRow("reference from 17")
+        << 2 << 17 << false << "Sites in A/Aichi/2/1968 numbering, from residue 17"
+        << "on reference CAA24269 (A/Aichi/2/1968) from residue 17";
+    QTest::newRow("reference row from 17")
+        << 2 << 17 << true << "Sites in A/Aichi/2/1968 numbering, from residue 17"
+        << "on reference CAA24269 (A/Aichi/2/1968) from residue 17 (aligned input)";
 }
 
 void TestSiteNumbering::description()
 {
     QFETCH(int, mode);
     QFETCH(int, numberingStart);
+    QFETCH(bool, aligned);
     QFETCH(QString, text);
+    QFETCH(QString, words);
     const SiteNumbering numbering =
         mode == 0 ? SiteNumbering::positions()
         : mode == 1
             ? SiteNumbering::columns()
             : SiteNumbering::onReference(QStringLiteral(">CAA24269 A/Aichi/2/1968(H3N2) hemagglutinin"),
-                                         numberingStart, true);
+                                         numberingStart, aligned, false);
     QCOMPARE(numbering.description(), text);
+    QCOMPARE(numbering.inWords(), words);
 }
 
 // The fixture's rows, one column per place:
@@ -336,9 +371,12 @@ void TestSiteNumbering::pairwise()
     QCOMPARE(numbering.mode(), SiteNumbering::Mode::Reference);
     QVERIFY(!numbering.alignedInput());
     QCOMPARE(numbering.numberingStart(), numberingStart);
+    QVERIFY(!numbering.referenceInFile());
     // A reference read from a file is no strain of the file.
     QCOMPARE(scan.hits->strainCount(), 7);
     QCOMPARE(allStrainSites(*scan.hits), strains);
+    // Lower case, inserted, partial and changed, every strain is mostly the reference.
+    QCOMPARE(scan.poorlyAligned, 0);
 }
 
 // A letter beyond ASCII is one residue: positions count it once, and the matrix
@@ -411,6 +449,87 @@ void TestSiteNumbering::referenceCounted()
     // Titles name the reference by the strain in its header.
     QCOMPARE(scan.hits->numbering().description(),
              QStringLiteral("Sites in A/Test/1/2000 numbering, from residue 17"));
+}
+
+// The strains of numbering-poor-alignment.fa, each against its reference (REF40):
+// how many of its residues are identical to the reference residue they align to, and
+// whether that is less than half of them. X, an unknown residue, is identical to
+// none; "unrelated" shares with the reference no common subsequence longer than 15
+// residues, so no alignment makes more than 15 of its 54 residues identical.
+void TestSiteNumbering::alignmentIdentity_data()
+{
+    QTest::addColumn<QByteArray>("strain");
+    QTest::addColumn<int>("fewest"); // identical residues
+    QTest::addColumn<int>("most");
+    QTest::addColumn<bool>("poor");
+    QTest::newRow("same") << QByteArray("MEKWYCHNGTLDFRQVIPAESWHKCYFDMNITLQVGERPA") << 40 << 40 << false;
+    QTest::newRow("same in lower case")
+        << QByteArray("mekwychngtldfrqvipaeswhkcyfdmnitlqvgerpa") << 40 << 40 << false;
+    QTest::newRow("8 of 40 changed") << QByteArray("MEAWYCHSGTLDGRQVIDAESWAKCYFGMNITEQVGESPA") << 32 << 32
+                                     << false;
+    QTest::newRow("partial: its 20 residues are the reference's")
+        << QByteArray("LDFRQVIPAESWHKCYFDMN") << 20 << 20 << false;
+    QTest::newRow("5 inserted") << QByteArray("MEKWYCHNGTLDFRQVIPAEGGGGGSWHKCYFDMNITLQVGERPA") << 40 << 40
+                                << false;
+    QTest::newRow("exactly half") << QByteArray("MEKWYCHNGTLDFRQVIPAEXXXXXXXXXXXXXXXXXXXX") << 20 << 20
+                                  << false;
+    QTest::newRow("one short of half")
+        << QByteArray("MEKWYCHNGTLDFRQVIPAXXXXXXXXXXXXXXXXXXXXX") << 19 << 19 << true;
+    QTest::newRow("unrelated") << QByteArray("MALWMRLLPLLALLALWGPDPAAAFVNQHLCGSHLVEALYLVCGERGFFYTPKT") << 0
+                               << 15 << true;
+    QTest::newRow("all unknown") << QByteArray("XXXXXXXXXX") << 0 << 0 << true;
+    QTest::newRow("empty") << QByteArray() << 0 << 0 << false;
+}
+
+void TestSiteNumbering::alignmentIdentity()
+{
+    QFETCH(QByteArray, strain);
+    QFETCH(int, fewest);
+    QFETCH(int, most);
+    QFETCH(bool, poor);
+
+    QByteArray reference;
+    ReferenceAligner::alignmentLetters(QByteArrayView("MEKWYCHNGTLDFRQVIPAESWHKCYFDMNITLQVGERPA"),
+                                       &reference);
+    const ReferenceAligner aligner(reference);
+    QByteArray letters;
+    ReferenceAligner::alignmentLetters(QByteArrayView(strain), &letters);
+    std::vector<int> sites;
+    const int identical = aligner.align(letters, &sites);
+    QVERIFY2(identical >= fewest && identical <= most, qPrintable(QString::number(identical)));
+    QCOMPARE(ReferenceAligner::alignsPoorly(letters.size(), identical), poor);
+}
+
+// The strains that align poorly are counted as strains: "unrelated" and its copy
+// are one sequence, aligned once, and two strains.
+void TestSiteNumbering::poorlyAlignedCounted_data()
+{
+    const QString file = fixture(QStringLiteral("numbering-poor-alignment.fa"));
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("aligned");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<int>("strains");
+    QTest::addColumn<int>("poorlyAligned");
+    // below, unrelated and unrelatedCopy; the reference item aligns to itself.
+    QTest::newRow("on an item") << file << false << "ref" << 9 << 3;
+    QTest::newRow("on a file") << file << false << fixture(QStringLiteral("reference-40.fa")) << 9 << 3;
+    QTest::newRow("by position: nothing aligned") << file << false << QString() << 9 << 0;
+    QTest::newRow("on an aligned row: nothing aligned pairwise")
+        << fixture(QStringLiteral("aligned-reference-row.fa")) << true << "ref" << 3 << 0;
+}
+
+void TestSiteNumbering::poorlyAlignedCounted()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, aligned);
+    QFETCH(QString, reference);
+    QFETCH(int, strains);
+    QFETCH(int, poorlyAligned);
+
+    const FileScan scan = scanNumbered(file, aligned, reference);
+    QCOMPARE(scan.error, QString());
+    QCOMPARE(scan.hits->strainCount(), strains);
+    QCOMPARE(scan.poorlyAligned, poorlyAligned);
 }
 
 void TestSiteNumbering::numberingFails_data()

@@ -130,57 +130,233 @@ private slots:
         QCOMPARE(title, titled(QString()));
     }
 
-    // The numbering of the file on display stays in use, the plain one without a
-    // file; no "File Format Error" comes.
-    void unalignedFileWarnsAndKeepsNumbering_data()
-    {
-        QTest::addColumn<QString>("shownBefore"); // the file on display; empty: none
-        QTest::addColumn<bool>("tickFirst");      // aligned chosen before the unaligned file is opened
-        QTest::addColumn<bool>("alignedAfter");
-        QTest::newRow("ticked on the file") << "numbering-unaligned.fa" << false << false;
-        QTest::newRow("ticked before any file") << "" << true << false;
-        QTest::newRow("an aligned file shown by column") << "numbering-aligned.fa" << true << true;
-    }
-
+    // A numbering that the file on display cannot take warns, and the file's own
+    // numbering stays in use; no "File Format Error" comes.
     void unalignedFileWarnsAndKeepsNumbering()
     {
-        QFETCH(QString, shownBefore);
-        QFETCH(bool, tickFirst);
-        QFETCH(bool, alignedAfter);
-
-        if (tickFirst) {
-            // Without a file the choice is only kept for the next one.
-            QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
-            action("action_Aligned")->trigger();
-            QVERIFY(!m_window->isBusy());
-            QCOMPARE(finished.count(), 0);
-            QVERIFY(m_window->numbering().aligned);
-        }
-        if (!shownBefore.isEmpty())
-            QVERIFY(openFixture(fixture(shownBefore)));
+        QVERIFY(openFixture(fixture("numbering-unaligned.fa")));
         const QStringList namesBefore = chooserNames();
         const QString titleBefore = m_window->windowTitle();
 
         ModalScript script({clickButton(QStringLiteral("OK"))});
-        const bool applied = changeNumbering([&] {
-            if (tickFirst)
-                m_window->openFile(fixture("numbering-unaligned.fa"));
-            else
-                action("action_Aligned")->trigger();
-        });
-        QVERIFY(!applied);
+        QVERIFY(!changeNumbering([this] { action("action_Aligned")->trigger(); }));
         QTRY_VERIFY(script.done());
         QCOMPARE(script.titles, QStringList({"Site Numbering"}));
         QCOMPARE(script.texts, QStringList({notAligned}));
-        QCOMPARE(action("action_Aligned")->isChecked(), alignedAfter);
-        QCOMPARE(m_window->numbering().aligned, alignedAfter);
+        QVERIFY(!action("action_Aligned")->isChecked());
+        QVERIFY(!m_window->numbering().aligned);
+        QCOMPARE(numberingLabel()->text(), QStringLiteral("Numbering: by position"));
         QCOMPARE(chooserNames(), namesBefore);
         QCOMPARE(m_window->windowTitle(), titleBefore);
         QVERIFY(controlsEnabled());
-        if (!shownBefore.isEmpty()) {
-            // Still the file that was shown, in its own numbering.
-            QCOMPARE(summaryRows().size(), 2);
+        QCOMPARE(summaryRows().size(), 2);
+    }
+
+    // Another file opens whatever the numbering in use: a reference that is an item
+    // of the file on display is dropped, as is a numbering that cannot number the
+    // new file; the status bar says so, and its label shows the numbering now in
+    // use.
+    void openingAnotherFile_data()
+    {
+        const QString reference = fixture("numbering-reference.fa");
+        const QString copy = m_dir.filePath(QStringLiteral("copy-of-numbering-reference.fa"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(reference, copy));
+        const QString gone = m_dir.filePath(QStringLiteral("reference-gone.fa"));
+        const QString alone = fixture("numbering-reference-alone.fa");
+        const QString dropped = QStringLiteral(
+            "Reference ref of numbering-reference.fa dropped. Sites now numbered by position.");
+        const QString unalignedByPosition = notAligned + QStringLiteral(". Sites now numbered by position.");
+        const QList<QStringList> referenceByPosition{{"1", "6", "100(2)"}, {"2", "20", "50(1)"}};
+        const QList<QStringList> unalignedRows{{"1", "4", "50(1)"}, {"2", "5", "50(1)"}};
+
+        QTest::addColumn<bool>("tick");      // aligned chosen before the first file
+        QTest::addColumn<QString>("before"); // the file on display; empty: none
+        QTest::addColumn<ReferenceChoice>("choice");
+        QTest::addColumn<bool>("removeReference"); // the reference file is deleted before the next file
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("message"); // the status bar's, once the file is shown
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QList<QStringList>>("rows"); // its summary
+
+        QTest::newRow("item of the old file, absent from the new")
+            << false << reference << ReferenceChoice{ReferenceChoice::Item, QString(), 5} << false
+            << fixture("numbering-aligned.fa") << dropped << "Numbering: by position"
+            << QList<QStringList>{{"1", "5", "25(1)"}, {"2", "6", "25(1)"}};
+        QTest::newRow("item of the old file, one of that name in the new")
+            << false << reference << ReferenceChoice{ReferenceChoice::Item, QString(), 1} << false << copy
+            << dropped << "Numbering: by position" << referenceByPosition;
+        QTest::newRow("FASTA file: kept")
+            << false << reference << ReferenceChoice{ReferenceChoice::TypedFile, alone, 1} << false << copy
+            << "reference strain"
+            << "Numbering: on reference X/ref/1999 from residue 1"
+            << QList<QStringList>{{"1", "6", "100(2)"}, {"2", "19a", "50(1)"}};
+        QTest::newRow("FASTA file gone since")
+            << false << reference << ReferenceChoice{ReferenceChoice::TypedFile, gone, 1} << true << copy
+            << "The reference \"" + gone +
+                   "\" is neither an item of the file nor a FASTA file. Sites now numbered by position."
+            << "Numbering: by position" << referenceByPosition;
+        QTest::newRow("aligned chosen before any file, file not aligned")
+            << true << QString() << ReferenceChoice{ReferenceChoice::None, QString(), 1} << false
+            << fixture("numbering-unaligned.fa") << unalignedByPosition << "Numbering: by position"
+            << unalignedRows;
+        QTest::newRow("aligned file by column, next not aligned")
+            << true << fixture("numbering-aligned.fa") << ReferenceChoice{ReferenceChoice::None, QString(), 1}
+            << false << fixture("numbering-unaligned.fa") << unalignedByPosition << "Numbering: by position"
+            << unalignedRows;
+        // The aligned choice is the user's word on the files, not the reference's.
+        QTest::newRow("aligned, on a row of the old file")
+            << true << fixture("aligned-reference-row.fa")
+            << ReferenceChoice{ReferenceChoice::Item, QString(), 1} << false
+            << fixture("numbering-aligned.fa")
+            << "Reference ref of aligned-reference-row.fa dropped. Sites now numbered by aligned columns."
+            << "Numbering: by aligned columns"
+            << QList<QStringList>{{"1", "5", "50(2)"}, {"2", "6", "25(1)"}};
+    }
+
+    void openingAnotherFile()
+    {
+        QFETCH(bool, tick);
+        QFETCH(QString, before);
+        QFETCH(ReferenceChoice, choice);
+        QFETCH(bool, removeReference);
+        QFETCH(QString, next);
+        QFETCH(QString, message);
+        QFETCH(QString, label);
+        QFETCH(QList<QStringList>, rows);
+
+        if (tick)
+            action("action_Aligned")->trigger();
+        if (!before.isEmpty())
+            QVERIFY(openFixture(before));
+        if (removeReference)
+            QVERIFY(QFile::copy(fixture("numbering-reference-alone.fa"), choice.path));
+        if (choice.kind != ReferenceChoice::None)
+            QVERIFY(changeNumbering([&] { chooseReference(choice); }));
+        if (removeReference)
+            QVERIFY(QFile::remove(choice.path));
+
+        // No box: the file opens.
+        QVERIFY(openFixture(next));
+        QCOMPARE(m_window->windowTitle(), QFileInfo(next).fileName() + QStringLiteral(" - Quenmark"));
+        QCOMPARE(m_window->statusBar()->currentMessage(), message);
+        QCOMPARE(numberingLabel()->text(), label);
+        // A notice too long for the window is kept whole in the label's tooltip.
+        if (message.contains(QStringLiteral("Sites now numbered")))
+            QVERIFY2(numberingLabel()->toolTip().simplified().contains(message),
+                     qPrintable(numberingLabel()->toolTip()));
+        const bool kept = label.contains(QStringLiteral("on reference"));
+        QCOMPARE(m_window->numbering().reference, kept ? choice.path : QString());
+        const bool aligned = label == QStringLiteral("Numbering: by aligned columns");
+        QCOMPARE(action("action_Aligned")->isChecked(), aligned);
+        QCOMPARE(m_window->numbering().aligned, aligned);
+        QCOMPARE(summaryRows(), rows);
+    }
+
+    // The status bar's label and the output table's "Sequon Position" tooltip name
+    // the numbering in use.
+    void numberingShown_data()
+    {
+        const QString alone = fixture("numbering-reference-alone.fa");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<QString>("file"); // empty: none open
+        QTest::addColumn<ReferenceChoice>("choice");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("about"); // in the label's tooltip
+
+        QTest::newRow("by position") << false << fixture("numbering-aligned.fa")
+                                     << ReferenceChoice{ReferenceChoice::None, QString(), 1} << "by position"
+                                     << "by the position of the sequon's N in each sequence.";
+        QTest::newRow("aligned columns")
+            << true << fixture("numbering-aligned.fa") << ReferenceChoice{ReferenceChoice::None, QString(), 1}
+            << "by aligned columns"
+            << "by the alignment column of the sequon's N.";
+        QTest::newRow("on an item from residue 5")
+            << false << fixture("numbering-reference.fa")
+            << ReferenceChoice{ReferenceChoice::Item, QString(), 5} << "on reference ref from residue 5"
+            << "on the reference >ref reference strain, an item of the file; its residue 5 is number 1.";
+        QTest::newRow("on a FASTA file")
+            << false << fixture("numbering-reference.fa")
+            << ReferenceChoice{ReferenceChoice::TypedFile, alone, 1}
+            << "on reference X/ref/1999 from residue 1"
+            << ">X/ref/1999 (H0N0) the reference alone, the first sequence of " + alone;
+        QTest::newRow("on an aligned row") << true << fixture("aligned-reference-row.fa")
+                                           << ReferenceChoice{ReferenceChoice::Item, QString(), 1}
+                                           << "on reference ref from residue 1 (aligned input)"
+                                           << "its residue 1 is number 1.";
+        QTest::newRow("no file yet") << false << QString()
+                                     << ReferenceChoice{ReferenceChoice::TypedFile, alone, 17}
+                                     << "on reference numbering-reference-alone.fa from residue 17"
+                                     << "The next file opened is numbered so.";
+    }
+
+    void numberingShown()
+    {
+        QFETCH(bool, tick);
+        QFETCH(QString, file);
+        QFETCH(ReferenceChoice, choice);
+        QFETCH(QString, words);
+        QFETCH(QString, about);
+
+        if (tick)
+            action("action_Aligned")->trigger();
+        if (!file.isEmpty())
+            QVERIFY(openFixture(file));
+        if (choice.kind != ReferenceChoice::None) {
+            if (file.isEmpty())
+                chooseReference(choice);
+            else
+                QVERIFY(changeNumbering([&] { chooseReference(choice); }));
         }
+        QCOMPARE(numberingLabel()->text(), QStringLiteral("Numbering: ") + words);
+        const QString tip = numberingLabel()->toolTip().simplified();
+        QVERIFY2(tip.contains(about), qPrintable(tip));
+        if (file.isEmpty())
+            return;
+        const QString header = output()->horizontalHeaderItem(4)->toolTip().simplified();
+        QVERIFY2(header.contains(QStringLiteral("Sites are numbered ") + words), qPrintable(header));
+    }
+
+    // Strains that align poorly to the reference are told of once, with their count;
+    // the label keeps the count.
+    void poorAlignmentWarnsOnce()
+    {
+        QVERIFY(openFixture(fixture("numbering-poor-alignment.fa")));
+        const QString warning = QStringLiteral(
+            "3 of 9 strains align poorly to reference ref: less than half of their residues are "
+            "identical to the reference residues they align to.");
+        {
+            ModalScript script(referenceSteps(ReferenceChoice{ReferenceChoice::Item, QString(), 1})
+                               << clickButton(QStringLiteral("OK")));
+            QVERIFY(changeNumbering([this] { action("action_Reference")->trigger(); }));
+            QVERIFY(script.done());
+            QCOMPARE(script.titles, QStringList({"Number Sites on a Reference", "Poor Alignment"}));
+            QVERIFY2(script.texts.value(1).startsWith(warning), qPrintable(script.texts.value(1)));
+            QCOMPARE(script.textFormats.value(1), Qt::PlainText);
+        }
+        const QString label =
+            QStringLiteral("Numbering: on reference ref from residue 1; 3 of 9 strains poorly aligned");
+        QCOMPARE(numberingLabel()->text(), label);
+        QVERIFY(numberingLabel()->toolTip().simplified().contains(warning));
+
+        // Read again for other peptides, and opened again: no second warning.
+        {
+            ModalScript none({clickButton(QStringLiteral("OK"))});
+            PeptideRequest peptides = m_window->peptideRequest();
+            peptides.missed = 1;
+            QVERIFY(changeNumbering([&] { m_window->setPeptideRequest(peptides); }));
+            QVERIFY(changeNumbering([this] { m_window->openFile(fixture("numbering-poor-alignment.fa")); }));
+            QVERIFY(none.titles.isEmpty());
+        }
+        QCOMPARE(m_window->numbering().reference, QStringLiteral(">ref"));
+        QCOMPARE(numberingLabel()->text(), label);
+
+        // By position, nothing aligns poorly.
+        ModalScript script(referenceSteps(ReferenceChoice{ReferenceChoice::None, {}, 1})
+                           << clickButton(QStringLiteral("OK")));
+        QVERIFY(changeNumbering([this] { action("action_Reference")->trigger(); }));
+        QCOMPARE(script.titles, QStringList({"Number Sites on a Reference"}));
+        QCOMPARE(numberingLabel()->text(), QStringLiteral("Numbering: by position"));
     }
 
     void referenceDialogNumbersOnReference_data()
@@ -410,30 +586,28 @@ private slots:
         QCOMPARE(sites->hits()->numbering().mode(), SiteNumbering::Mode::Column);
         QTRY_VERIFY(!m_window->isBusy());
 
-        // Another file that cannot be numbered so: the window gets the shown file's
+        // Another file that cannot be numbered so opens by position.
+        m_window->openFile(fixture("numbering-reference.fa"));
+        QVERIFY(!sites->hits());
+        QTRY_COMPARE(finished.count(), 2);
+        QVERIFY(finished.at(1).at(0).toBool());
+        QVERIFY(sites->hits());
+        QCOMPARE(sites->hits()->strainCount(), 2);
+        QCOMPARE(sites->hits()->numbering().mode(), SiteNumbering::Mode::Position);
+        QTRY_VERIFY(!m_window->isBusy());
+
+        // A numbering that the file on display cannot take: the window gets its
         // hits back.
         const HitSet *shown = sites->hits().get();
         {
             ModalScript warning({clickButton(QStringLiteral("OK"))});
-            m_window->openFile(fixture("numbering-reference.fa"));
+            action("action_Aligned")->trigger();
             QVERIFY(!sites->hits());
-            QTRY_COMPARE(finished.count(), 2);
-            QVERIFY(!finished.at(1).at(0).toBool());
+            QTRY_COMPARE(finished.count(), 3);
+            QVERIFY(!finished.at(2).at(0).toBool());
             QCOMPARE(warning.titles, QStringList({"Site Numbering"}));
             QCOMPARE(sites->hits().get(), shown);
         }
-
-        // Another file.
-        action("action_Aligned")->trigger();
-        QTRY_COMPARE(finished.count(), 3);
-        QTRY_VERIFY(!m_window->isBusy());
-        m_window->openFile(fixture("numbering-reference.fa"));
-        QVERIFY(!sites->hits());
-        QTRY_COMPARE(finished.count(), 4);
-        QVERIFY(finished.at(3).at(0).toBool());
-        QVERIFY(sites->hits());
-        QCOMPARE(sites->hits()->strainCount(), 2);
-        QCOMPARE(sites->hits()->numbering().mode(), SiteNumbering::Mode::Position);
         QTRY_VERIFY(!m_window->isBusy());
 
         // A strain chosen in the window is shown in the main window.
@@ -615,6 +789,7 @@ private:
     }
 
     QAction *action(const char *name) { return m_window->findChild<QAction *>(QLatin1String(name)); }
+    QLabel *numberingLabel() { return m_window->findChild<QLabel *>(QStringLiteral("label_numbering")); }
     QCommandLinkButton *button(const char *name)
     {
         return m_window->findChild<QCommandLinkButton *>(QLatin1String(name));

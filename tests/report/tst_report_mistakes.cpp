@@ -170,22 +170,26 @@ void TestReportMistakes::mistakes()
 
 void TestReportMistakes::nearMistakes_data()
 {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("arguments");
 
+    // The reference numbered on itself: it aligns, and the start is its last residue.
     QTest::newRow("numbering start at the last residue")
+        << "reference-40.fa"
         << QStringList{"--reference", fixture("reference-40.fa"), "--numbering-start", "40", "--sites", "-"};
     QTest::newRow("numbering start at an item's last residue")
-        << QStringList{"--reference", "s4", "--numbering-start", "15", "--sites", "-"};
+        << "sites-four-strains.fa" << QStringList{"--reference", "s4", "--numbering-start", "15", "--sites", "-"};
     QTest::newRow("enzyme for the glycopeptides alone")
+        << "sites-four-strains.fa"
         << QStringList{"--enzyme", "lys-c", "--missed", "1", "--no-carbamidomethyl", "--glycopeptides", "-"};
 }
 
 // Beside each mistake, what is right: it runs, without a word.
 void TestReportMistakes::nearMistakes()
 {
+    QFETCH(QString, file);
     QFETCH(QStringList, arguments);
-    const ReportRun run =
-        runReport(QStringList{fixture(QStringLiteral("sites-four-strains.fa"))} + arguments);
+    const ReportRun run = runReport(QStringList{fixture(file)} + arguments);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
     QVERIFY(!run.out.isEmpty());

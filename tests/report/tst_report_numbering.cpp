@@ -34,6 +34,8 @@ private slots:
     void hits();
     void sites_data();
     void sites();
+    void poorAlignment_data();
+    void poorAlignment();
     void numberingFails_data();
     void numberingFails();
     void usageErrors_data();
@@ -171,6 +173,54 @@ void TestReportNumbering::sites()
     QCOMPARE(written.exitCode, 0);
     QCOMPARE(written.out, QByteArray());
     QCOMPARE(fileBytes(out), table);
+}
+
+void TestReportNumbering::poorAlignment_data()
+{
+    const QString poor = data("numbering-poor-alignment.fa");
+    const QString one = m_dir.filePath(QStringLiteral("one-poor.fa"));
+    QVERIFY(writeFile(one, fileBytes(data("reference-40.fa")) +
+                               ">other\nMALWMRLLPLLALLALWGPDPAAAFVNQHLCGSHLVEALYLVCGERGFFYTPKT\n"));
+    const QByteArray after =
+        " Sites of such strains may be numbered wrongly: a reference closer to them numbers "
+        "them better.\n";
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("err");
+    // Of numbering-poor-alignment.fa: "below", "unrelated" and its copy, counted
+    // once each though the copy is aligned once.
+    QTest::newRow("on an item")
+        << QStringList{poor, "--reference", "ref"}
+        << "quenmark-report: warning: 3 of 9 strains align poorly to reference ref: less "
+           "than half of their residues are identical to the reference residues they "
+           "align to." +
+               after;
+    QTest::newRow("on a file") << QStringList{poor, "--reference", data("reference-40.fa")}
+                               << "quenmark-report: warning: 3 of 9 strains align poorly to reference REF40 "
+                                  "(A/Test/1/2000): less than half of their residues are identical to the "
+                                  "reference residues they align to." +
+                                      after;
+    QTest::newRow("one strain")
+        << QStringList{one, "--reference", "REF40"}
+        << "quenmark-report: warning: 1 of 2 strains aligns poorly to reference REF40 "
+           "(A/Test/1/2000): less than half of its residues are identical to the "
+           "reference residues they align to." +
+               after;
+    // Only the lower case of one item is worth a word.
+    QTest::newRow("none") << QStringList{data("reference-strains.fa"), "--reference", data("reference-40.fa")}
+                          << lowerCaseInStrains;
+    QTest::newRow("by position: nothing aligned") << QStringList{poor} << QByteArray();
+}
+
+// The warning goes to standard error once, and the outputs are written as ever.
+void TestReportNumbering::poorAlignment()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, err);
+
+    const ReportRun run = runReport(arguments + QStringList{"--sites", "-"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, err);
+    QVERIFY2(run.out.startsWith(sitesHeader) && run.out.count('\n') > 1, run.out.constData());
 }
 
 void TestReportNumbering::numberingFails_data()

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "Job.h"
 #include "MainWindow.h"
 #include "QuenmarkVersion.h"
 #include "ResultDatabase.h"
@@ -78,5 +79,9 @@ int runQuenmark(QApplication &app, const QStringList &arguments)
     // Read once the event loop runs; a file that fails leaves the window empty.
     if (!file.isEmpty())
         window.openFile(file);
-    return app.exec();
+    const int exitCode = app.exec();
+    // Jobs that nobody owns (a closed result window's, a search's) were only asked
+    // to stop: none may outlive the window, the file's data and the database.
+    Job::stopAllAndWait();
+    return exitCode;
 }

@@ -1,6 +1,26 @@
 #include "Job.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// The jobs started and not yet deleted.
+struct StartedJobs
+{
+    QMutex mutex;
+    std::vector<Job *> jobs;
+};
+
+StartedJobs &startedJobs()
+{
+    static StartedJobs started;
+    return started;
+}
+} // namespace
 
 Job::Job(QObject *parent) : QObject(parent) {}
 
@@ -9,11 +29,19 @@ Job::~Job()
     if (m_thread) {
         m_thread->wait();
         delete m_thread;
+        StartedJobs &started = startedJobs();
+        const QMutexLocker lock(&started.mutex);
+        started.jobs.erase(std::find(started.jobs.begin(), started.jobs.end(), this));
     }
 }
 
 void Job::start()
 {
+    {
+        StartedJobs &started = startedJobs();
+        const QMutexLocker lock(&started.mutex);
+        started.jobs.push_back(this);
+    }
     m_thread = QThread::create([this] { m_outcome = run(&m_message); });
     // Queued to the job's own thread, behind the progress reports sent before.
     connect(m_thread, &QThread::finished, this, &Job::finish);
@@ -24,6 +52,26 @@ void Job::wait()
 {
     if (m_thread)
         m_thread->wait();
+}
+
+bool Job::isRunning() const
+{
+    return m_thread && !m_thread->isFinished();
+}
+
+void Job::stopAllAndWait()
+{
+    std::vector<Job *> jobs;
+    {
+        StartedJobs &started = startedJobs();
+        const QMutexLocker lock(&started.mutex);
+        jobs = started.jobs;
+    }
+    // All are asked first, so that they wind down side by side.
+    for (Job *job : jobs)
+        job->requestStop();
+    for (Job *job : jobs)
+        job->wait();
 }
 
 void Job::progress(qint64 done, qint64 total)

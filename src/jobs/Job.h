@@ -17,6 +17,9 @@ class QThread;
 // thread has ended and after every progress report: whoever started the job can
 // still connect to it before returning to the event loop, however short the work.
 // Then the job deletes itself.
+//
+// Every started job is known until it is deleted, so that the program's exit can
+// stop and wait for those that nobody owns (stopAllAndWait()).
 class Job : public QObject, public WorkControl
 {
     Q_OBJECT
@@ -30,6 +33,13 @@ public:
     void start();
     // Waits until the worker thread has ended (the owner's last moment).
     void wait();
+    // Whether the worker thread has been started and has not ended yet.
+    bool isRunning() const;
+    // Asks every started job that is not yet deleted to stop, then waits until
+    // each worker thread has ended. Their end signals follow from the event loop,
+    // if it runs again. Called from the thread that made the jobs (which alone
+    // deletes them), at exit: no worker thread outlives what it reads.
+    static void stopAllAndWait();
     // Asks the work to stop at its next check; safe from any thread.
     void requestStop() { m_stop.store(true, std::memory_order_relaxed); }
     bool stopRequested() const override { return m_stop.load(std::memory_order_relaxed); }

@@ -1,11 +1,13 @@
 #include "ModalAnswer.h"
 #include "Startup.h"
+#include "WindingDownJob.h"
 
 #include <MainWindow.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -64,6 +66,30 @@ private slots:
         QVERIFY(windowSeen);
         QVERIFY(QFile::exists(QStringLiteral("temp.dat")));
         QVERIFY(debugMessages.contains(QStringLiteral("()")));
+    }
+
+    void exitWaitsForRunningJobs()
+    {
+        // A job nobody owns still runs when the window closes, as a closed result
+        // window's does: the program returns only once its thread has ended.
+        QPointer<WindingDownJob> job;
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, timer, &job] {
+            if (MainWindow *w = shownMainWindow()) {
+                timer->stop();
+                timer->deleteLater();
+                job = new WindingDownJob;
+                job->start();
+                job->started.acquire();
+                w->close();
+            }
+        });
+        timer->start(20);
+        QCOMPARE(runQuenmark(*qApp), 0);
+        QVERIFY(job);
+        QVERIFY(job->ended.load());
+        QVERIFY(!job->isRunning());
+        QTRY_VERIFY(job.isNull());
     }
 
     void existingDatabaseIsOpenedUnchanged()

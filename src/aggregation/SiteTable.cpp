@@ -5,6 +5,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -86,6 +87,11 @@ const char SiteTable::header[] =
 QString percentNumber(double percent)
 {
     return QString::number(percent, 'g', 6);
+}
+
+double shownPercent(double percent)
+{
+    return std::round(percent * 10) / 10;
 }
 
 std::optional<SiteTable> SiteTable::aggregate(std::shared_ptr<const HitSet> hits, WorkControl *control)

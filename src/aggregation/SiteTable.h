@@ -84,3 +84,7 @@ private:
 
 // A percentage with six significant digits, as the tables write shares.
 QString percentNumber(double percent);
+// A percent as the views show it: one decimal, rounded half away from zero. Their
+// minimum-percent filters compare this value, so a row that shows 98.3% stays at a
+// minimum of 98.3.
+double shownPercent(double percent);

@@ -1,5 +1,6 @@
 #include "ReportCommand.h"
 
+#include "BestEnzymes.h"
 #include "ConservationChart.h"
 #include "Enzyme.h"
 #include "EnzymeComparison.h"
@@ -182,7 +183,7 @@ int ReportCommand::run()
         settings.peptides.enzyme = enzymeNamed(m_options.enzyme);
         settings.peptides.missed = m_options.missed;
     }
-    settings.peptides.compareEnzymes = !m_options.enzymeComparisonPath.isEmpty();
+    settings.peptides.compareEnzymes = m_options.wantsEnzymeComparison();
     const FileScan scan = FileScan::run(m_options.inputFile, settings, &progress);
     progress.end();
     if (scan.numberingFailed) {
@@ -269,12 +270,12 @@ int ReportCommand::run()
     return Done;
 }
 
-// The outputs drawn from every strain's sites: --sites, --chart, --by-year and
-// --gain-loss.
+// The outputs drawn from every strain's sites: --sites, --chart, --by-year, the
+// peptide and enzyme outputs and --gain-loss.
 bool ReportCommand::writeSiteOutputs(const std::shared_ptr<const HitSet> &hits)
 {
     if (!m_options.sitesPath.isEmpty() || !m_options.chartPath.isEmpty() || !m_options.byYearPath.isEmpty() ||
-        m_options.wantsPeptides() || !m_options.enzymeComparisonPath.isEmpty()) {
+        m_options.wantsPeptides() || m_options.wantsEnzymeComparison()) {
         const auto sites = std::make_shared<const SiteTable>(*SiteTable::aggregate(hits));
         if (!m_options.sitesPath.isEmpty() &&
             !writeOutput(m_options.sitesPath, [&sites](QIODevice &out) { return sites->write(out); }))
@@ -304,11 +305,20 @@ bool ReportCommand::writeSiteOutputs(const std::shared_ptr<const HitSet> &hits)
                              [&peptides](QIODevice &out) { return peptides->writeGlycopeptides(out); }))
                 return false;
         }
-        if (!m_options.enzymeComparisonPath.isEmpty()) {
-            const std::optional<EnzymeComparison> comparison = EnzymeComparison::aggregate(sites);
-            if (!writeOutput(m_options.enzymeComparisonPath,
+        if (m_options.wantsEnzymeComparison()) {
+            const auto comparison =
+                std::make_shared<const EnzymeComparison>(*EnzymeComparison::aggregate(sites));
+            if (!m_options.enzymeComparisonPath.isEmpty() &&
+                !writeOutput(m_options.enzymeComparisonPath,
                              [&comparison](QIODevice &out) { return comparison->write(out); }))
                 return false;
+            if (!m_options.bestEnzymesPath.isEmpty()) {
+                const BestEnzymes best =
+                    BestEnzymes::choose(comparison, m_options.sequonsIn, m_options.reachedIn);
+                if (!writeOutput(m_options.bestEnzymesPath,
+                                 [&best](QIODevice &out) { return best.write(out); }))
+                    return false;
+            }
         }
     }
     if (!m_options.gainLossPath.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "Enzyme.h"
 #include "QuenmarkVersion.h"
+#include "SiteTable.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -25,6 +26,9 @@ const QCommandLineOption glycopeptidesOption(QStringLiteral("glycopeptides"), QS
                                              QStringLiteral("OUT"));
 const QCommandLineOption enzymeComparisonOption(QStringLiteral("enzyme-comparison"), QString(),
                                                 QStringLiteral("OUT"));
+const QCommandLineOption bestEnzymesOption(QStringLiteral("best-enzymes"), QString(), QStringLiteral("OUT"));
+const QCommandLineOption sequonsInOption(QStringLiteral("sequons-in"), QString(), QStringLiteral("PERCENT"));
+const QCommandLineOption reachedInOption(QStringLiteral("reached-in"), QString(), QStringLiteral("PERCENT"));
 const QCommandLineOption enzymeOption(QStringLiteral("enzyme"), QString(), QStringLiteral("NAME"));
 const QCommandLineOption missedOption(QStringLiteral("missed"), QString(), QStringLiteral("M"));
 const QCommandLineOption noCarbamidomethylOption(QStringLiteral("no-carbamidomethyl"));
@@ -49,6 +53,26 @@ bool singleValue(const QCommandLineParser &parser, const QCommandLineOption &opt
         *error = QStringLiteral("%1 needs a value").arg(name);
         return false;
     }
+    return true;
+}
+
+// A percent option of --best-enzymes, 0 to 100, kept to one decimal as the
+// window's boxes keep it; unset leaves *value as it is.
+bool percentValue(const QCommandLineParser &parser, const QCommandLineOption &option, double *value,
+                  QString *error)
+{
+    QString text;
+    if (!singleValue(parser, option, &text, error))
+        return false;
+    if (text.isEmpty())
+        return true;
+    bool number = false;
+    const double percent = text.toDouble(&number);
+    if (!number || !(percent >= 0 && percent <= 100)) {
+        *error = QStringLiteral("--%1 needs a percent from 0 to 100").arg(option.names().constFirst());
+        return false;
+    }
+    *value = shownPercent(percent);
     return true;
 }
 
@@ -128,7 +152,8 @@ bool outputsApart(const ReportOptions &options, QString *error)
         {gainLossOption, options.gainLossPath},
         {peptidesOption, options.peptidesPath},
         {glycopeptidesOption, options.glycopeptidesPath},
-        {enzymeComparisonOption, options.enzymeComparisonPath}};
+        {enzymeComparisonOption, options.enzymeComparisonPath},
+        {bestEnzymesOption, options.bestEnzymesPath}};
     QList<Named> written;
     for (const auto &[option, path] : outputs) {
         if (path.isEmpty() || (path == u"-" && &option != &dbOption))
@@ -162,6 +187,7 @@ QString reportUsage()
         "                      [--all OUT] [--sites OUT] [--db PATH]\n"
         "                      [--chart OUT.svg|OUT.png] [--by-year OUT] [--gain-loss OUT]\n"
         "                      [--peptides OUT] [--glycopeptides OUT] [--enzyme-comparison OUT]\n"
+        "                      [--best-enzymes OUT] [--sequons-in PERCENT] [--reached-in PERCENT]\n"
         "                      [--enzyme NAME] [--missed M] [--no-carbamidomethyl]\n"
         "                      [--aligned] [--reference NAME_OR_FILE] [--numbering-start K]\n"
         "\n"
@@ -208,6 +234,21 @@ QString reportUsage()
         "  --enzyme-comparison OUT\n"
         "               per site, the percent of covering items whose peptide is\n"
         "               detectable with each enzyme (no missed cleavage)\n"
+        "  --best-enzymes OUT\n"
+        "               the best enzyme and the best pair of enzymes, as the Enzyme\n"
+        "               Comparison window finds them: the most sites reached (a site\n"
+        "               is reached where the percent of --enzyme-comparison, to one\n"
+        "               decimal, is at least --reached-in), ties to the higher mean\n"
+        "               percent. One line per site kept, in site order: site, covered,\n"
+        "               percent_sequons, enzyme, enzyme_percent, enzyme_reaches,\n"
+        "               pair, pair_percent, pair_reaches (yes or no)\n"
+        "  --sequons-in PERCENT\n"
+        "               the sites --best-enzymes keeps: those with a sequon in at\n"
+        "               least PERCENT of the items (0 to 100, to one decimal; 1 by\n"
+        "               default)\n"
+        "  --reached-in PERCENT\n"
+        "               the percent of covering items that reaching a site takes for\n"
+        "               --best-enzymes (0 to 100, to one decimal; 90 by default)\n"
         "  --enzyme NAME\n"
         "               the enzyme of --peptides and --glycopeptides:\n"
         "               trypsin-as-specified (the default, the tables' rule), trypsin,\n"
@@ -247,8 +288,8 @@ QString reportUsage()
         "Several outputs may be given in one run, each to a file of its own: no two\n"
         "may name the same file, nor FILE or the reference file. Any but --chart and\n"
         "--db may go to standard output; those follow each other whole, in this order:\n"
-        "hits, sites, by-year, peptides, glycopeptides, enzyme-comparison, gain-loss,\n"
-        "detail, summary, all.\n"
+        "hits, sites, by-year, peptides, glycopeptides, enzyme-comparison, best-enzymes,\n"
+        "gain-loss, detail, summary, all.\n"
         "\n"
         "Warnings on standard error, as the window gives them, leave the run going:\n"
         "FILE has no header and looks like other text, items hold no residues, lower\n"
@@ -271,10 +312,26 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(hitsOption);
-    for (const QCommandLineOption &option :
-         {detailOption, summaryOption, allOption, dbOption, sitesOption, chartOption, byYearOption,
-          gainLossOption, peptidesOption, glycopeptidesOption, enzymeComparisonOption, enzymeOption,
-          missedOption, noCarbamidomethylOption, alignedOption, referenceOption, numberingStartOption})
+    for (const QCommandLineOption &option : {detailOption,
+                                             summaryOption,
+                                             allOption,
+                                             dbOption,
+                                             sitesOption,
+                                             chartOption,
+                                             byYearOption,
+                                             gainLossOption,
+                                             peptidesOption,
+                                             glycopeptidesOption,
+                                             enzymeComparisonOption,
+                                             bestEnzymesOption,
+                                             sequonsInOption,
+                                             reachedInOption,
+                                             enzymeOption,
+                                             missedOption,
+                                             noCarbamidomethylOption,
+                                             alignedOption,
+                                             referenceOption,
+                                             numberingStartOption})
         parser.addOption(option);
     if (!parser.parse(arguments)) {
         *error = parserError(parser, arguments);
@@ -317,6 +374,9 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
         !singleValue(parser, peptidesOption, &options->peptidesPath, error) ||
         !singleValue(parser, glycopeptidesOption, &options->glycopeptidesPath, error) ||
         !singleValue(parser, enzymeComparisonOption, &options->enzymeComparisonPath, error) ||
+        !singleValue(parser, bestEnzymesOption, &options->bestEnzymesPath, error) ||
+        !percentValue(parser, sequonsInOption, &options->sequonsIn, error) ||
+        !percentValue(parser, reachedInOption, &options->reachedIn, error) ||
         !singleValue(parser, referenceOption, &options->reference, error))
         return ParseOutcome::Error;
     options->aligned = parser.isSet(alignedOption);
@@ -386,6 +446,14 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
             if (parser.isSet(option)) {
                 *error = QStringLiteral("--%1 needs --peptides or --glycopeptides")
                              .arg(option.names().constFirst());
+                return ParseOutcome::Error;
+            }
+        }
+    }
+    if (options->bestEnzymesPath.isEmpty()) {
+        for (const QCommandLineOption &option : {sequonsInOption, reachedInOption}) {
+            if (parser.isSet(option)) {
+                *error = QStringLiteral("--%1 needs --best-enzymes").arg(option.names().constFirst());
                 return ParseOutcome::Error;
             }
         }

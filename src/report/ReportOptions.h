@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BestEnzymes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,9 @@ struct ReportOptions
     QString peptidesPath;         // --peptides: one line per site, missed cleavages and peptide
     QString glycopeptidesPath;    // --glycopeptides: the peptides' m/z with each glycan form
     QString enzymeComparisonPath; // --enzyme-comparison: per site, the strains each enzyme reaches
+    QString bestEnzymesPath;      // --best-enzymes: the best enzyme and pair, per site kept
+    double sequonsIn = BestEnzymes::defaultMinimumPercent;   // --sequons-in: the sites --best-enzymes keeps
+    double reachedIn = BestEnzymes::defaultShare;            // --reached-in: what reaching a site takes
     QString enzyme = QStringLiteral("trypsin-as-specified"); // --enzyme
     int missed = 0;                                          // --missed
     bool carbamidomethyl = true;                             // off with --no-carbamidomethyl
@@ -35,13 +40,17 @@ struct ReportOptions
     bool wantsSites() const
     {
         return !sitesPath.isEmpty() || !chartPath.isEmpty() || !byYearPath.isEmpty() ||
-               !gainLossPath.isEmpty() || wantsPeptides() || !enzymeComparisonPath.isEmpty();
+               !gainLossPath.isEmpty() || wantsPeptides() || wantsEnzymeComparison();
     }
     // Whether an output needs the hits: all but the peptide outputs do.
     bool wantsHits() const
     {
         return !hitsPath.isEmpty() || !dbPath.isEmpty() || wantsTables() || !sitesPath.isEmpty() ||
                !chartPath.isEmpty() || !byYearPath.isEmpty() || !gainLossPath.isEmpty();
+    }
+    bool wantsEnzymeComparison() const
+    {
+        return !enzymeComparisonPath.isEmpty() || !bestEnzymesPath.isEmpty();
     }
     bool wantsPeptides() const { return !peptidesPath.isEmpty() || !glycopeptidesPath.isEmpty(); }
     bool wantsTables() const { return !detailPath.isEmpty() || !summaryPath.isEmpty() || !allPath.isEmpty(); }

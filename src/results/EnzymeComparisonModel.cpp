@@ -1,5 +1,6 @@
 #include "EnzymeComparisonModel.h"
 
+#include "BestEnzymes.h"
 #include "SiteTableModel.h"
 
 #include <algorithm>
@@ -39,42 +40,6 @@ QColor EnzymeComparisonModel::textOn(const QColor &background)
     return luminance < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-bool EnzymeComparisonModel::reaches(const EnzymeComparison &comparison, int row, quint32 enzymes,
-                                    double share)
-{
-    return SiteTableModel::shownPercent(comparison.percent(row, enzymes)) >= share;
-}
-
-EnzymeChoice EnzymeComparisonModel::best(const EnzymeComparison &comparison, const std::vector<int> &rows,
-                                         double share, bool pairs)
-{
-    EnzymeChoice best;
-    const int count = EnzymeComparison::enzymeCount();
-    const auto judge = [&](quint32 enzymes) {
-        EnzymeChoice choice{enzymes, 0, 0};
-        for (int row : rows) {
-            const double percent = comparison.percent(row, enzymes);
-            choice.meanPercent += percent;
-            if (SiteTableModel::shownPercent(percent) >= share)
-                ++choice.reached;
-        }
-        if (!rows.empty())
-            choice.meanPercent /= double(rows.size());
-        if (best.enzymes == 0 || choice.reached > best.reached ||
-            (choice.reached == best.reached && choice.meanPercent > best.meanPercent))
-            best = choice;
-    };
-    for (int first = 0; first < count; ++first) {
-        if (!pairs) {
-            judge(quint32(1) << first);
-            continue;
-        }
-        for (int second = first + 1; second < count; ++second)
-            judge(quint32(1) << first | quint32(1) << second);
-    }
-    return best;
-}
-
 QString EnzymeComparisonModel::headerName(const QString &name)
 {
     // Nine columns side by side: a long name goes on two lines, broken after the
@@ -88,17 +53,6 @@ QString EnzymeComparisonModel::headerName(const QString &name)
             split = i;
     }
     return split < 0 ? name : name.left(split + 1) + QLatin1Char('\n') + name.mid(split + 1);
-}
-
-QString EnzymeComparisonModel::enzymesText(quint32 enzymes)
-{
-    QStringList names;
-    for (int e = 0; e < EnzymeComparison::enzymeCount(); ++e) {
-        if (enzymes & quint32(1) << e)
-            names << EnzymeComparison::enzymeName(e);
-    }
-    // "and", not "+": an enzyme's own name may hold a "+".
-    return names.join(QStringLiteral(" and "));
 }
 
 QVariant EnzymeComparisonModel::data(const QModelIndex &index, int role) const
@@ -212,6 +166,5 @@ bool EnzymeFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) con
 {
     const EnzymeComparison *comparison =
         static_cast<const EnzymeComparisonModel *>(sourceModel())->comparison().get();
-    return comparison &&
-           SiteTableModel::shownPercent(comparison->sites().percentSequons(sourceRow)) >= m_minimum;
+    return comparison && BestEnzymes::kept(*comparison, sourceRow, m_minimum);
 }

@@ -9,16 +9,6 @@
 #include <memory>
 #include <vector>
 
-// An enzyme, or set of enzymes, judged on some sites: at how many a detectable
-// peptide comes from it in at least a share of the covering strains, and its mean
-// percent over those sites.
-struct EnzymeChoice
-{
-    quint32 enzymes = 0; // a bit per enzyme of enzymes(); 0 when there was none to judge
-    int reached = 0;
-    double meanPercent = 0;
-};
-
 // The rows of an enzyme comparison for its window: per site, the covering strains
 // and, per enzyme, the percent of them with a detectable peptide, its cell shaded
 // from light (0 %) to dark (100 %). Until a comparison is set it has the columns and
@@ -49,17 +39,8 @@ public:
     static QColor shade(double percent);
     static QColor textOn(const QColor &background);
 
-    // The best single enzyme (pairs false) or pair of enzymes among the rows: the
-    // most rows where its percent, as the cells show it, is at least share; ties go
-    // to the higher mean percent, then to the enzymes first in enzymes().
-    static EnzymeChoice best(const EnzymeComparison &comparison, const std::vector<int> &rows, double share,
-                             bool pairs);
-    // Whether the enzymes' percent at the row, as shown, is at least share.
-    static bool reaches(const EnzymeComparison &comparison, int row, quint32 enzymes, double share);
     // An enzyme's name as a column's header: "trypsin-as-\nspecified".
     static QString headerName(const QString &name);
-    // "trypsin", "trypsin and glu-c".
-    static QString enzymesText(quint32 enzymes);
 
 private:
     std::shared_ptr<const EnzymeComparison> m_comparison;

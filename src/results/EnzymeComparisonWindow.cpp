@@ -1,5 +1,6 @@
 #include "EnzymeComparisonWindow.h"
 
+#include "BestEnzymes.h"
 #include "EnzymeComparisonJob.h"
 #include "EnzymeComparisonModel.h"
 #include "HitSet.h"
@@ -33,8 +34,7 @@ QString choiceText(const EnzymeChoice &choice, int sites)
             ? (sites == 1 ? QStringLiteral("the site") : QStringLiteral("every site"))
             : QStringLiteral("%1 of %2").arg(choice.reached).arg(counted(sites, "site", "sites"));
     return QStringLiteral("%1 reaches %2 (mean %3%)")
-        .arg(EnzymeComparisonModel::enzymesText(choice.enzymes), reach,
-             QString::number(choice.meanPercent, 'f', 1));
+        .arg(EnzymeChoice::enzymesText(choice.enzymes), reach, QString::number(choice.meanPercent, 'f', 1));
 }
 
 } // namespace
@@ -121,8 +121,8 @@ EnzymeComparisonWindow::EnzymeComparisonWindow(QWidget *parent)
     connect(m_filter, &QAbstractItemModel::modelReset, this, &EnzymeComparisonWindow::updateLines);
     connect(m_export, &QPushButton::clicked, this, &EnzymeComparisonWindow::exportTable);
 
-    m_minimumPercent->setValue(1);
-    m_share->setValue(90);
+    m_minimumPercent->setValue(BestEnzymes::defaultMinimumPercent);
+    m_share->setValue(BestEnzymes::defaultShare);
     updateLines();
 }
 
@@ -204,8 +204,8 @@ void EnzymeComparisonWindow::updateBest()
     }
     const double share = m_share->value();
     const int sites = int(rows.size());
-    const EnzymeChoice single = EnzymeComparisonModel::best(*comparison, rows, share, false);
-    const EnzymeChoice pair = EnzymeComparisonModel::best(*comparison, rows, share, true);
+    const EnzymeChoice single = EnzymeChoice::best(*comparison, rows, share, false);
+    const EnzymeChoice pair = EnzymeChoice::best(*comparison, rows, share, true);
     QString text =
         tr("Best enzyme: %1. Best pair: %2.").arg(choiceText(single, sites), choiceText(pair, sites));
     // No enzyme reaches a site where too few covering strains have the sequon: said,
@@ -214,8 +214,8 @@ void EnzymeComparisonWindow::updateBest()
     QStringList missed;
     QStringList fewSequons;
     for (int row : rows) {
-        if (EnzymeComparisonModel::reaches(*comparison, row, single.enzymes, share) ||
-            EnzymeComparisonModel::reaches(*comparison, row, pair.enzymes, share))
+        if (EnzymeChoice::reaches(*comparison, row, single.enzymes, share) ||
+            EnzymeChoice::reaches(*comparison, row, pair.enzymes, share))
             continue;
         missed << table.label(row);
         if (SiteTableModel::shownPercent(table.percentCovered(row)) < share)

@@ -1,7 +1,5 @@
 #include "SiteTableModel.h"
 
-#include <cmath>
-
 SiteTableModel::SiteTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void SiteTableModel::setListing(std::shared_ptr<const SiteListing> listing)
@@ -24,7 +22,7 @@ int SiteTableModel::columnCount(const QModelIndex &parent) const
 
 double SiteTableModel::shownPercent(double percent)
 {
-    return std::round(percent * 10) / 10;
+    return ::shownPercent(percent);
 }
 
 QString SiteTableModel::countText(int count) const
@@ -57,8 +55,9 @@ QString SiteTableModel::rowTooltip(int row) const
     // Few sites have strains that leave them undecided: the line shows only for those.
     if (r.unknown == 0)
         return tip;
-    return tip + tr("\nUndecided (an X or B where the sequon would be) in %1 strains, not counted as covering")
-                     .arg(r.unknown);
+    return tip +
+           tr("\nUndecided (an X or B where the sequon would be) in %1 strains, not counted as covering")
+               .arg(r.unknown);
 }
 
 QVariant SiteTableModel::data(const QModelIndex &index, int role) const

@@ -13,6 +13,7 @@
 #include "GainLossWindow.h"
 #include "HitSet.h"
 #include "ResultSaver.h"
+#include "StoppableSort.h"
 
 #include "ModalScript.h"
 #include "ModelCells.h"

@@ -34,6 +34,8 @@ private slots:
     void besideTables();
     void severalSequons_data();
     void severalSequons();
+    void bestEnzymes_data();
+    void bestEnzymes();
     void usageErrors_data();
     void usageErrors();
 
@@ -60,11 +62,12 @@ void TestReportPeptides::severalSequons_data()
     const QString two = QStringLiteral("IPGNDNSTATLCLGHHAVPNGTIVK");
     const QString three = QStringLiteral("IPGNDNSTATLCLGHHAVPNGTIVKTITNDQIEVTNATELVQ");
     QTest::newRow("trypsin") << QStringList{"--enzyme", "trypsin"}
-                             << QStringList{"8:0:" + two + ":2", "22:0:" + two + ":2", "38:0:TITNDQIEVTNATELVQ:1"};
+                             << QStringList{"8:0:" + two + ":2", "22:0:" + two + ":2",
+                                            "38:0:TITNDQIEVTNATELVQ:1"};
     QTest::newRow("trypsin, one missed")
         << QStringList{"--enzyme", "trypsin", "--missed", "1"}
-        << QStringList{"8:0:" + two + ":2",    "8:1:" + three + ":3",   "8:1:QK" + two + ":2",
-                       "22:0:" + two + ":2",   "22:1:" + three + ":3",  "22:1:QK" + two + ":2",
+        << QStringList{"8:0:" + two + ":2",        "8:1:" + three + ":3",  "8:1:QK" + two + ":2",
+                       "22:0:" + two + ":2",       "22:1:" + three + ":3", "22:1:QK" + two + ":2",
                        "38:0:TITNDQIEVTNATELVQ:1", "38:1:" + three + ":3"};
     QTest::newRow("glu-c") << QStringList{"--enzyme", "glu-c"}
                            << QStringList{"8:0:QKIPGNDNSTATLCLGHHAVPNGTIVKTITNDQIE:2",
@@ -168,6 +171,61 @@ void TestReportPeptides::besideTables()
     QVERIFY(fileBytes(m_dir.filePath(QStringLiteral("sites.tsv"))).contains("\n3\t4\t4\t"));
 }
 
+// Five strains with sequons at 3 and 11, where each enzyme's percent is worked out
+// by hand (tests/core/tst_enzymechoice): at 3 trypsin-as-specified, trypsin,
+// trypsin/p, arg-c and trypsin+glu-c give 80, the others 40; at 11 glu-c and
+// trypsin+glu-c 80, lys-c, asp-n and chymotrypsin 20, the others 40. s5 has no
+// sequon at 11 (80% of the strains).
+void TestReportPeptides::bestEnzymes_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("listing");
+
+    const QByteArray header = "site\tcovered\tpercent_sequons\tenzyme\tenzyme_percent\tenzyme_reaches\tpair\t"
+                              "pair_percent\tpair_reaches\n";
+    // The window's defaults, 1% and 90%: nothing reaches, the mean decides.
+    QTest::newRow("defaults")
+        << QStringList{}
+        << header + "3\t5\t100\ttrypsin+glu-c\t80\tno\ttrypsin-as-specified and glu-c\t80\tno\n"
+                    "11\t5\t80\ttrypsin+glu-c\t80\tno\ttrypsin-as-specified and glu-c\t80\tno\n";
+    QTest::newRow("reached in 80")
+        << QStringList{"--reached-in", "80"}
+        << header + "3\t5\t100\ttrypsin+glu-c\t80\tyes\ttrypsin-as-specified and glu-c\t80\tyes\n"
+                    "11\t5\t80\ttrypsin+glu-c\t80\tyes\ttrypsin-as-specified and glu-c\t80\tyes\n";
+    // Site 11 left out: five enzymes tie on site 3, and the first wins.
+    QTest::newRow("sequons in 90") << QStringList{"--sequons-in", "90", "--reached-in", "80"}
+                                   << header + "3\t5\t100\ttrypsin-as-specified\t80\tyes\t"
+                                               "trypsin-as-specified and trypsin\t80\tyes\n";
+    // A minimum kept to one decimal as the window's box keeps it: 80.04 is 80.
+    QTest::newRow("one decimal")
+        << QStringList{"--sequons-in", "80.04", "--reached-in", "80.04"}
+        << header + "3\t5\t100\ttrypsin+glu-c\t80\tyes\ttrypsin-as-specified and glu-c\t80\tyes\n"
+                    "11\t5\t80\ttrypsin+glu-c\t80\tyes\ttrypsin-as-specified and glu-c\t80\tyes\n";
+}
+
+void TestReportPeptides::bestEnzymes()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, listing);
+
+    const QString file = m_dir.filePath(QStringLiteral("two-sites.fa"));
+    QVERIFY(writeFile(file, ">s1\nGKNATGRGGENGTAKG\n"
+                            ">s2\nGKNATGRXGENGTAKG\n"
+                            ">s3\nGKNATGRXGENGTAKG\n"
+                            ">s4\nGKNATXRGGENGTAKG\n"
+                            ">s5\nGKNATGRGGEQGTAKG\n"));
+    const ReportRun run = runReport(QStringList{file} + options + QStringList{"--best-enzymes", "-"});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, listing);
+    // Beside the comparison it draws on, both come out, the comparison first.
+    const ReportRun both = runReport(QStringList{file} + options +
+                                     QStringList{"--best-enzymes", "-", "--enzyme-comparison", "-"});
+    QCOMPARE(both.exitCode, 0);
+    QVERIFY(both.out.startsWith("site\tcovered\ttrypsin-as-specified\t"));
+    QVERIFY(both.out.endsWith(listing));
+}
+
 void TestReportPeptides::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -180,6 +238,17 @@ void TestReportPeptides::usageErrors_data()
                                   << QByteArray("--missed needs 0, 1 or 2");
     QTest::newRow("missed not a number")
         << QStringList{"--missed", "one", "--peptides", "-"} << QByteArray("--missed needs 0, 1 or 2");
+    QTest::newRow("reached in without best enzymes")
+        << QStringList{"--reached-in", "50", "--enzyme-comparison", "-"}
+        << QByteArray("--reached-in needs --best-enzymes");
+    QTest::newRow("sequons in without best enzymes") << QStringList{"--sequons-in", "5", "--peptides", "-"}
+                                                     << QByteArray("--sequons-in needs --best-enzymes");
+    QTest::newRow("percent over 100") << QStringList{"--reached-in", "100.5", "--best-enzymes", "-"}
+                                      << QByteArray("--reached-in needs a percent from 0 to 100");
+    QTest::newRow("percent below 0") << QStringList{"--sequons-in", "-1", "--best-enzymes", "-"}
+                                     << QByteArray("--sequons-in needs a percent from 0 to 100");
+    QTest::newRow("percent not a number") << QStringList{"--sequons-in", "ten", "--best-enzymes", "-"}
+                                          << QByteArray("--sequons-in needs a percent from 0 to 100");
 }
 
 void TestReportPeptides::usageErrors()

@@ -300,23 +300,27 @@ char *putText(char *at, std::string_view text)
 class RowWriter
 {
 public:
-    RowWriter(const PeptideTable &table, bool glycopeptides)
-        : m_table(table), m_enzyme(table.enzymeName().toUtf8()), m_glycopeptides(glycopeptides)
+    // order: the rows to write, by their place in the table; null for every row in
+    // the table's order.
+    RowWriter(const PeptideTable &table, bool glycopeptides, const std::vector<int> *order)
+        : m_table(table), m_enzyme(table.enzymeName().toUtf8()), m_glycopeptides(glycopeptides),
+          m_order(order ? order->data() : nullptr)
     {
         for (const PeptideMass::GlycanForm &form : PeptideMass::glycanForms())
             m_forms.push_back(Form{form.name.toStdString(), form.added});
     }
 
-    // Rows from up to to, handing the text to flush(const char *, qsizetype) a
-    // buffer at a time when flushAll, else keeping all of it; false when a flush
-    // failed.
+    // The rows of the order from up to to, handing the text to flush(const char *,
+    // qsizetype) a buffer at a time when flushAll, else keeping all of it; false
+    // when a flush failed.
     template <class Flush> bool write(int from, int to, Flush flush, bool flushAll)
     {
-        for (int r = from; r < to; ++r) {
+        for (int i = from; i < to; ++i) {
             // A site's peptides lie in the order they were first read, not in the
             // table's: their letters are asked for a few rows ahead.
-            if (r + prefetchAhead < to)
-                __builtin_prefetch(m_table.row(r + prefetchAhead).letters);
+            if (i + prefetchAhead < to)
+                __builtin_prefetch(m_table.row(rowAt(i + prefetchAhead)).letters);
+            const int r = rowAt(i);
             const PeptideTable::Row &row = m_table.row(r);
             if (row.siteRow != m_siteRow)
                 startSite(row.siteRow);
@@ -343,6 +347,7 @@ public:
     void clear() { m_used = 0; }
 
 private:
+    int rowAt(int i) const { return m_order ? m_order[i] : i; }
     void startSite(int siteRow)
     {
         m_siteRow = siteRow;
@@ -425,6 +430,7 @@ private:
     const PeptideTable &m_table;
     const QByteArray m_enzyme;
     const bool m_glycopeptides;
+    const int *m_order;
     std::vector<Form> m_forms;
     int m_siteRow = -1;
     std::string m_label;
@@ -436,8 +442,10 @@ private:
 
 } // namespace
 
-template <class Flush> bool PeptideTable::writeRows(Flush flush, bool glycopeptides) const
+template <class Flush>
+bool PeptideTable::writeRows(Flush flush, bool glycopeptides, const std::vector<int> *order) const
 {
+    const int count = order ? int(order->size()) : rowCount();
     const std::string_view heading = glycopeptides ? glycopeptideHeader : header;
     if (!flush(heading.data(), qsizetype(heading.size())))
         return false;
@@ -445,14 +453,14 @@ template <class Flush> bool PeptideTable::writeRows(Flush flush, bool glycopepti
     // parts while this one hands over the part before them. A row gives eighteen
     // glycopeptide lines: their parts hold fewer rows.
     const int part = glycopeptides ? 1 << 10 : 1 << 14;
-    if (rowCount() <= part)
-        return RowWriter(*this, glycopeptides).write(0, rowCount(), flush, true);
+    if (count <= part)
+        return RowWriter(*this, glycopeptides, order).write(0, count, flush, true);
     constexpr int ahead = 2;
     std::vector<std::unique_ptr<RowWriter>> writers;
     for (int i = 0; i <= ahead; ++i)
-        writers.push_back(std::make_unique<RowWriter>(*this, glycopeptides));
+        writers.push_back(std::make_unique<RowWriter>(*this, glycopeptides, order));
     const auto noFlush = [](const char *, qsizetype) { return true; };
-    const int parts = (rowCount() + part - 1) / part;
+    const int parts = (count + part - 1) / part;
     std::deque<std::future<void>> pending;
     int next = 0;
     bool written = true;
@@ -460,7 +468,7 @@ template <class Flush> bool PeptideTable::writeRows(Flush flush, bool glycopepti
         for (; next < parts && next <= p + ahead; ++next) {
             RowWriter *writer = writers[size_t(next % (ahead + 1))].get();
             const int from = next * part;
-            const int to = std::min(from + part, rowCount());
+            const int to = std::min(from + part, count);
             pending.push_back(std::async(std::launch::async, [writer, from, to, &noFlush] {
                 writer->clear();
                 writer->write(from, to, noFlush, false);
@@ -491,8 +499,8 @@ QByteArray PeptideTable::textOf(bool glycopeptides) const
     return all;
 }
 
-bool PeptideTable::writeTo(QIODevice &out, bool glycopeptides) const
+bool PeptideTable::writeTo(QIODevice &out, bool glycopeptides, const std::vector<int> *order) const
 {
     return writeRows([&out](const char *text, qsizetype length) { return out.write(text, length) == length; },
-                     glycopeptides);
+                     glycopeptides, order);
 }

@@ -58,10 +58,16 @@ public:
     // The tab-separated table: a header line, then one line per row.
     QByteArray text() const { return textOf(false); }
     bool write(QIODevice &out) const { return writeTo(out, false); }
+    // The same for the rows given (places in the table), in their order.
+    bool write(QIODevice &out, const std::vector<int> &rows) const { return writeTo(out, false, &rows); }
     // The glycopeptides: each row's peptide with each glycan form on its N, at
     // charges 2 to 4: site, peptide, form, charge, mz.
     QByteArray glycopeptideText() const { return textOf(true); }
     bool writeGlycopeptides(QIODevice &out) const { return writeTo(out, true); }
+    bool writeGlycopeptides(QIODevice &out, const std::vector<int> &rows) const
+    {
+        return writeTo(out, true, &rows);
+    }
 
     static const char header[];
     static const char glycopeptideHeader[];
@@ -70,9 +76,11 @@ private:
     explicit PeptideTable(std::shared_ptr<const SiteTable> sites) : m_sites(std::move(sites)) {}
     // Hands the text of the table or of the glycopeptides to flush(const char *,
     // qsizetype) a part at a time; false when it failed.
-    template <class Flush> bool writeRows(Flush flush, bool glycopeptides) const;
+    // order: the rows to write; null for all in the table's order.
+    template <class Flush>
+    bool writeRows(Flush flush, bool glycopeptides, const std::vector<int> *order = nullptr) const;
     QByteArray textOf(bool glycopeptides) const;
-    bool writeTo(QIODevice &out, bool glycopeptides) const;
+    bool writeTo(QIODevice &out, bool glycopeptides, const std::vector<int> *order = nullptr) const;
 
     std::shared_ptr<const SiteTable> m_sites;
     // Left unset when made, as every row is written once by the thread that makes

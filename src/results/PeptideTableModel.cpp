@@ -6,46 +6,6 @@
 
 #include <QIODevice>
 
-#include <cmath>
-
-namespace {
-
-constexpr int charges[] = {2, 3, 4};
-
-QByteArray mzNumber(const PeptideTable &table, int row, double added, int charge)
-{
-    const double mass = table.row(row).mass;
-    return massNumber(std::isnan(mass) ? mass : PeptideMass::mz(mass + added, charge));
-}
-
-// Appends a row's lines as the table's text has them: its own line, or its
-// glycopeptides' lines.
-void appendRow(QByteArray &out, const PeptideTable &table, const QByteArray &enzyme, int r,
-               bool glycopeptides)
-{
-    const PeptideTable::Row &row = table.row(r);
-    QByteArray label;
-    table.hits().numbering().appendLabel(label, table.sites().row(row.siteRow).site);
-    const QByteArray letters = table.peptide(r).toByteArray();
-    if (glycopeptides) {
-        for (const PeptideMass::GlycanForm &form : PeptideMass::glycanForms()) {
-            for (int charge : charges) {
-                out += label + '\t' + letters + '\t' + form.name.toUtf8() + '\t' +
-                       QByteArray::number(charge) + '\t' + mzNumber(table, r, form.added, charge) + '\n';
-            }
-        }
-        return;
-    }
-    out += label + '\t' + enzyme + '\t' + QByteArray::number(row.missed) + '\t' + letters + '\t' +
-           QByteArray::number(row.length) + '\t' + QByteArray::number(row.sequons) + '\t' +
-           QByteArray::number(row.strains) + '\t' + percentNumber(table.percentCovered(r)).toLatin1() + '\t' +
-           massNumber(row.mass);
-    for (int charge : charges)
-        out += '\t' + mzNumber(table, r, 0, charge);
-    out += table.detectable(r) ? "\tyes\n" : "\tno\n";
-}
-
-} // namespace
 
 PeptideTableModel::PeptideTableModel(QObject *parent) : ArrangedRowsModel(parent) {}
 
@@ -180,19 +140,10 @@ bool PeptideTableModel::writeShown(QIODevice &out, bool glycopeptides) const
     // Every row in the table's order: the table's own writer.
     if (inTableOrder())
         return glycopeptides ? table.writeGlycopeptides(out) : table.write(out);
-    QByteArray text(glycopeptides ? PeptideTable::glycopeptideHeader : PeptideTable::header);
-    const QByteArray enzyme = table.enzymeName().toUtf8();
-    for (int row = 0; row < shownCount(); ++row) {
-        appendRow(text, table, enzyme, sourceRow(row), glycopeptides);
-        // Handed over a part at a time: a million glycopeptide rows make a
-        // gigabyte.
-        if (text.size() >= (1 << 20)) {
-            if (out.write(text) != text.size())
-                return false;
-            text.truncate(0);
-        }
-    }
-    return out.write(text) == text.size();
+    std::vector<int> shown(static_cast<size_t>(shownCount()));
+    for (int row = 0; row < shownCount(); ++row)
+        shown[size_t(row)] = sourceRow(row);
+    return glycopeptides ? table.writeGlycopeptides(out, shown) : table.write(out, shown);
 }
 
 int PeptideTableModel::columnCount(const QModelIndex &parent) const
@@ -220,7 +171,7 @@ QString PeptideTableModel::glycanTooltip(int row) const
     const double mass = table.row(row).mass;
     for (const PeptideMass::GlycanForm &form : PeptideMass::glycanForms()) {
         QStringList mzs;
-        for (int charge : charges)
+        for (int charge = 2; charge <= 4; ++charge)
             mzs << QString::fromLatin1(massNumber(PeptideMass::mz(mass + form.added, charge)));
         text += QStringLiteral("\n%1: %2").arg(form.name, mzs.join(QStringLiteral(" / ")));
     }

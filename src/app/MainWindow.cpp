@@ -136,7 +136,8 @@ MainWindow::MainWindow(QWidget *parent)
 {
     m_peptides.enzyme = &defaultEnzyme();
     // Enzymes are compared once the comparison is first asked for: it costs the
-    // reading of every file a sixth more time.
+    // reading of every file a sixth more time. The peptides are digested once the
+    // Peptides view or an enzyme is first asked for (m_digest).
     m_peptides.compareEnzymes = false;
     ui->setupUi(this);
     ui->tableWidget_output->setHorizontalHeaderLabels(
@@ -317,6 +318,11 @@ void MainWindow::on_action_Enzyme_triggered()
 void MainWindow::on_action_Peptides_triggered()
 {
     openSiteView(&SiteViews::openPeptides);
+    // The first time the peptides are asked for, the file is read again with them.
+    if (dataProcess && !m_digest) {
+        m_digest = true;
+        readAgain(m_numbering, m_peptides);
+    }
 }
 
 void MainWindow::on_action_EnzymeComparison_triggered()
@@ -373,17 +379,35 @@ void MainWindow::setPeptideRequest(const PeptideRequest &request)
     PeptideRequest peptides = request;
     if (!peptides.enzyme)
         peptides.enzyme = &defaultEnzyme();
-    // Once asked for, the comparison stays.
+    // Once asked for, the comparison stays, and so do the peptides: an enzyme chosen
+    // asks for them.
     peptides.compareEnzymes = peptides.compareEnzymes || m_peptides.compareEnzymes;
+    m_digest = true;
     readAgain(m_numbering, peptides);
+}
+
+PeptideRequest MainWindow::readingRequest(PeptideRequest choice) const
+{
+    if (!m_digest)
+        choice.enzyme = nullptr;
+    return choice;
+}
+
+void MainWindow::keepPeptidesRead(const PeptideRequest &read)
+{
+    const Enzyme *chosen = m_peptides.enzyme;
+    m_peptides = read;
+    if (!m_peptides.enzyme)
+        m_peptides.enzyme = chosen;
 }
 
 void MainWindow::readAgain(const NumberingRequest &numbering, const PeptideRequest &peptides)
 {
     // The result windows aggregate the file in use: it stays while one is open.
     const bool resultWindowOpen = !findChildren<ResultWindow *>(Qt::FindDirectChildrenOnly).isEmpty();
+    const PeptideRequest read = dataProcess ? dataProcess->peptideRequest() : readingRequest(m_peptides);
     if (isBusy() || resultWindowOpen ||
-        (sameNumbering(numbering, m_numbering) && samePeptides(peptides, m_peptides))) {
+        (sameNumbering(numbering, m_numbering) && samePeptides(readingRequest(peptides), read))) {
         showNumbering();
         return;
     }
@@ -458,7 +482,7 @@ void MainWindow::startReading(const QString &fileName, const NumberingRequest &n
     m_siteViews->setHits(nullptr);
     m_opening = new DataProcess(fileName);
     m_opening->setNumbering(numbering);
-    m_opening->setPeptideRequest(peptides);
+    m_opening->setPeptideRequest(readingRequest(peptides));
     const QString name = shortName(fileName);
     ui->statusBar->showMessage(tr("Reading %1...").arg(name));
     connect(m_opening, &DataProcess::readProgressed, this, [this, name](qint64 done, qint64 total) {
@@ -511,7 +535,7 @@ void MainWindow::fileRead(DataProcess *opened)
     dataProcess->setProgressReporter(m_progress.get());
 
     m_numbering = dataProcess->numberingRequest();
-    m_peptides = dataProcess->peptideRequest();
+    keepPeptidesRead(dataProcess->peptideRequest());
     showNumbering();
 
     // Filling the chooser selects entry 0, which shows the first item once.
@@ -585,7 +609,7 @@ void MainWindow::readingRefused(DataProcess *opened)
                                                                  : QStringLiteral("Ready!"));
     m_numbering = dataProcess ? dataProcess->numberingRequest() : NumberingRequest();
     if (dataProcess)
-        m_peptides = dataProcess->peptideRequest();
+        keepPeptidesRead(dataProcess->peptideRequest());
     showNumbering();
     m_siteViews->setHits(dataProcess ? dataProcess->hits() : nullptr);
 

@@ -48,7 +48,8 @@ public:
     NumberingRequest numbering() const { return m_numbering; }
     // Which peptides the reading digests (the enzyme, null for the default, and the
     // missed cleavages): as setNumbering(), the next file is read so and the file on
-    // display read again.
+    // display read again. Until the peptides are first asked for (this, or the
+    // Peptides view) files are read without them; the enzyme stays the choice.
     void setPeptideRequest(const PeptideRequest &request);
     PeptideRequest peptideRequest() const { return m_peptides; }
 
@@ -101,6 +102,11 @@ private:
                       const PeptideRequest &peptides);
     // Reads the file on display again with a new numbering or peptides.
     void readAgain(const NumberingRequest &numbering, const PeptideRequest &peptides);
+    // What a reading digests of the peptides chosen: none until they are asked for.
+    PeptideRequest readingRequest(PeptideRequest choice) const;
+    // Takes the peptides a file was read with as the choice; one read without them
+    // keeps the enzyme chosen.
+    void keepPeptidesRead(const PeptideRequest &read);
     // Drops and File > Open Recent; rememberOpened() keeps each file openFile() opened.
     void setUpFileOpening();
     void rememberOpened(bool opened);
@@ -140,7 +146,8 @@ private:
     DataProcess *m_opening = nullptr; // a file being read, not yet shown
     ShownItem m_shown;                // the item on display
     NumberingRequest m_numbering;
-    PeptideRequest m_peptides;
+    PeptideRequest m_peptides; // the choice: its enzyme is never null
+    bool m_digest = false;     // whether files are read with the chosen peptides
     int m_keptItem = -1; // the item to show again after a reading for a new numbering
     SiteViews *m_siteViews = nullptr;
     std::unique_ptr<DialogProgress> m_progress;

@@ -40,12 +40,12 @@ sqlite3 *defaultConnectionHandle(QString *error)
 
 DataProcess::DataProcess(const QString &fileName, QObject *parent) : QObject(parent), fileName(fileName)
 {
-    setPeptideRequest(PeptideRequest());
+    m_peptides.enzyme = &defaultEnzyme();
 }
 
 void DataProcess::setPeptideRequest(const PeptideRequest &request)
 {
-    m_peptides.enzyme = request.enzyme ? request.enzyme : &defaultEnzyme();
+    m_peptides.enzyme = request.enzyme;
     m_peptides.missed = qBound(0, request.missed, 2);
     m_peptides.compareEnzymes = request.compareEnzymes;
 }

@@ -49,8 +49,8 @@ public:
     // position) by default.
     void setNumbering(const NumberingRequest &request) { m_numbering = request; }
     NumberingRequest numberingRequest() const { return m_numbering; }
-    // Which peptides the reading digests at each sequon: an enzyme's (null: the
-    // default one), with up to `missed` missed cleavages (0 to 2); set before read().
+    // Which peptides the reading digests at each sequon: an enzyme's (null: none),
+    // with up to `missed` missed cleavages (0 to 2); set before read().
     // defaultEnzyme() with no missed cleavage, and no comparison of the enzymes, by
     // default.
     void setPeptideRequest(const PeptideRequest &request);

@@ -311,7 +311,8 @@ private slots:
         QCOMPARE(shownSites(window), QStringList({"6", "19", "30"}));
         const QString line = widget<QLabel>(window, "numberingLine")->text();
         QVERIFY2(line.contains(QStringLiteral("Sites by position in each sequence")), qPrintable(line));
-        QVERIFY2(line.contains(QStringLiteral("trypsin-as-specified, no missed cleavage")), qPrintable(line));
+        // No view asked for peptides yet: the file was read without them.
+        QVERIFY2(!line.contains(QStringLiteral("the file was read with")), qPrintable(line));
         // Held, so that the next comparison cannot take its place in memory.
         const auto first = window->comparisonModel()->comparison();
         QVERIFY(first);

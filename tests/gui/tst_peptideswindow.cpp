@@ -629,7 +629,16 @@ private slots:
         startMainWindow();
         QVERIFY(openFixture(fixture(fourStrains)));
         chooser()->setCurrentIndex(2);
+        // The file was opened without its peptides: the view asks for them, and the
+        // file is read again with them, once, keeping the item shown.
+        QSignalSpy reread(m_main.get(), &MainWindow::openFinished);
         action("action_Peptides")->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return reread.count() > 0 && !m_main->isBusy(); }, 10000));
+        QCOMPARE(reread.count(), 1);
+        action("action_Peptides")->trigger();
+        QVERIFY(!m_main->isBusy());
+        QCOMPARE(reread.count(), 1);
+        QCOMPARE(chooser()->currentIndex(), 2);
         QPointer<PeptidesWindow> window = m_main->findChild<PeptidesWindow *>();
         QVERIFY(window);
         QTRY_VERIFY(!window->isCounting());

@@ -652,6 +652,7 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         digesting.join();
     if (result.status == Status::Done && !reader.errorText().isEmpty())
         fail(reader.errorText());
+    result.hits->finishAdding();
     // Only a file of one item, with no header at all, may be other text.
     result.otherText = result.otherText && result.hits->strainCount() == 1;
     if (result.otherText)

@@ -13,6 +13,13 @@ void HitSet::addStrain(QByteArrayView name)
     m_strainFirstHit.push_back(quint32(m_hits.size()));
 }
 
+void HitSet::finishAdding()
+{
+    m_names.dropLookup();
+    m_peptides.dropLookup();
+    std::vector<std::array<RecentPeptide, recentPeptides>>().swap(m_recentPeptidesAt);
+}
+
 void HitSet::setNumbering(const SiteNumbering &numbering)
 {
     m_numbering = numbering;

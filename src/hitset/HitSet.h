@@ -67,6 +67,9 @@ public:
 
     // Starts the next strain; its hits follow. name is UTF-8.
     void addStrain(QByteArrayView name);
+    // Frees what only adding needs, once the last strain is in: the lookups of the
+    // name and peptide pools. Adding more is still allowed, and slower at first.
+    void finishAdding();
     // A hit of the strain added last; peptide is UTF-8. site is the hit's site in the
     // set's numbering, or -1 for its position. False when the set is full (2^32 - 1
     // hits, far beyond any file of proteins).

@@ -36,9 +36,18 @@ int TextPool::idOf(QByteArrayView text)
     }
 }
 
+void TextPool::dropLookup()
+{
+    std::vector<quint64>().swap(m_slots);
+}
+
 void TextPool::grow()
 {
-    std::vector<quint64> table(m_slots.empty() ? 1024 : m_slots.size() * 2, 0);
+    // Twice the slots, or after dropLookup() as many as the texts held need.
+    size_t wanted = m_slots.empty() ? 1024 : m_slots.size() * 2;
+    while (size_t(m_spans.size()) * 4 >= wanted * 3)
+        wanted *= 2;
+    std::vector<quint64> table(wanted, 0);
     const size_t mask = table.size() - 1;
     for (int id = 0; id < size(); ++id) {
         const quint32 hash = m_spans[id].hash;

@@ -19,6 +19,9 @@ public:
     // The number of the text, giving it the next one when it is new.
     int idOf(QByteArrayView text);
     int size() const { return int(m_spans.size()); }
+    // Frees the lookup that numbering needs, a quarter of what a million names
+    // cost, once no text is to come; the next idOf() builds it again.
+    void dropLookup();
     std::string_view bytes(int id) const
     {
         const Span &span = m_spans[id];

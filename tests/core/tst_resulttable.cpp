@@ -760,6 +760,14 @@ void TestResultTable::textPoolKeepsEveryText()
     pool.appendTo(appended, 7);
     QCOMPARE(appended, QStringLiteral("<") + QString::fromUtf8(texts.at(7)));
     QCOMPARE(pool.text(7), QString::fromUtf8(texts.at(7)));
+
+    // Without its lookup the pool still numbers every text as before, and new ones
+    // after the last.
+    pool.dropLookup();
+    for (int id = 0; id < int(texts.size()); id += 97)
+        QCOMPARE(pool.idOf(texts.at(id)), id);
+    QCOMPARE(pool.idOf("new after the lookup was dropped"), int(texts.size()));
+    QCOMPARE(pool.idOf(texts.constLast()), int(texts.size()) - 1);
 }
 
 QTEST_GUILESS_MAIN(TestResultTable)

@@ -1,7 +1,9 @@
 // Drives the real main window (offscreen) through what a user does with a large
 // file and measures what the user feels:
 //  - opening: from openFile() to the read file on display (openFinished) and to a
-//    ready window (hits stored, not busy, the result buttons on);
+//    ready window (hits stored, not busy, the result buttons on); with --dialog,
+//    as a user opens a file: the Open button, the path typed into the file dialog,
+//    and the time from pressing Return there;
 //  - choosing items in the chooser: average and slowest;
 //  - the detail, summary and split windows: from the click to tablesReady (every
 //    table filled), and to the first paint after that;
@@ -11,7 +13,11 @@
 // temp.dat lives in a temporary folder. Any message box (a refused file, a
 // database error) ends the run with its text.
 //
-//     build/bench/bench_window_open FILE [items-to-choose] [timeout-seconds]
+//     build/bench/bench_window_open FILE [items-to-choose] [timeout-seconds] [--dialog]
+//
+// On a real X display, as a user runs the program:
+//
+//     xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/bench_window_open FILE 0 60 --dialog
 
 #include "WindowBench.h"
 #include "EnTableWidget.h"
@@ -26,7 +32,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -59,14 +68,16 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [items-to-choose] [timeout-seconds]\n", argv[0]);
+    QStringList arguments = app.arguments().mid(1);
+    const bool throughDialog = arguments.removeAll(QStringLiteral("--dialog")) > 0;
+    if (arguments.isEmpty()) {
+        std::fprintf(stderr, "usage: %s FILE [items-to-choose] [timeout-seconds] [--dialog]\n", argv[0]);
         return 2;
     }
-    const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    const int choices = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1000;
-    if (argc > 3)
-        timeoutSeconds = std::max(1, std::atoi(argv[3]));
+    const QString path = QFileInfo(arguments.at(0)).absoluteFilePath();
+    const int choices = arguments.size() > 1 ? std::max(0, arguments.at(1).toInt()) : 1000;
+    if (arguments.size() > 2)
+        timeoutSeconds = std::max(1, arguments.at(2).toInt());
 
     // The window program keeps temp.dat in its working folder.
     QTemporaryDir folder;
@@ -93,7 +104,8 @@ int main(int argc, char *argv[])
     auto *summary = window.findChild<QCommandLinkButton *>(QStringLiteral("clButton_summary"));
     auto *split = window.findChild<QCommandLinkButton *>(QStringLiteral("clButton_Splitter"));
     auto *chooser = window.findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle"));
-    if (!details || !summary || !split || !chooser)
+    auto *open = window.findChild<QCommandLinkButton *>(QStringLiteral("clButton_openfile"));
+    if (!details || !summary || !split || !chooser || !open)
         giveUp("the main window's controls are missing");
 
     // Opening: reading, then storing.
@@ -105,10 +117,35 @@ int main(int argc, char *argv[])
         readMs = clock.elapsed();
         opened = ok;
     });
-    freeze.start();
-    clock.start();
-    window.openFile(path);
-    if (!waitUntil([&] { return readMs >= 0 && !window.isBusy() && details->isEnabled(); }, timeoutSeconds)) {
+    if (throughDialog) {
+        // The dialog runs its own event loop inside the button's click: the path is
+        // typed once it shows, and the clock starts as Return is pressed.
+        QTimer typing;
+        QObject::connect(&typing, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *edit = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!edit || !dialog->isVisible())
+                return;
+            typing.stop();
+            edit->setText(path);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+            freeze.start();
+            clock.start();
+            QApplication::sendEvent(edit, &press);
+            QApplication::sendEvent(edit, &release);
+        });
+        typing.start(50);
+        open->click();
+        if (!clock.isValid())
+            giveUp("the file dialog did not take the path");
+    } else {
+        freeze.start();
+        clock.start();
+        window.openFile(path);
+    }
+    if (!waitUntil([&] { return readMs >= 0 && !window.isBusy() && details->isEnabled() && summary->isEnabled(); },
+                   timeoutSeconds)) {
         std::fprintf(stderr, "read %s, busy %d, result buttons %s\n", readMs >= 0 ? "done" : "not done",
                      int(window.isBusy()), details->isEnabled() ? "on" : "off");
         giveUp("the window did not get ready");

@@ -1,17 +1,61 @@
 #pragma once
 
 // What the window benchmarks share: peak memory, the longest stretch the event
-// loop went without serving a timer, and an event loop run until a condition holds.
+// loop went without serving a timer, an event loop run until a condition holds,
+// and the main window's database in a folder of its own.
 
+#include "ResultDatabase.h"
+
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+
+// Ends the run with what went wrong, after the benchmark's name.
+[[noreturn]] inline void giveUp(const char *what)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), what);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+// The main window keeps temp.dat in its working folder: a benchmark's is a
+// temporary folder, opened as the program opens it at start. Any message box (a
+// refused file, a database error) ends the run with its text.
+class BenchDatabase
+{
+public:
+    BenchDatabase()
+    {
+        if (!m_folder.isValid() || !QDir::setCurrent(m_folder.path()) || !openResultDatabase())
+            giveUp("cannot open temp.dat");
+        QObject::connect(&m_watchdog, &QTimer::timeout, [] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+                    std::fprintf(stderr, "message box \"%s\": %s %s\n", qPrintable(box->windowTitle()),
+                                 qPrintable(box->text()), qPrintable(box->informativeText()));
+                    giveUp("stopped at a message box");
+                }
+            }
+        });
+        m_watchdog.start(200);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QTimer m_watchdog;
+};
 
 inline double peakMiB()
 {

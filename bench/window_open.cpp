@@ -51,13 +51,6 @@
 
 namespace {
 
-[[noreturn]] void giveUp(const char *what)
-{
-    std::fprintf(stderr, "bench_window_open: %s\n", what);
-    std::fflush(stdout);
-    std::_Exit(1);
-}
-
 // How long any one step may take before the run gives up.
 int timeoutSeconds = 900;
 
@@ -79,24 +72,7 @@ int main(int argc, char *argv[])
     if (arguments.size() > 2)
         timeoutSeconds = std::max(1, arguments.at(2).toInt());
 
-    // The window program keeps temp.dat in its working folder.
-    QTemporaryDir folder;
-    if (!folder.isValid() || !QDir::setCurrent(folder.path()) || !openResultDatabase())
-        giveUp("cannot open temp.dat");
-
-    // A message box means the run went wrong: a refused file or a database error.
-    QTimer watchdog;
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
-                std::fprintf(stderr, "message box \"%s\": %s %s\n", qPrintable(box->windowTitle()),
-                             qPrintable(box->text()), qPrintable(box->informativeText()));
-                giveUp("stopped at a message box");
-            }
-        }
-    });
-    watchdog.start(200);
-
+    const BenchDatabase database;
     MainWindow window;
     window.show();
     app.processEvents();

@@ -39,13 +39,6 @@
 
 namespace {
 
-[[noreturn]] void giveUp(const char *what)
-{
-    std::fprintf(stderr, "bench_window_peptides: %s\n", what);
-    std::fflush(stdout);
-    std::_Exit(1);
-}
-
 int timeoutSeconds = 900;
 
 double seconds(qint64 ms)
@@ -74,21 +67,7 @@ int main(int argc, char *argv[])
     const QString path = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
     timeoutSeconds = std::max(1, parser.value(QStringLiteral("timeout")).toInt());
 
-    QTemporaryDir folder;
-    if (!folder.isValid() || !QDir::setCurrent(folder.path()) || !openResultDatabase())
-        giveUp("cannot open temp.dat");
-    QTimer watchdog;
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
-                std::fprintf(stderr, "message box \"%s\": %s %s\n", qPrintable(box->windowTitle()),
-                             qPrintable(box->text()), qPrintable(box->informativeText()));
-                giveUp("stopped at a message box");
-            }
-        }
-    });
-    watchdog.start(200);
-
+    const BenchDatabase database;
     MainWindow window;
     PeptideRequest request;
     if (parser.isSet(QStringLiteral("enzyme"))) {

@@ -53,13 +53,6 @@ void settle()
     loop.exec();
 }
 
-[[noreturn]] void giveUp(const char *what)
-{
-    std::fprintf(stderr, "bench_window_years: %s\n", what);
-    std::fflush(stdout);
-    std::_Exit(1);
-}
-
 double seconds(qint64 ms)
 {
     return ms / 1000.0;

@@ -2,77 +2,67 @@
 
 #include "HitTableWriter.h"
 
-ReadJob::ReadJob(const QString &fileName, const ScanSettings &settings, QObject *parent)
-    : Job(parent), m_fileName(fileName), m_settings(settings)
+ReadJob::ReadJob(std::shared_ptr<FileScan> result, const QString &fileName, const ScanSettings &settings,
+                 QObject *parent)
+    : Job(
+          [result, fileName, settings](WorkControl &control, QString *message) {
+              *result = FileScan::run(fileName, settings, &control);
+              switch (result->status) {
+              case FileScan::Status::Done:
+                  return Outcome::Succeeded;
+              case FileScan::Status::Stopped:
+                  return Outcome::Stopped;
+              case FileScan::Status::Failed:
+                  break;
+              }
+              *message = result->error;
+              return Outcome::Failed;
+          },
+          parent),
+      m_result(std::move(result))
 {
-}
-
-Job::Outcome ReadJob::run(QString *message)
-{
-    m_result = FileScan::run(m_fileName, m_settings, this);
-    switch (m_result.status) {
-    case FileScan::Status::Done:
-        return Outcome::Succeeded;
-    case FileScan::Status::Stopped:
-        return Outcome::Stopped;
-    case FileScan::Status::Failed:
-        break;
-    }
-    *message = m_result.error;
-    return Outcome::Failed;
 }
 
 StoreJob::StoreJob(std::shared_ptr<const HitSet> hits, sqlite3 *db, QObject *parent)
-    : Job(parent), m_hits(std::move(hits)), m_db(db)
+    : Job(
+          [hits, db](WorkControl &control, QString *message) {
+              HitTableWriter writer(db);
+              const int strains = hits->strainCount();
+              bool done = writer.begin();
+              for (int strain = 0; done && strain < strains; ++strain) {
+                  if (control.stopRequested()) {
+                      // No lock is held while the user is asked what to do next.
+                      writer.rollBack();
+                      return Outcome::Stopped;
+                  }
+                  control.progress(strain, strains);
+                  done = writer.writeStrain(*hits, strain);
+              }
+              if (done && control.stopRequested()) {
+                  writer.rollBack();
+                  return Outcome::Stopped;
+              }
+              if (!done || !writer.commit()) {
+                  *message = writer.errorText();
+                  writer.rollBack();
+                  return Outcome::Failed;
+              }
+              control.progress(strains, strains);
+              return Outcome::Succeeded;
+          },
+          parent)
 {
 }
 
-Job::Outcome StoreJob::run(QString *message)
+DropJob::DropJob(sqlite3 *db, QObject *parent)
+    : Job(
+          [db](WorkControl &, QString *message) {
+              HitTableWriter writer(db);
+              if (writer.drop())
+                  return Outcome::Succeeded;
+              *message = writer.errorText();
+              return Outcome::Failed;
+          },
+          parent)
 {
-    HitTableWriter writer(m_db);
-    const int strains = m_hits->strainCount();
-    bool done = writer.begin();
-    for (int strain = 0; done && strain < strains; ++strain) {
-        if (stopRequested()) {
-            // No lock is held while the user is asked what to do next.
-            writer.rollBack();
-            return Outcome::Stopped;
-        }
-        progress(strain, strains);
-        done = writer.writeStrain(*m_hits, strain);
-    }
-    if (done && stopRequested()) {
-        writer.rollBack();
-        return Outcome::Stopped;
-    }
-    if (!done || !writer.commit()) {
-        *message = writer.errorText();
-        writer.rollBack();
-        return Outcome::Failed;
-    }
-    progress(strains, strains);
-    return Outcome::Succeeded;
-}
-
-Job::Outcome DropJob::run(QString *message)
-{
-    HitTableWriter writer(m_db);
-    if (writer.drop())
-        return Outcome::Succeeded;
-    *message = writer.errorText();
-    return Outcome::Failed;
-}
-
-AggregateJob::AggregateJob(std::shared_ptr<const HitSet> hits, TableKind kind, QObject *parent)
-    : Job(parent), m_hits(std::move(hits)), m_kind(kind)
-{
-}
-
-Job::Outcome AggregateJob::run(QString *)
-{
-    std::optional<ResultTable> table = ResultTable::aggregate(m_hits, m_kind, this);
-    if (!table)
-        return Outcome::Stopped;
-    m_table = std::make_shared<const ResultTable>(std::move(*table));
-    return Outcome::Succeeded;
 }

@@ -3,6 +3,7 @@
 #include "FileScan.h"
 #include "Job.h"
 #include "ResultTable.h"
+#include "TableJob.h"
 
 #include <memory>
 #include <optional>
@@ -10,73 +11,49 @@
 struct sqlite3;
 
 // Reads and scans a FASTA file into a hit set, keeping where each record begins.
-class ReadJob : public Job
+class ReadJob final : public Job
 {
-    Q_OBJECT
-
 public:
-    explicit ReadJob(const QString &fileName, const ScanSettings &settings, QObject *parent = nullptr);
+    explicit ReadJob(const QString &fileName, const ScanSettings &settings, QObject *parent = nullptr)
+        : ReadJob(std::make_shared<FileScan>(), fileName, settings, parent)
+    {
+    }
     // What the reading gave; complete once succeeded() or failed() came.
-    const FileScan &result() const { return m_result; }
-
-protected:
-    Outcome run(QString *message) override;
+    const FileScan &result() const { return *m_result; }
 
 private:
-    QString m_fileName;
-    ScanSettings m_settings;
-    FileScan m_result;
+    ReadJob(std::shared_ptr<FileScan> result, const QString &fileName, const ScanSettings &settings,
+            QObject *parent);
+
+    std::shared_ptr<FileScan> m_result;
 };
 
 // Writes a hit set into tempTable in one transaction: a stop or a failure rolls back
 // the whole storing. Progress counts the strains written; the last report, all of
 // them, comes once the table is committed.
-class StoreJob : public Job
+class StoreJob final : public Job
 {
-    Q_OBJECT
-
 public:
     // db is an open connection that nothing else uses while the job runs.
     StoreJob(std::shared_ptr<const HitSet> hits, sqlite3 *db, QObject *parent = nullptr);
-
-protected:
-    Outcome run(QString *message) override;
-
-private:
-    std::shared_ptr<const HitSet> m_hits;
-    sqlite3 *m_db;
 };
 
 // Drops tempTable: what an abandoned storing leaves behind.
-class DropJob : public Job
+class DropJob final : public Job
 {
-    Q_OBJECT
-
 public:
-    explicit DropJob(sqlite3 *db, QObject *parent = nullptr) : Job(parent), m_db(db) {}
-
-protected:
-    Outcome run(QString *message) override;
-
-private:
-    sqlite3 *m_db;
+    explicit DropJob(sqlite3 *db, QObject *parent = nullptr);
 };
 
 // Aggregates a hit set into a detail or summary table. Progress counts hits.
-class AggregateJob : public Job
+class AggregateJob final : public TableJob<ResultTable>
 {
-    Q_OBJECT
-
 public:
-    AggregateJob(std::shared_ptr<const HitSet> hits, TableKind kind, QObject *parent = nullptr);
+    AggregateJob(std::shared_ptr<const HitSet> hits, TableKind kind, QObject *parent = nullptr)
+        : TableJob([hits, kind](WorkControl *control) { return ResultTable::aggregate(hits, kind, control); },
+                   parent)
+    {
+    }
     // The table, once succeeded() came.
-    std::shared_ptr<const ResultTable> table() const { return m_table; }
-
-protected:
-    Outcome run(QString *message) override;
-
-private:
-    std::shared_ptr<const HitSet> m_hits;
-    TableKind m_kind;
-    std::shared_ptr<const ResultTable> m_table;
+    std::shared_ptr<const ResultTable> table() const { return result(); }
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "EnzymeComparison.h"
-#include "Job.h"
+#include "OverSiteTable.h"
+#include "TableJob.h"
 
 #include <memory>
 
@@ -9,20 +10,18 @@ class HitSet;
 
 // Compares the enzymes over a hit set read with compareEnzymes on a worker thread:
 // its site table, then the comparison over it.
-class EnzymeComparisonJob : public Job
+class EnzymeComparisonJob final : public TableJob<EnzymeComparison>
 {
-    Q_OBJECT
-
 public:
     // hits keeps sites (HitSet::keepsSites()).
-    explicit EnzymeComparisonJob(std::shared_ptr<const HitSet> hits, QObject *parent = nullptr);
+    explicit EnzymeComparisonJob(std::shared_ptr<const HitSet> hits, QObject *parent = nullptr)
+        : TableJob(
+              [hits](WorkControl *control) {
+                  return overSiteTable(hits, control, EnzymeComparison::aggregate);
+              },
+              parent)
+    {
+    }
     // The comparison, once succeeded() came.
-    std::shared_ptr<const EnzymeComparison> comparison() const { return m_comparison; }
-
-protected:
-    Outcome run(QString *message) override;
-
-private:
-    std::shared_ptr<const HitSet> m_hits;
-    std::shared_ptr<const EnzymeComparison> m_comparison;
+    std::shared_ptr<const EnzymeComparison> comparison() const { return result(); }
 };

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,11 +23,12 @@ StartedJobs &startedJobs()
 }
 } // namespace
 
-Job::Job(QObject *parent) : QObject(parent) {}
+Job::Job(Work work, QObject *parent) : QObject(parent), m_work(std::move(work)) {}
 
 Job::~Job()
 {
     if (m_thread) {
+        requestStop();
         m_thread->wait();
         delete m_thread;
         StartedJobs &started = startedJobs();
@@ -42,7 +44,7 @@ void Job::start()
         const QMutexLocker lock(&started.mutex);
         started.jobs.push_back(this);
     }
-    m_thread = QThread::create([this] { m_outcome = run(&m_message); });
+    m_thread = QThread::create([this] { m_outcome = m_work(*this, &m_message); });
     // Queued to the job's own thread, behind the progress reports sent before.
     connect(m_thread, &QThread::finished, this, &Job::finish);
     m_thread->start();

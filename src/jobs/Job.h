@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class QThread;
 
@@ -20,13 +21,24 @@ class QThread;
 //
 // Every started job is known until it is deleted, so that the program's exit can
 // stop and wait for those that nobody owns (stopAllAndWait()).
+//
+// The work is a function the job holds, not a part of a subclass: whatever the
+// thread reads or writes belongs to that function (a share of it, say), and the job
+// lets go of it only once the thread has ended. So a job may be deleted at any time,
+// by its parent as well: a subclass part gone first takes nothing from the thread.
 class Job : public QObject, public WorkControl
 {
     Q_OBJECT
 
 public:
-    explicit Job(QObject *parent = nullptr);
-    // Waits for a worker thread that is still running.
+    enum class Outcome { Succeeded, Stopped, Failed };
+    // The work itself, on the worker thread. It checks control's stop flag and
+    // reports its progress there; on Failed, *message says why.
+    using Work = std::function<Outcome(WorkControl &control, QString *message)>;
+
+    explicit Job(Work work, QObject *parent = nullptr);
+    // Asks a worker thread that is still running to stop and waits until it has
+    // ended: a job deleted while it runs tells no end.
     ~Job() override;
 
     // Starts the work on a thread of its own.
@@ -51,13 +63,10 @@ signals:
     void stopped();
     void failed(const QString &message);
 
-protected:
-    enum class Outcome { Succeeded, Stopped, Failed };
-    // The work itself, on the worker thread. On Failed, *message says why.
-    virtual Outcome run(QString *message) = 0;
-
 private:
     void finish();
+
+    Work m_work;
 
     std::atomic<bool> m_stop{false};
     QElapsedTimer m_sinceReport;

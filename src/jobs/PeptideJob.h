@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Job.h"
 #include "PeptideTable.h"
+#include "OverSiteTable.h"
+#include "TableJob.h"
 
 #include <memory>
 
@@ -9,24 +10,31 @@ class HitSet;
 
 // Aggregates the peptides of a hit set read with a peptide request on a worker
 // thread: its site table (unless given one), then the peptide table over it.
-class PeptideJob : public Job
+class PeptideJob final : public TableJob<PeptideTable>
 {
-    Q_OBJECT
-
 public:
     // hits keeps sites (HitSet::keepsSites()).
-    PeptideJob(std::shared_ptr<const HitSet> hits, bool carbamidomethylC, QObject *parent = nullptr);
+    PeptideJob(std::shared_ptr<const HitSet> hits, bool carbamidomethylC, QObject *parent = nullptr)
+        : TableJob(
+              [hits, carbamidomethylC](WorkControl *control) {
+                  return overSiteTable(
+                      hits, control,
+                      [carbamidomethylC](std::shared_ptr<const SiteTable> sites, WorkControl *c) {
+                          return PeptideTable::aggregate(std::move(sites), carbamidomethylC, c);
+                      });
+              },
+              parent)
+    {
+    }
     // Over a site table already counted: the masses anew, say.
-    PeptideJob(std::shared_ptr<const SiteTable> sites, bool carbamidomethylC, QObject *parent = nullptr);
+    PeptideJob(std::shared_ptr<const SiteTable> sites, bool carbamidomethylC, QObject *parent = nullptr)
+        : TableJob(
+              [sites, carbamidomethylC](WorkControl *control) {
+                  return PeptideTable::aggregate(sites, carbamidomethylC, control);
+              },
+              parent)
+    {
+    }
     // The table, once succeeded() came.
-    std::shared_ptr<const PeptideTable> table() const { return m_table; }
-
-protected:
-    Outcome run(QString *message) override;
-
-private:
-    std::shared_ptr<const HitSet> m_hits;
-    std::shared_ptr<const SiteTable> m_sites;
-    bool m_carbamidomethylC;
-    std::shared_ptr<const PeptideTable> m_table;
+    std::shared_ptr<const PeptideTable> table() const { return result(); }
 };

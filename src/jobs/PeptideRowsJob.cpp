@@ -126,20 +126,3 @@ std::optional<PeptideRows> PeptideRows::arrange(const PeptideTable &table, Pepti
     arranged.sorted = std::move(sorted);
     return arranged;
 }
-
-PeptideRowsJob::PeptideRowsJob(std::shared_ptr<const PeptideTable> table, PeptideSort sort,
-                               PeptideFilter filter, std::shared_ptr<const std::vector<int>> sorted,
-                               QObject *parent)
-    : Job(parent), m_table(std::move(table)), m_sort(sort), m_filter(std::move(filter)),
-      m_sorted(std::move(sorted))
-{
-}
-
-Job::Outcome PeptideRowsJob::run(QString *)
-{
-    std::optional<PeptideRows> rows = PeptideRows::arrange(*m_table, m_sort, m_filter, m_sorted, this);
-    if (!rows)
-        return Outcome::Stopped;
-    m_rows = std::move(*rows);
-    return Outcome::Succeeded;
-}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Job.h"
 #include "PeptideTable.h"
+#include "TableJob.h"
 
 #include <QByteArray>
 #include <QString>
@@ -59,26 +59,4 @@ struct PeptideRows
 };
 
 // Sorts and filters the rows of a peptide table on a worker thread.
-class PeptideRowsJob : public Job
-{
-    Q_OBJECT
-
-public:
-    PeptideRowsJob(std::shared_ptr<const PeptideTable> table, PeptideSort sort, PeptideFilter filter,
-                   std::shared_ptr<const std::vector<int>> sorted = nullptr, QObject *parent = nullptr);
-
-    PeptideSort sort() const { return m_sort; }
-    const PeptideFilter &filter() const { return m_filter; }
-    // The rows, once succeeded() came.
-    PeptideRows &rows() { return m_rows; }
-
-protected:
-    Outcome run(QString *message) override;
-
-private:
-    std::shared_ptr<const PeptideTable> m_table;
-    PeptideSort m_sort;
-    PeptideFilter m_filter;
-    std::shared_ptr<const std::vector<int>> m_sorted;
-    PeptideRows m_rows;
-};
+using PeptideRowsJob = RowsJob<PeptideTable, PeptideRows, PeptideSort, PeptideFilter>;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Job.h"
 #include "StrainText.h"
+#include "TableJob.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,42 +12,35 @@ class HitSet;
 
 // Reads a file's notes into the text of its strains on a worker thread. Progress
 // counts strains.
-class StrainTextJob : public Job
+class StrainTextJob final : public TableJob<StrainText>
 {
-    Q_OBJECT
-
 public:
-    StrainTextJob(const QString &fileName, std::shared_ptr<const HitSet> hits, QObject *parent = nullptr);
+    StrainTextJob(const QString &fileName, std::shared_ptr<const HitSet> hits, QObject *parent = nullptr)
+        : TableJob(
+              [fileName, hits](WorkControl *control) { return StrainText::read(fileName, *hits, control); },
+              parent),
+          m_hits(std::move(hits))
+    {
+    }
     std::shared_ptr<const HitSet> hits() const { return m_hits; }
     // The text, once succeeded() came.
-    std::shared_ptr<const StrainText> text() const { return m_text; }
-
-protected:
-    Outcome run(QString *message) override;
+    std::shared_ptr<const StrainText> text() const { return result(); }
 
 private:
-    QString m_fileName;
     std::shared_ptr<const HitSet> m_hits;
-    std::shared_ptr<const StrainText> m_text;
 };
 
 // Finds the next strain whose name or note holds a text, on a worker thread.
-class StrainSearchJob : public Job
+class StrainSearchJob final : public TableJob<StrainText::Match>
 {
-    Q_OBJECT
-
 public:
     StrainSearchJob(std::shared_ptr<const StrainText> text, const QByteArray &query, int from,
-                    QObject *parent = nullptr);
+                    QObject *parent = nullptr)
+        : TableJob([text = std::move(text), query,
+                    from](WorkControl *control) { return text->find(query, from, control); },
+                   parent)
+    {
+    }
     // What the search found, once succeeded() came.
-    StrainText::Match match() const { return m_match; }
-
-protected:
-    Outcome run(QString *message) override;
-
-private:
-    std::shared_ptr<const StrainText> m_text;
-    QByteArray m_query;
-    int m_from;
-    StrainText::Match m_match;
+    StrainText::Match match() const { return *result(); }
 };

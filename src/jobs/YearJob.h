@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Job.h"
+#include "OverSiteTable.h"
+#include "TableJob.h"
 #include "YearTable.h"
 
 #include <memory>
@@ -9,20 +10,16 @@ class HitSet;
 
 // Counts a hit set's sites year by year on a worker thread: its site table, then
 // the year table over it.
-class YearJob : public Job
+class YearJob final : public TableJob<YearTable>
 {
-    Q_OBJECT
-
 public:
     // hits keeps sites (HitSet::keepsSites()).
-    explicit YearJob(std::shared_ptr<const HitSet> hits, QObject *parent = nullptr);
+    explicit YearJob(std::shared_ptr<const HitSet> hits, QObject *parent = nullptr)
+        : TableJob(
+              [hits](WorkControl *control) { return overSiteTable(hits, control, YearTable::aggregate); },
+              parent)
+    {
+    }
     // The table, once succeeded() came.
-    std::shared_ptr<const YearTable> table() const { return m_table; }
-
-protected:
-    Outcome run(QString *message) override;
-
-private:
-    std::shared_ptr<const HitSet> m_hits;
-    std::shared_ptr<const YearTable> m_table;
+    std::shared_ptr<const YearTable> table() const { return result(); }
 };

@@ -41,6 +41,10 @@ public:
                    parent)
     {
     }
-    // What the search found, once succeeded() came.
-    StrainText::Match match() const { return *result(); }
+    // What the search found, once succeeded() came; no strain before.
+    StrainText::Match match() const
+    {
+        const std::shared_ptr<const StrainText::Match> found = result();
+        return found ? *found : StrainText::Match();
+    }
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Job.h"
+#include "SnapshotTableModel.h"
 
-#include <QAbstractTableModel>
 #include <QPointer>
 #include <QTimer>
 
@@ -15,7 +15,7 @@
 // one step, the selection following its row; until then the rows shown before
 // stay. A view is given many rows a part at a time, a turn of the event loop
 // apart, as making room for a million of them at once would stall it too.
-class ArrangedRowsModel : public QAbstractTableModel
+class ArrangedRowsModel : public SnapshotTableModel
 {
     Q_OBJECT
 

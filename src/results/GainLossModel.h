@@ -12,9 +12,10 @@
 
 // A row per strain of a gain and loss table: its name, how many sites it gained,
 // lost and does not cover against the reference, and those sites' labels. The rows
-// are sorted and filtered off the GUI thread. Until a table is set it has the
-// columns and no rows.
-class GainLossModel : public ArrangedRowsModel
+// are sorted and filtered off the GUI thread. A table set with setTable() is shown
+// at once in file order when neither a sort nor a filter is asked for, else in
+// file order until sorted, or with no rows until filtered.
+class GainLossModel : public SnapshotModel<GainLossTable, ArrangedRowsModel>
 {
     Q_OBJECT
 
@@ -34,11 +35,10 @@ public:
 
     explicit GainLossModel(QObject *parent = nullptr);
 
-    // Shows a table's strains, stopping the sort or filter of the one before: at
-    // once in file order when neither is asked for, else in file order until
-    // sorted, or with no rows until filtered. Null empties the model.
-    void setTable(std::shared_ptr<const GainLossTable> table);
-    std::shared_ptr<const GainLossTable> table() const { return m_table; }
+    std::shared_ptr<const GainLossTable> table() const { return snapshot(); }
+    int snapshotRows() const override { return snapshot()->strainCount(); }
+    // The strains given, as the table writes them (TSV alone).
+    Writer writer(std::vector<int> rows) const override;
 
     // The strain a row shows, as its index in the file.
     int strain(int row) const { return sourceRow(row); }
@@ -59,9 +59,7 @@ public:
     bool isSorting() const;
     GainLossRowsJob *arrangingJob() const;
 
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The change a count or site-list column shows.
     static GainLossTable::Change change(int column);
@@ -77,10 +75,13 @@ private:
         QString filter;
     };
 
+    // Stops the sort or filter of the table before, and shows the new one's rows
+    // as far as they are at hand; then arranges them.
+    void replaced() override;
+    void shown() override { arrange(); }
     void arrange();
     QString rowTooltip(int strain) const;
 
-    std::shared_ptr<const GainLossTable> m_table;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_filterText;

@@ -15,9 +15,10 @@ class QIODevice;
 // The rows of a peptide table for the Peptides window: strains as "count/N (xx.x%)"
 // of the N strains covering the site, masses and m/z with four decimals ("NA"
 // without a mass), the glycan forms' m/z as each row's tooltip. The rows are sorted
-// and filtered off the GUI thread. Until a table is set it has the columns and no
-// rows.
-class PeptideTableModel : public ArrangedRowsModel
+// and filtered off the GUI thread. A table set with setTable() is shown at once in
+// the table's order when nothing is filtered, sorted when that is done; with no
+// rows until filtered otherwise.
+class PeptideTableModel : public SnapshotModel<PeptideTable, ArrangedRowsModel>
 {
     Q_OBJECT
 
@@ -39,11 +40,10 @@ public:
 
     explicit PeptideTableModel(QObject *parent = nullptr);
 
-    // Shows a table's rows, stopping the sort or filter of the one before: at once
-    // in the table's order when nothing is filtered, sorted when that is done; with
-    // no rows until filtered otherwise. Null empties the model.
-    void setTable(std::shared_ptr<const PeptideTable> table);
-    std::shared_ptr<const PeptideTable> table() const { return m_table; }
+    std::shared_ptr<const PeptideTable> table() const { return snapshot(); }
+    int snapshotRows() const override { return snapshot()->rowCount(); }
+    // The rows given, as the table writes its text (TSV alone).
+    Writer writer(std::vector<int> rows) const override;
 
     // Orders the rows by a column: the site column in the table's order (site,
     // missed cleavages, peptide), counts and masses as numbers (rows without a mass
@@ -65,9 +65,7 @@ public:
     // glycopeptides; false when the device failed.
     bool writeShown(QIODevice &out, bool glycopeptides) const;
 
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // How a column sorts the rows.
     static PeptideSort sortOf(int column, Qt::SortOrder order);
@@ -82,10 +80,13 @@ private:
         PeptideFilter filter;
     };
 
+    // Stops the sort or filter of the table before, and shows the new one's rows
+    // as far as they are at hand; then arranges them.
+    void replaced() override;
+    void shown() override { arrange(); }
     void arrange();
     QString glycanTooltip(int row) const;
 
-    std::shared_ptr<const PeptideTable> m_table;
     int m_sortColumn = Site;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     PeptideFilter m_filter;

@@ -12,7 +12,7 @@ QString nameOf(const HitSet &hits, int strain)
 
 } // namespace
 
-GainLossModel::GainLossModel(QObject *parent) : SnapshotModel(parent)
+GainLossModel::GainLossModel(QObject *parent) : ArrangedSnapshotModel(parent)
 {
     // Counts are wanted most first; names and site lists from the top.
     const auto count = [](const char *header, const char *tip) {
@@ -34,21 +34,6 @@ GainLossModel::GainLossModel(QObject *parent) : SnapshotModel(parent)
         text("Not covered sites", "The reference's sites the item does not cover, in the file's numbering"),
         text("Unknown sites", "The reference's sites the item leaves undecided, in the file's numbering"),
     });
-}
-
-void GainLossModel::replaced()
-{
-    stopArranging();
-    m_sorted.reset();
-    m_shownAs.reset();
-    // File order is at hand, and sorted rows come to it in one step; filtered
-    // ones would show items the filter leaves out.
-    if (snapshot() && m_filterText.isEmpty()) {
-        resetToTableOrder(snapshot()->strainCount());
-        m_shownAs = Arrangement{GainLossSort(), QString()};
-    } else {
-        resetRows({});
-    }
 }
 
 SnapshotTableModel::Writer GainLossModel::writer(std::vector<int> rows) const
@@ -100,48 +85,6 @@ GainLossSort GainLossModel::sortOf(int column, Qt::SortOrder order)
         break;
     }
     return sort;
-}
-
-GainLossRowsJob *GainLossModel::arrangingJob() const
-{
-    return static_cast<GainLossRowsJob *>(ArrangedRowsModel::arrangingJob());
-}
-
-bool GainLossModel::isSorting() const
-{
-    const GainLossRowsJob *job = arrangingJob();
-    return job && job->sort() != (m_shownAs ? m_shownAs->sort : GainLossSort());
-}
-
-void GainLossModel::arrange()
-{
-    stopArranging();
-    if (!snapshot())
-        return;
-    const Arrangement wanted{sortOf(m_sortColumn, m_sortOrder), m_filterText};
-    if (m_shownAs && m_shownAs->sort == wanted.sort && m_shownAs->filter == wanted.filter) {
-        emit rowsArranged();
-        return;
-    }
-    const bool sameRows = m_shownAs && m_shownAs->filter == wanted.filter;
-    if (wanted.sort.key == GainLossSort::FileOrder && wanted.filter.isEmpty()) {
-        m_shownAs = wanted;
-        showTableOrder(snapshot()->strainCount(), sameRows);
-        return;
-    }
-    const std::shared_ptr<const std::vector<int>> sorted =
-        m_sorted && m_sortedBy == wanted.sort ? m_sorted : nullptr;
-    startArranging<GainLossRowsJob>(new GainLossRowsJob(snapshot(), wanted.sort, wanted.filter, sorted),
-                                    [this](GainLossRowsJob *job) {
-                                        GainLossRows &rows = job->rows();
-                                        if (rows.sorted) {
-                                            m_sorted = std::move(rows.sorted);
-                                            m_sortedBy = job->sort();
-                                        }
-                                        const bool sameRows = m_shownAs && m_shownAs->filter == job->filter();
-                                        m_shownAs = Arrangement{job->sort(), job->filter()};
-                                        showRows(std::move(rows.shown), sameRows, snapshot()->strainCount());
-                                    });
 }
 
 GainLossTable::Change GainLossModel::change(int column)

@@ -15,7 +15,7 @@
 // are sorted and filtered off the GUI thread. A table set with setTable() is shown
 // at once in file order when neither a sort nor a filter is asked for, else in
 // file order until sorted, or with no rows until filtered.
-class GainLossModel : public SnapshotModel<GainLossTable, ArrangedRowsModel>
+class GainLossModel : public ArrangedSnapshotModel<GainLossTable, GainLossRowsJob, GainLossSort, QString>
 {
     Q_OBJECT
 
@@ -55,10 +55,6 @@ public:
     void setFilterText(const QString &text);
     QString filterText() const { return m_filterText; }
 
-    // Whether arranging changes their order (else only which rows are shown).
-    bool isSorting() const;
-    GainLossRowsJob *arrangingJob() const;
-
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     // The change a count or site-list column shows.
@@ -69,25 +65,11 @@ public:
     static GainLossSort sortOf(int column, Qt::SortOrder order);
 
 private:
-    struct Arrangement
-    {
-        GainLossSort sort;
-        QString filter;
-    };
-
-    // Stops the sort or filter of the table before, and shows the new one's rows
-    // as far as they are at hand; then arranges them.
-    void replaced() override;
-    void shown() override { arrange(); }
-    void arrange();
+    GainLossSort wantedSort() const override { return sortOf(m_sortColumn, m_sortOrder); }
+    QString wantedFilter() const override { return m_filterText; }
     QString rowTooltip(int strain) const;
 
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_filterText;
-
-    std::optional<Arrangement> m_shownAs; // none: the table's rows are not arranged yet
-    // Every strain in m_sortedBy's order, kept so that a filter needs no sort.
-    std::shared_ptr<const std::vector<int>> m_sorted;
-    GainLossSort m_sortedBy;
 };

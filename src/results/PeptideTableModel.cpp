@@ -6,7 +6,7 @@
 
 #include <QIODevice>
 
-PeptideTableModel::PeptideTableModel(QObject *parent) : SnapshotModel(parent)
+PeptideTableModel::PeptideTableModel(QObject *parent) : ArrangedSnapshotModel(parent)
 {
     // Numbers to the right, words to the left; strains are wanted most first.
     const auto column = [](const char *header, const char *tip, bool number) {
@@ -26,21 +26,6 @@ PeptideTableModel::PeptideTableModel(QObject *parent) : SnapshotModel(parent)
         column("m/z 4+", "(mass + 4 protons) / 4", true),
         column("Detectable", "5 to 40 residues, each with a mass", false),
     });
-}
-
-void PeptideTableModel::replaced()
-{
-    stopArranging();
-    m_sorted.reset();
-    m_shownAs.reset();
-    // The table's order is at hand, and sorted rows come to it in one step;
-    // filtered ones would show rows the filter leaves out.
-    if (snapshot() && m_filter.isEmpty()) {
-        resetToTableOrder(snapshot()->rowCount());
-        m_shownAs = Arrangement{PeptideSort(), PeptideFilter()};
-    } else {
-        resetRows({});
-    }
 }
 
 SnapshotTableModel::Writer PeptideTableModel::writer(std::vector<int> rows) const
@@ -113,46 +98,6 @@ PeptideSort PeptideTableModel::sortOf(int column, Qt::SortOrder order)
         break;
     }
     return sort;
-}
-
-PeptideRowsJob *PeptideTableModel::arrangingJob() const
-{
-    return static_cast<PeptideRowsJob *>(ArrangedRowsModel::arrangingJob());
-}
-
-bool PeptideTableModel::isSorting() const
-{
-    const PeptideRowsJob *job = arrangingJob();
-    return job && job->sort() != (m_shownAs ? m_shownAs->sort : PeptideSort());
-}
-
-void PeptideTableModel::arrange()
-{
-    stopArranging();
-    if (!snapshot())
-        return;
-    const Arrangement wanted{sortOf(m_sortColumn, m_sortOrder), m_filter};
-    if (m_shownAs && m_shownAs->sort == wanted.sort && m_shownAs->filter == wanted.filter) {
-        emit rowsArranged();
-        return;
-    }
-    const bool sameRows = m_shownAs && m_shownAs->filter == wanted.filter;
-    if (wanted.sort == PeptideSort() && wanted.filter.isEmpty()) {
-        m_shownAs = wanted;
-        showTableOrder(snapshot()->rowCount(), sameRows);
-        return;
-    }
-    const std::shared_ptr<const std::vector<int>> sorted =
-        m_sorted && m_sortedBy == wanted.sort ? m_sorted : nullptr;
-    startArranging<PeptideRowsJob>(new PeptideRowsJob(snapshot(), wanted.sort, wanted.filter, sorted),
-                                   [this](PeptideRowsJob *job) {
-                                       PeptideRows &rows = job->rows();
-                                       m_sorted = std::move(rows.sorted);
-                                       m_sortedBy = job->sort();
-                                       const bool sameRows = m_shownAs && m_shownAs->filter == job->filter();
-                                       m_shownAs = Arrangement{job->sort(), job->filter()};
-                                       showRows(std::move(rows.shown), sameRows, snapshot()->rowCount());
-                                   });
 }
 
 bool PeptideTableModel::writeShown(QIODevice &out, bool glycopeptides) const

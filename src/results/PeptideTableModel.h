@@ -18,7 +18,8 @@ class QIODevice;
 // and filtered off the GUI thread. A table set with setTable() is shown at once in
 // the table's order when nothing is filtered, sorted when that is done; with no
 // rows until filtered otherwise.
-class PeptideTableModel : public SnapshotModel<PeptideTable, ArrangedRowsModel>
+class PeptideTableModel
+    : public ArrangedSnapshotModel<PeptideTable, PeptideRowsJob, PeptideSort, PeptideFilter>
 {
     Q_OBJECT
 
@@ -57,10 +58,6 @@ public:
     void setDetectableOnly(bool only);
     bool detectableOnly() const { return m_filter.detectableOnly; }
 
-    // Whether arranging changes the rows' order (else only which rows are shown).
-    bool isSorting() const;
-    PeptideRowsJob *arrangingJob() const;
-
     // The rows shown, in their order, as the table writes its text or its
     // glycopeptides; false when the device failed.
     bool writeShown(QIODevice &out, bool glycopeptides) const;
@@ -74,25 +71,11 @@ public:
     static QString requestText(const PeptideRequest &request);
 
 private:
-    struct Arrangement
-    {
-        PeptideSort sort;
-        PeptideFilter filter;
-    };
-
-    // Stops the sort or filter of the table before, and shows the new one's rows
-    // as far as they are at hand; then arranges them.
-    void replaced() override;
-    void shown() override { arrange(); }
-    void arrange();
+    PeptideSort wantedSort() const override { return sortOf(m_sortColumn, m_sortOrder); }
+    PeptideFilter wantedFilter() const override { return m_filter; }
     QString glycanTooltip(int row) const;
 
     int m_sortColumn = Site;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     PeptideFilter m_filter;
-
-    std::optional<Arrangement> m_shownAs; // none: the table's rows are not arranged yet
-    // Every row in m_sortedBy's order, kept so that a filter needs no sort.
-    std::shared_ptr<const std::vector<int>> m_sorted;
-    PeptideSort m_sortedBy;
 };

@@ -12,42 +12,43 @@ SiteViews::SiteViews(QWidget *owner) : QObject(owner), m_owner(owner) {}
 
 SiteViews::~SiteViews()
 {
-    delete m_sites.data();
-    delete m_chart.data();
-    delete m_years.data();
-    delete m_gainLoss.data();
-    delete m_peptides.data();
-    delete m_enzymes.data();
+    for (View &view : m_views)
+        delete view.window.data();
+}
+
+template <class Window> Window *SiteViews::view(Kind kind) const
+{
+    return static_cast<Window *>(m_views[kind].window.data());
 }
 
 SitesWindow *SiteViews::sites() const
 {
-    return m_sites;
+    return view<SitesWindow>(Sites);
 }
 
 ConservationChartWindow *SiteViews::chart() const
 {
-    return m_chart;
+    return view<ConservationChartWindow>(Chart);
 }
 
 YearHeatMapWindow *SiteViews::years() const
 {
-    return m_years;
+    return view<YearHeatMapWindow>(Years);
 }
 
 GainLossWindow *SiteViews::gainLoss() const
 {
-    return m_gainLoss;
+    return view<GainLossWindow>(GainLoss);
 }
 
 PeptidesWindow *SiteViews::peptides() const
 {
-    return m_peptides;
+    return view<PeptidesWindow>(Peptides);
 }
 
 EnzymeComparisonWindow *SiteViews::enzymeComparison() const
 {
-    return m_enzymes;
+    return view<EnzymeComparisonWindow>(Enzymes);
 }
 
 void SiteViews::setHits(std::shared_ptr<const HitSet> hits)
@@ -65,114 +66,86 @@ void SiteViews::setChosenStrain(int strain)
 void SiteViews::setNoteProvider(std::function<QString(int)> provider)
 {
     m_noteOf = std::move(provider);
-    if (m_sites)
-        m_sites->setNoteProvider(m_noteOf);
+    if (SitesWindow *window = sites())
+        window->setNoteProvider(m_noteOf);
 }
 
-template <class View> View *SiteViews::open(QPointer<View> &view)
+void SiteViews::openView(Kind kind, const std::function<SiteView *()> &make)
 {
-    if (!view) {
-        view = new View(m_owner);
-        view->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    return view;
-}
-
-template <class View> void SiteViews::showView(QPointer<View> &view, const HitSet *&given)
-{
-    if (!view) {
-        open(view);
-        given = nullptr;
+    View &view = m_views[kind];
+    if (!view.window) {
+        view.window = make();
+        view.window->setAttribute(Qt::WA_DeleteOnClose);
+        view.given = nullptr;
+        view.strain = -1;
     }
     give();
-    view->show();
-    view->raise();
-    view->activateWindow();
+    view.window->show();
+    view.window->raise();
+    view.window->activateWindow();
 }
 
 void SiteViews::openSites()
 {
-    if (!m_sites) {
-        open(m_sites);
-        m_sitesGiven = nullptr;
-        connect(m_sites, &SitesWindow::strainActivated, this, &SiteViews::strainActivated);
+    openView(Sites, [this] {
+        auto *window = new SitesWindow(m_owner);
+        connect(window, &SitesWindow::strainActivated, this, &SiteViews::strainActivated);
         if (m_noteOf)
-            m_sites->setNoteProvider(m_noteOf);
-    }
-    give();
-    m_sites->show();
-    m_sites->raise();
-    m_sites->activateWindow();
+            window->setNoteProvider(m_noteOf);
+        return window;
+    });
 }
 
 void SiteViews::openChart()
 {
-    showView(m_chart, m_chartGiven);
+    openView(Chart, [this] { return new ConservationChartWindow(m_owner); });
 }
 
 void SiteViews::openYears()
 {
-    showView(m_years, m_yearsGiven);
+    openView(Years, [this] { return new YearHeatMapWindow(m_owner); });
 }
 
 void SiteViews::openGainLoss()
 {
-    if (!m_gainLoss) {
-        open(m_gainLoss);
-        m_gainLossGiven = nullptr;
-        m_gainLossStrain = -1;
-        connect(m_gainLoss, &GainLossWindow::strainActivated, this,
+    openView(GainLoss, [this] {
+        auto *window = new GainLossWindow(m_owner);
+        connect(window, &GainLossWindow::strainActivated, this,
                 [this](int strain) { emit strainActivated(strain, -1); });
-    }
-    give();
-    m_gainLoss->show();
-    m_gainLoss->raise();
-    m_gainLoss->activateWindow();
+        return window;
+    });
 }
 
 void SiteViews::openPeptides()
 {
-    showView(m_peptides, m_peptidesGiven);
+    openView(Peptides, [this] { return new PeptidesWindow(m_owner); });
 }
 
 void SiteViews::openEnzymeComparison()
 {
-    showView(m_enzymes, m_enzymesGiven);
+    openView(Enzymes, [this] { return new EnzymeComparisonWindow(m_owner); });
 }
 
 void SiteViews::give()
 {
     const HitSet *hits = m_hits.get();
-    if (m_peptides && m_peptidesGiven != hits) {
-        m_peptidesGiven = hits;
-        m_peptides->setHits(m_hits);
-    }
-    if (m_enzymes && m_enzymesGiven != hits) {
-        m_enzymesGiven = hits;
-        m_enzymes->setHits(m_hits);
-    }
-    if (m_sites && m_sitesGiven != hits) {
-        m_sitesGiven = hits;
-        m_sites->setHits(m_hits);
-    }
-    if (m_chart && m_chartGiven != hits) {
-        m_chartGiven = hits;
-        m_chart->setHits(m_hits);
-    }
-    if (m_years && m_yearsGiven != hits) {
-        m_yearsGiven = hits;
-        m_years->setHits(m_hits);
-    }
-    if (!m_gainLoss)
-        return;
-    // The chosen item matters only when the sites are not numbered on a reference;
-    // it may still be one of the previous file's while a new one is shown.
-    int strain = -1;
-    if (hits && !hits->numberingReference() && m_chosenStrain < hits->strainCount())
-        strain = m_chosenStrain;
-    if (m_gainLossGiven != hits || m_gainLossStrain != strain) {
-        m_gainLossGiven = hits;
-        m_gainLossStrain = strain;
-        m_gainLoss->setHits(m_hits, strain);
+    for (int kind = 0; kind < KindCount; ++kind) {
+        View &view = m_views[size_t(kind)];
+        if (!view.window)
+            continue;
+        // The gain and loss view takes the chosen item as its reference when the
+        // sites are not numbered on one; it may still be one of the previous file's
+        // while a new one is shown.
+        int strain = -1;
+        if (kind == GainLoss && hits && !hits->numberingReference() && m_chosenStrain < hits->strainCount())
+            strain = m_chosenStrain;
+        if (view.given == hits && view.strain == strain)
+            continue;
+        view.given = hits;
+        view.strain = strain;
+        if (kind == GainLoss)
+            static_cast<GainLossWindow *>(view.window.data())->setHits(m_hits, strain);
+        else
+            view.window->setHits(m_hits);
     }
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -11,6 +12,7 @@ class EnzymeComparisonWindow;
 class GainLossWindow;
 class HitSet;
 class PeptidesWindow;
+class SiteView;
 class SitesWindow;
 class YearHeatMapWindow;
 
@@ -55,26 +57,24 @@ signals:
     void strainActivated(int strain, int site);
 
 private:
-    template <class View> View *open(QPointer<View> &view);
-    template <class View> void showView(QPointer<View> &view, const HitSet *&given);
+    // The views, in the order they are given a new hit set.
+    enum Kind { Peptides, Enzymes, Sites, Chart, Years, GainLoss, KindCount };
+    struct View
+    {
+        QPointer<SiteView> window;
+        // What the view was last given: none is counted twice for the same.
+        const HitSet *given = nullptr;
+        int strain = -1;
+    };
+
+    template <class Window> Window *view(Kind kind) const;
+    // Shows the view, made by make() (which also connects it) when not open.
+    void openView(Kind kind, const std::function<SiteView *()> &make);
     void give();
 
     QWidget *m_owner;
     std::shared_ptr<const HitSet> m_hits;
     int m_chosenStrain = -1;
     std::function<QString(int)> m_noteOf;
-    QPointer<SitesWindow> m_sites;
-    QPointer<ConservationChartWindow> m_chart;
-    QPointer<YearHeatMapWindow> m_years;
-    QPointer<GainLossWindow> m_gainLoss;
-    QPointer<PeptidesWindow> m_peptides;
-    QPointer<EnzymeComparisonWindow> m_enzymes;
-    // What each view was last given: none is counted twice for the same.
-    const HitSet *m_sitesGiven = nullptr;
-    const HitSet *m_chartGiven = nullptr;
-    const HitSet *m_yearsGiven = nullptr;
-    const HitSet *m_gainLossGiven = nullptr;
-    const HitSet *m_peptidesGiven = nullptr;
-    const HitSet *m_enzymesGiven = nullptr;
-    int m_gainLossStrain = -1;
+    std::array<View, KindCount> m_views;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-ArrangedRowsModel::ArrangedRowsModel(QObject *parent) : QAbstractTableModel(parent)
+ArrangedRowsModel::ArrangedRowsModel(QObject *parent) : SnapshotTableModel(parent)
 {
     m_giving.setSingleShot(true);
     m_giving.setInterval(0);

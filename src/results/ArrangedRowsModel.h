@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Job.h"
+#include "SnapshotTableModel.h"
 
-#include <QAbstractTableModel>
 #include <QPointer>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 // A table whose rows show rows of a table its subclass holds, some of them and in
@@ -15,7 +17,7 @@
 // one step, the selection following its row; until then the rows shown before
 // stay. A view is given many rows a part at a time, a turn of the event loop
 // apart, as making room for a million of them at once would stall it too.
-class ArrangedRowsModel : public QAbstractTableModel
+class ArrangedRowsModel : public SnapshotTableModel
 {
     Q_OBJECT
 
@@ -88,4 +90,90 @@ private:
     int m_given = 0; // rows the view has
     QTimer m_giving;
     QPointer<Job> m_job;
+};
+
+// A snapshot model whose rows a RowsJob sorts and filters off the GUI thread: Sort()
+// is the table's own order and an empty Filter keeps every row. A table set with
+// setTable() is shown at once in its order when nothing is filtered, sorted when
+// that is done; with no rows until filtered otherwise. Every row in the last sort's
+// order is kept, so that a new filter of the same sort needs no sort.
+template <class Table, class RowsJob, class Sort, class Filter>
+class ArrangedSnapshotModel : public SnapshotModel<Table, ArrangedRowsModel>
+{
+public:
+    using SnapshotModel<Table, ArrangedRowsModel>::SnapshotModel;
+
+    // Whether arranging changes the rows' order (else only which rows are shown).
+    bool isSorting() const
+    {
+        const RowsJob *job = arrangingJob();
+        return job && job->sort() != (m_shownAs ? m_shownAs->sort : Sort());
+    }
+    RowsJob *arrangingJob() const { return static_cast<RowsJob *>(ArrangedRowsModel::arrangingJob()); }
+
+protected:
+    // The arrangement asked for now.
+    virtual Sort wantedSort() const = 0;
+    virtual Filter wantedFilter() const = 0;
+
+    // Brings the rows shown to the arrangement asked for; a newer one stops this.
+    void arrange()
+    {
+        this->stopArranging();
+        if (!this->snapshot())
+            return;
+        const Arrangement wanted{wantedSort(), wantedFilter()};
+        if (m_shownAs && m_shownAs->sort == wanted.sort && m_shownAs->filter == wanted.filter) {
+            emit this->rowsArranged();
+            return;
+        }
+        const bool sameRows = m_shownAs && m_shownAs->filter == wanted.filter;
+        if (wanted.sort == Sort() && wanted.filter.isEmpty()) {
+            m_shownAs = wanted;
+            this->showTableOrder(this->snapshotRows(), sameRows);
+            return;
+        }
+        const std::shared_ptr<const std::vector<int>> sorted =
+            m_sorted && m_sortedBy == wanted.sort ? m_sorted : nullptr;
+        this->template startArranging<RowsJob>(
+            new RowsJob(this->snapshot(), wanted.sort, wanted.filter, sorted), [this](RowsJob *job) {
+                auto &rows = job->rows();
+                if (rows.sorted) {
+                    m_sorted = std::move(rows.sorted);
+                    m_sortedBy = job->sort();
+                }
+                const bool sameRows = m_shownAs && m_shownAs->filter == job->filter();
+                m_shownAs = Arrangement{job->sort(), job->filter()};
+                this->showRows(std::move(rows.shown), sameRows, this->snapshotRows());
+            });
+    }
+
+private:
+    struct Arrangement
+    {
+        Sort sort;
+        Filter filter;
+    };
+
+    // Stops the sort or filter of the table before, and shows the new one's rows
+    // as far as they are at hand; then arranges them.
+    void replaced() override
+    {
+        this->stopArranging();
+        m_sorted.reset();
+        m_shownAs.reset();
+        // The table's order is at hand, and sorted rows come to it in one step;
+        // filtered ones would show rows the filter leaves out.
+        if (this->snapshot() && wantedFilter().isEmpty()) {
+            this->resetToTableOrder(this->snapshotRows());
+            m_shownAs = Arrangement{Sort(), Filter()};
+        } else {
+            this->resetRows({});
+        }
+    }
+    void shown() override { arrange(); }
+
+    std::optional<Arrangement> m_shownAs; // none: the table's rows are not arranged yet
+    std::shared_ptr<const std::vector<int>> m_sorted;
+    Sort m_sortedBy;
 };

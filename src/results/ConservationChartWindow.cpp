@@ -3,9 +3,7 @@
 #include "ConservationChart.h"
 #include "HitSet.h"
 #include "ResultLines.h"
-#include "ResultSaver.h"
 #include "SiteJob.h"
-#include "WindowKeys.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -37,13 +35,9 @@ using ResultLines::counted;
 } // namespace
 
 ConservationChartWindow::ConservationChartWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_chart(ConservationChart::create())
+    : SiteView(tr("Site Conservation"), QStringLiteral("numberingLine"), parent),
+      m_chart(ConservationChart::create())
 {
-    setWindowTitle(tr("Site Conservation"));
-    WindowKeys::closeOnKeys(this);
-
-    m_numberingLine = ResultLines::plainLine(QStringLiteral("numberingLine"), this);
-
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setObjectName(QStringLiteral("minimumSlider"));
     m_slider->setRange(0, 100 * sliderSteps);
@@ -60,27 +54,19 @@ ConservationChartWindow::ConservationChartWindow(QWidget *parent)
     auto *minimumLabel = new QLabel(tr("&Sequons in at least:"), this);
     minimumLabel->setBuddy(m_minimumPercent);
 
-    m_shownCount = new QLabel(this);
-    m_shownCount->setObjectName(QStringLiteral("shownCount"));
-    m_exportPng = new QPushButton(tr("Export &PNG…"), this);
-    m_exportPng->setObjectName(QStringLiteral("exportPngButton"));
-    m_exportPng->setToolTip(
+    controls()->addWidget(minimumLabel);
+    controls()->addWidget(m_slider, 1);
+    controls()->addWidget(m_minimumPercent);
+    controls()->addWidget(new QLabel(tr("of strains"), this));
+    controls()->addSpacing(12);
+    addShownCount();
+    controls()->addStretch(1);
+    QPushButton *exportPng = addExportButton(
+        QStringLiteral("exportPngButton"), tr("Export &PNG…"),
         tr("Saves the chart with every site shown, whatever the window holds, as a PNG picture"));
-    m_exportSvg = new QPushButton(tr("Export S&VG…"), this);
-    m_exportSvg->setObjectName(QStringLiteral("exportSvgButton"));
-    m_exportSvg->setToolTip(
+    QPushButton *exportSvg = addExportButton(
+        QStringLiteral("exportSvgButton"), tr("Export S&VG…"),
         tr("Saves the chart with every site shown, whatever the window holds, as an SVG drawing"));
-
-    auto *controls = new QHBoxLayout;
-    controls->addWidget(minimumLabel);
-    controls->addWidget(m_slider, 1);
-    controls->addWidget(m_minimumPercent);
-    controls->addWidget(new QLabel(tr("of strains"), this));
-    controls->addSpacing(12);
-    controls->addWidget(m_shownCount);
-    controls->addStretch(1);
-    controls->addWidget(m_exportPng);
-    controls->addWidget(m_exportSvg);
 
     m_view = new QChartView(m_chart);
     m_view->setObjectName(QStringLiteral("chartView"));
@@ -92,14 +78,8 @@ ConservationChartWindow::ConservationChartWindow(QWidget *parent)
     m_siteScroll->setObjectName(QStringLiteral("siteScrollBar"));
     m_siteScroll->hide();
 
-    m_exportedLine = ResultLines::exportedLine(this);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_numberingLine);
-    layout->addLayout(controls);
-    layout->addWidget(m_view, 1);
-    layout->addWidget(m_siteScroll);
-    layout->addWidget(m_exportedLine);
+    addToFrame(m_view, 1);
+    addToFrame(m_siteScroll);
     resize(1100, 640);
 
     connect(m_slider, &QSlider::valueChanged, this,
@@ -108,35 +88,26 @@ ConservationChartWindow::ConservationChartWindow(QWidget *parent)
     // text anew under the cursor, and "2." would become "2.0" before the next digit.
     connect(m_minimumPercent, &QDoubleSpinBox::valueChanged, this, &ConservationChartWindow::followBox);
     connect(m_siteScroll, &QScrollBar::valueChanged, this, &ConservationChartWindow::fitSites);
-    connect(m_exportPng, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("png")); });
-    connect(m_exportSvg, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("svg")); });
+    connect(exportPng, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("png")); });
+    connect(exportSvg, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("svg")); });
 
     setMinimumPercent(ConservationChart::defaultMinimumPercent);
     updateLines();
 }
 
-// A count still running stops at its next check and deletes itself.
-ConservationChartWindow::~ConservationChartWindow() = default;
-
 SiteJob *ConservationChartWindow::countingJob() const
 {
-    return m_counting.job();
+    return countingAs<SiteJob>();
 }
 
-void ConservationChartWindow::setHits(std::shared_ptr<const HitSet> hits)
+void ConservationChartWindow::startCounting()
 {
-    showTable(nullptr);
-    if (!hits)
-        return;
-    m_counting.start(
-        new SiteJob(std::move(hits)), [this](SiteJob *job) { showTable(job->listing()->table); },
-        [this] { updateLines(); });
-    updateLines();
+    count<SiteJob>(new SiteJob(hits()), [this](SiteJob *job) { showTable(job->listing()->table); });
 }
 
 void ConservationChartWindow::showTable(std::shared_ptr<const SiteTable> sites)
 {
-    m_counting.stop();
+    stopCounting();
     m_sites = std::move(sites);
     updateBars(true);
 }
@@ -223,17 +194,16 @@ void ConservationChartWindow::fitSites()
 void ConservationChartWindow::updateLines()
 {
     if (isCounting())
-        m_numberingLine->setText(tr("Counting sites…"));
+        headerLine()->setText(tr("Counting sites…"));
     else if (m_sites)
-        m_numberingLine->setText(
+        headerLine()->setText(
             ResultLines::numbered(m_sites->hits(), counted(m_sites->strainTotal(), "strain", "strains")));
     else
-        m_numberingLine->clear();
-    m_shownCount->setText(
+        headerLine()->clear();
+    updateCount(
         m_sites ? tr("%1 of %2 shown").arg(m_rows.size()).arg(counted(m_sites->rowCount(), "site", "sites"))
-                : QString());
-    m_exportPng->setEnabled(m_sites != nullptr);
-    m_exportSvg->setEnabled(m_sites != nullptr);
+                : QString(),
+        m_sites != nullptr);
 }
 
 void ConservationChartWindow::showToolTip(bool hovered, int bar)
@@ -253,17 +223,14 @@ void ConservationChartWindow::exportPicture(const QString &format)
     const double minimum = minimumPercent();
     const QString filter = format == QLatin1String("svg") ? tr("SVG drawings (*.svg);;All files (*)")
                                                           : tr("PNG pictures (*.png);;All files (*)");
-    const QString saved =
-        ResultSaver::save(this, tr("Export Chart"), filter, tr("Site Conservation"),
-                          [&](QIODevice &out, const QString &fileName) {
-                              // A name ending in .png or .svg says the format; another takes the button's.
-                              const PictureFormat kind = pictureFormatOf(fileName).value_or(
-                                  format == QLatin1String("svg") ? PictureFormat::Svg : PictureFormat::Png);
-                              return writeConservationChart(out, kind, QFileInfo(fileName).completeBaseName(),
-                                                            *sites, minimum, nullptr);
-                          });
-    if (!saved.isEmpty())
-        ResultLines::tellExported(
-            m_exportedLine, tr("the chart of %1").arg(counted(qsizetype(m_rows.size()), "site", "sites")),
-            saved);
+    saveExport(
+        tr("Export Chart"), filter, tr("Site Conservation"),
+        [&](QIODevice &out, const QString &fileName) {
+            // A name ending in .png or .svg says the format; another takes the button's.
+            const PictureFormat kind = pictureFormatOf(fileName).value_or(
+                format == QLatin1String("svg") ? PictureFormat::Svg : PictureFormat::Png);
+            return writeConservationChart(out, kind, QFileInfo(fileName).completeBaseName(), *sites, minimum,
+                                          nullptr);
+        },
+        [this] { return tr("the chart of %1").arg(counted(qsizetype(m_rows.size()), "site", "sites")); });
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "CountingJob.h"
-
-#include <QWidget>
+#include "SiteView.h"
 
 #include <memory>
 #include <vector>
@@ -11,8 +9,6 @@ class HitSet;
 class QChart;
 class QChartView;
 class QDoubleSpinBox;
-class QLabel;
-class QPushButton;
 class QScrollBar;
 class QSlider;
 class SiteJob;
@@ -21,23 +17,17 @@ class SiteTable;
 // How conserved each glycosylation site is across the strains: a bar chart of the
 // share of strains with a sequon at each site, with a threshold that leaves out the
 // rare sites and exports of the chart as PNG or SVG.
-class ConservationChartWindow : public QWidget
+// setHits() shows the sites of a hit set that keeps sites (HitSet::keepsSites()).
+class ConservationChartWindow : public SiteView
 {
     Q_OBJECT
 
 public:
     explicit ConservationChartWindow(QWidget *parent = nullptr);
-    ~ConservationChartWindow() override;
 
-    // Shows the sites of a hit set that keeps sites (HitSet::keepsSites()), counted
-    // off the GUI thread; a newer set stops the count of an older one; null empties
-    // the window.
-    void setHits(std::shared_ptr<const HitSet> hits);
     // Shows a site table counted already (stopping any count under way).
     void showTable(std::shared_ptr<const SiteTable> sites);
 
-    // Whether the sites of the last hit set are still being counted.
-    bool isCounting() const { return m_counting.isRunning(); }
     // The count under way, if any (it deletes itself when it ends).
     SiteJob *countingJob() const;
     std::shared_ptr<const SiteTable> sites() const { return m_sites; }
@@ -60,31 +50,27 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void clearShown() override { showTable(nullptr); }
+    void startCounting() override;
+    void updateLines() override;
     // The slider and the bars follow the box's value. A value typed stays as typed:
     // set back into the box, its text would be written anew under the cursor, and
     // "2." would turn into "2.0" before the next digit came.
     void followBox();
     // Rebuilds the bars for the threshold, when the sites shown change.
     void updateBars(bool force);
-    void updateLines();
     // Shows as many sites as the chart's width holds, from the scroll bar's place.
     void fitSites();
     void showToolTip(bool hovered, int bar);
     void exportPicture(const QString &format);
 
-    CountingJob<SiteJob> m_counting;
     std::shared_ptr<const SiteTable> m_sites;
     std::vector<int> m_rows;
     double m_barsMinimum = -1; // the threshold the bars were built for
 
-    QLabel *m_numberingLine;
     QSlider *m_slider;
     QDoubleSpinBox *m_minimumPercent;
-    QLabel *m_shownCount;
-    QPushButton *m_exportPng;
-    QPushButton *m_exportSvg;
     QChartView *m_view;
     QScrollBar *m_siteScroll;
     QChart *m_chart;
-    QLabel *m_exportedLine;
 };

@@ -3,25 +3,34 @@
 #include "BestEnzymes.h"
 #include "SiteTableModel.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 
-EnzymeComparisonModel::EnzymeComparisonModel(QObject *parent) : QAbstractTableModel(parent) {}
-
-void EnzymeComparisonModel::setComparison(std::shared_ptr<const EnzymeComparison> comparison)
+EnzymeComparisonModel::EnzymeComparisonModel(QObject *parent) : SnapshotModel(parent)
 {
-    beginResetModel();
-    m_comparison = std::move(comparison);
-    endResetModel();
+    std::vector<SnapshotTableModel::ColumnDescription> columns = {
+        {tr("Site"), tr("The site in the file's numbering"), Qt::AscendingOrder, false},
+        {tr("Covering"), tr("Strains whose sequence spans the site"), Qt::DescendingOrder, true},
+    };
+    for (int enzyme = 0; enzyme < EnzymeComparison::enzymeCount(); ++enzyme) {
+        const QString name = EnzymeComparison::enzymeName(enzyme);
+        columns.push_back({headerName(name),
+                           tr("Covering strains in which %1 gives the site's sequon a detectable peptide: 5 "
+                              "to 40 residues with a mass, no missed cleavage")
+                               .arg(name),
+                           Qt::DescendingOrder, true});
+    }
+    setColumns(std::move(columns));
 }
 
-int EnzymeComparisonModel::rowCount(const QModelIndex &parent) const
+SnapshotTableModel::Writer EnzymeComparisonModel::writer(std::vector<int> rows) const
 {
-    return parent.isValid() || !m_comparison ? 0 : m_comparison->rowCount();
-}
-
-int EnzymeComparisonModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : FirstEnzyme + EnzymeComparison::enzymeCount();
+    const std::shared_ptr<const EnzymeComparison> comparison = snapshot();
+    if (!comparison)
+        return nullptr;
+    return
+        [comparison, rows = std::move(rows)](QIODevice &out, bool) { return comparison->write(out, &rows); };
 }
 
 QColor EnzymeComparisonModel::shade(double percent)
@@ -57,9 +66,9 @@ QString EnzymeComparisonModel::headerName(const QString &name)
 
 QVariant EnzymeComparisonModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!isCell(index))
         return QVariant();
-    const EnzymeComparison &comparison = *m_comparison;
+    const EnzymeComparison &comparison = *snapshot();
     const SiteTable &sites = comparison.sites();
     const int row = index.row();
     const int column = index.column();
@@ -100,37 +109,11 @@ QVariant EnzymeComparisonModel::data(const QModelIndex &index, int role) const
             .arg(covered)
             .arg(percentNumber(comparison.percent(row, enzyme)));
     case Qt::TextAlignmentRole:
-        return column == Site ? QVariant() : QVariant(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return alignment(column);
     default:
         break;
     }
     return QVariant();
-}
-
-QVariant EnzymeComparisonModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
-        return QAbstractTableModel::headerData(section, orientation, role);
-    const int enzyme = section - FirstEnzyme;
-    if (role == Qt::DisplayRole) {
-        if (section == Site)
-            return tr("Site");
-        if (section == Covering)
-            return tr("Covering");
-        return headerName(EnzymeComparison::enzymeName(enzyme));
-    }
-    if (role == Qt::ToolTipRole) {
-        if (section == Site)
-            return tr("The site in the file's numbering");
-        if (section == Covering)
-            return tr("Strains whose sequence spans the site");
-        return tr("Covering strains in which %1 gives the site's sequon a detectable peptide: 5 to 40 "
-                  "residues with a mass, no missed cleavage")
-            .arg(EnzymeComparison::enzymeName(enzyme));
-    }
-    if (role == Qt::InitialSortOrderRole)
-        return int(section == Site ? Qt::AscendingOrder : Qt::DescendingOrder);
-    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 EnzymeFilterModel::EnzymeFilterModel(QObject *parent) : QSortFilterProxyModel(parent)

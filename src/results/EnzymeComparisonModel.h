@@ -1,8 +1,8 @@
 #pragma once
 
 #include "EnzymeComparison.h"
+#include "SnapshotTableModel.h"
 
-#include <QAbstractTableModel>
 #include <QColor>
 #include <QSortFilterProxyModel>
 
@@ -11,29 +11,24 @@
 
 // The rows of an enzyme comparison for its window: per site, the covering strains
 // and, per enzyme, the percent of them with a detectable peptide, its cell shaded
-// from light (0 %) to dark (100 %). Until a comparison is set it has the columns and
-// no rows.
-class EnzymeComparisonModel : public QAbstractTableModel
+// from light (0 %) to dark (100 %). Its SortRole holds the site (in site order, not
+// by its label), a count or a percent.
+class EnzymeComparisonModel : public SnapshotModel<EnzymeComparison>
 {
     Q_OBJECT
 
 public:
     // One column per enzyme follows Covering, in the order of enzymes().
     enum Column { Site, Covering, FirstEnzyme };
-    // The typed value that a column sorts by: the site (in site order, not by its
-    // label), a count or a percent.
-    static constexpr int SortRole = Qt::UserRole;
 
     explicit EnzymeComparisonModel(QObject *parent = nullptr);
 
-    // Null empties the model.
-    void setComparison(std::shared_ptr<const EnzymeComparison> comparison);
-    std::shared_ptr<const EnzymeComparison> comparison() const { return m_comparison; }
+    std::shared_ptr<const EnzymeComparison> comparison() const { return snapshot(); }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    int snapshotRows() const override { return snapshot()->rowCount(); }
+    // The sites given, as the comparison writes them (TSV alone).
+    Writer writer(std::vector<int> rows) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The shade of a percent's cell, and a text colour readable on it.
     static QColor shade(double percent);
@@ -41,9 +36,6 @@ public:
 
     // An enzyme's name as a column's header: "trypsin-as-\nspecified".
     static QString headerName(const QString &name);
-
-private:
-    std::shared_ptr<const EnzymeComparison> m_comparison;
 };
 
 // Shows the sites where the share of strains with a sequon, as shown, reaches a

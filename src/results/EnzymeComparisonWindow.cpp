@@ -6,15 +6,12 @@
 #include "HitSet.h"
 #include "PeptideTableModel.h"
 #include "ResultLines.h"
-#include "ResultSaver.h"
 #include "SiteTableModel.h"
 #include "TableLook.h"
-#include "WindowKeys.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIODevice>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -40,15 +37,11 @@ QString choiceText(const EnzymeChoice &choice, int sites)
 } // namespace
 
 EnzymeComparisonWindow::EnzymeComparisonWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_model(new EnzymeComparisonModel(this)),
-      m_filter(new EnzymeFilterModel(this))
+    : SiteView(tr("Enzyme Comparison"), QStringLiteral("numberingLine"), parent),
+      m_model(new EnzymeComparisonModel(this)), m_filter(new EnzymeFilterModel(this))
 {
-    setWindowTitle(tr("Enzyme Comparison"));
-    WindowKeys::closeOnKeys(this);
     m_filter->setSourceModel(m_model);
-
-    m_numberingLine = ResultLines::plainLine(QStringLiteral("numberingLine"), this);
-    m_numberingLine->setWordWrap(true);
+    headerLine()->setWordWrap(true);
 
     m_minimumPercent = new QDoubleSpinBox(this);
     m_minimumPercent->setObjectName(QStringLiteral("minimumPercent"));
@@ -71,25 +64,19 @@ EnzymeComparisonWindow::EnzymeComparisonWindow(QWidget *parent)
     shareLabel->setBuddy(m_share);
     auto *ofCovering = new QLabel(tr("of covering strains"), this);
 
-    m_shownCount = new QLabel(this);
-    m_shownCount->setObjectName(QStringLiteral("shownCount"));
-    m_export = new QPushButton(tr("Export &TSV…"), this);
-    m_export->setObjectName(QStringLiteral("exportButton"));
-    m_export->setToolTip(tr(
-        "Writes the sites shown, as filtered and sorted, with the percent for each enzyme, as tab-separated "
-        "values"));
-
-    auto *controls = new QHBoxLayout;
-    controls->addWidget(minimumLabel);
-    controls->addWidget(m_minimumPercent);
-    controls->addWidget(ofStrains);
-    controls->addSpacing(12);
-    controls->addWidget(shareLabel);
-    controls->addWidget(m_share);
-    controls->addWidget(ofCovering);
-    controls->addStretch(1);
-    controls->addWidget(m_shownCount);
-    controls->addWidget(m_export);
+    controls()->addWidget(minimumLabel);
+    controls()->addWidget(m_minimumPercent);
+    controls()->addWidget(ofStrains);
+    controls()->addSpacing(12);
+    controls()->addWidget(shareLabel);
+    controls()->addWidget(m_share);
+    controls()->addWidget(ofCovering);
+    controls()->addStretch(1);
+    addShownCount();
+    addTableExport({tr("Export &TSV…"),
+                    tr("Writes the sites shown, as filtered and sorted, with the percent for each enzyme, as "
+                       "tab-separated values"),
+                    tr("Export Enzyme Comparison"), tsvFilter(), tr("Enzyme Comparison"), "site", "sites"});
 
     m_bestLine = ResultLines::plainLine(QStringLiteral("bestLine"), this);
     m_bestLine->setWordWrap(true);
@@ -97,21 +84,12 @@ EnzymeComparisonWindow::EnzymeComparisonWindow(QWidget *parent)
     bold.setBold(true);
     m_bestLine->setFont(bold);
 
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("enzymeTable"));
-    m_table->setModel(m_filter);
-    m_table->setSortingEnabled(true);
-    m_table->sortByColumn(EnzymeComparisonModel::Site, Qt::AscendingOrder);
-    TableLook::setUpRowTable(m_table);
+    QTableView *sites = makeTable(QStringLiteral("enzymeTable"), m_model, m_filter);
+    sites->setSortingEnabled(true);
+    sites->sortByColumn(EnzymeComparisonModel::Site, Qt::AscendingOrder);
 
-    m_exportedLine = ResultLines::exportedLine(this);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_numberingLine);
-    layout->addLayout(controls);
-    layout->addWidget(m_bestLine);
-    layout->addWidget(m_table, 1);
-    layout->addWidget(m_exportedLine);
+    addToFrame(m_bestLine);
+    addToFrame(sites, 1);
     resize(1250, 700);
 
     connect(m_minimumPercent, &QDoubleSpinBox::valueChanged, m_filter, &EnzymeFilterModel::setMinimumPercent);
@@ -119,74 +97,72 @@ EnzymeComparisonWindow::EnzymeComparisonWindow(QWidget *parent)
     connect(m_filter, &QAbstractItemModel::rowsInserted, this, &EnzymeComparisonWindow::updateLines);
     connect(m_filter, &QAbstractItemModel::rowsRemoved, this, &EnzymeComparisonWindow::updateLines);
     connect(m_filter, &QAbstractItemModel::modelReset, this, &EnzymeComparisonWindow::updateLines);
-    connect(m_export, &QPushButton::clicked, this, &EnzymeComparisonWindow::exportTable);
 
     m_minimumPercent->setValue(BestEnzymes::defaultMinimumPercent);
     m_share->setValue(BestEnzymes::defaultShare);
     updateLines();
 }
 
-// A count still running stops at its next check and deletes itself.
-EnzymeComparisonWindow::~EnzymeComparisonWindow() = default;
-
 EnzymeComparisonJob *EnzymeComparisonWindow::countingJob() const
 {
-    return m_counting.job();
+    return countingAs<EnzymeComparisonJob>();
 }
 
-void EnzymeComparisonWindow::setHits(std::shared_ptr<const HitSet> hits)
+void EnzymeComparisonWindow::clearShown()
 {
-    m_counting.stop();
-    m_hits = std::move(hits);
-    m_model->setComparison(nullptr);
-    m_exportedLine->hide();
-    if (m_hits && m_hits->keepsSites() && m_hits->peptideRequest().compareEnzymes) {
-        const auto compared = [this](EnzymeComparisonJob *job) {
-            m_model->setComparison(job->comparison());
-            TableLook::fitColumns(m_table);
-            // One width for every enzyme, filling the view: a grid of equal cells
-            // reads as a heat map.
-            const int first = EnzymeComparisonModel::FirstEnzyme;
-            const int enzymes = m_model->columnCount() - first;
-            int width = 0;
-            for (int column = first; column < m_model->columnCount(); ++column)
-                width = std::max(width, m_table->columnWidth(column));
-            int fixed = 0;
-            for (int column = 0; column < first; ++column)
-                fixed += m_table->columnWidth(column);
-            width = std::max(width, (m_table->viewport()->width() - fixed) / enzymes);
-            for (int column = first; column < m_model->columnCount(); ++column)
-                m_table->setColumnWidth(column, width);
-            updateLines();
-        };
-        m_counting.start(new EnzymeComparisonJob(m_hits), compared, [this] { updateLines(); });
-    }
-    updateLines();
+    m_model->clear();
+    exportedLine()->hide();
+}
+
+void EnzymeComparisonWindow::startCounting()
+{
+    if (hits()->keepsSites() && hits()->peptideRequest().compareEnzymes)
+        count<EnzymeComparisonJob>(new EnzymeComparisonJob(hits()), [this](EnzymeComparisonJob *job) {
+            m_model->setTable(job->comparison());
+            fitColumns();
+        });
+}
+
+void EnzymeComparisonWindow::fitColumns()
+{
+    QTableView *sites = tableView();
+    TableLook::fitColumns(sites);
+    // A grid of equal cells reads as a heat map.
+    const int first = EnzymeComparisonModel::FirstEnzyme;
+    const int enzymes = m_model->columnCount() - first;
+    int width = 0;
+    for (int column = first; column < m_model->columnCount(); ++column)
+        width = std::max(width, sites->columnWidth(column));
+    int fixed = 0;
+    for (int column = 0; column < first; ++column)
+        fixed += sites->columnWidth(column);
+    width = std::max(width, (sites->viewport()->width() - fixed) / enzymes);
+    for (int column = first; column < m_model->columnCount(); ++column)
+        sites->setColumnWidth(column, width);
 }
 
 void EnzymeComparisonWindow::updateLines()
 {
     const EnzymeComparison *comparison = m_model->comparison().get();
+    const HitSet *hits = this->hits().get();
     QString line;
-    if (m_hits && (!m_hits->keepsSites() || !m_hits->peptideRequest().compareEnzymes)) {
+    if (hits && (!hits->keepsSites() || !hits->peptideRequest().compareEnzymes)) {
         line = tr("The file was read without comparing enzymes.");
-    } else if (m_hits) {
-        line = m_hits->numbering().description();
+    } else if (hits) {
+        line = hits->numbering().description();
         if (isCounting())
             line += tr(" — counting…");
         else if (comparison)
             line += QStringLiteral(" — ") + counted(comparison->sites().strainTotal(), "strain", "strains");
         line += tr(" — every enzyme with no missed cleavage");
-        const QString digest = PeptideTableModel::requestText(m_hits->peptideRequest());
+        const QString digest = PeptideTableModel::requestText(hits->peptideRequest());
         if (!digest.isEmpty())
             line += tr("; the file was read with %1").arg(digest);
     }
-    m_numberingLine->setText(line);
-    m_shownCount->setText(comparison ? QStringLiteral("%1 of %2")
-                                           .arg(m_filter->rowCount())
-                                           .arg(counted(comparison->rowCount(), "site", "sites"))
-                                     : QString());
-    m_export->setEnabled(comparison != nullptr);
+    headerLine()->setText(line);
+    updateCount(comparison ? shownOf(m_filter->rowCount(), comparison->rowCount(), "site", "sites")
+                           : QString(),
+                comparison != nullptr);
     updateBest();
 }
 
@@ -232,19 +208,4 @@ void EnzymeComparisonWindow::updateBest()
                     .arg(sites, QString::number(share));
     }
     m_bestLine->setText(text);
-}
-
-void EnzymeComparisonWindow::exportTable()
-{
-    const std::shared_ptr<const EnzymeComparison> comparison = m_model->comparison();
-    if (!comparison)
-        return;
-    // The rows as the table shows them now, filtered and sorted.
-    const std::vector<int> rows = m_filter->rowsAsShown();
-    const QString saved =
-        ResultSaver::save(this, tr("Export Enzyme Comparison"),
-                          tr("Tab-separated values (*.tsv);;All files (*)"), tr("Enzyme Comparison"),
-                          [&](QIODevice &out, const QString &) { return comparison->write(out, &rows); });
-    if (!saved.isEmpty())
-        ResultLines::tellExported(m_exportedLine, counted(qsizetype(rows.size()), "site", "sites"), saved);
 }

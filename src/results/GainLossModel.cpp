@@ -1,5 +1,7 @@
 #include "GainLossModel.h"
 
+#include <QIODevice>
+
 namespace {
 
 QString nameOf(const HitSet &hits, int strain)
@@ -10,25 +12,36 @@ QString nameOf(const HitSet &hits, int strain)
 
 } // namespace
 
-GainLossModel::GainLossModel(QObject *parent) : ArrangedRowsModel(parent) {}
-
-void GainLossModel::setTable(std::shared_ptr<const GainLossTable> table)
+GainLossModel::GainLossModel(QObject *parent) : ArrangedSnapshotModel(parent)
 {
-    stopArranging();
-    beginResetModel();
-    m_table = std::move(table);
-    m_sorted.reset();
-    m_shownAs.reset();
-    // File order is at hand, and sorted rows come to it in one step; filtered
-    // ones would show items the filter leaves out.
-    if (m_table && m_filterText.isEmpty()) {
-        resetToTableOrder(m_table->strainCount());
-        m_shownAs = Arrangement{GainLossSort(), QString()};
-    } else {
-        resetRows({});
-    }
-    endResetModel();
-    arrange();
+    // Counts are wanted most first; names and site lists from the top.
+    const auto count = [](const char *header, const char *tip) {
+        return ColumnDescription{tr(header), tr(tip), Qt::DescendingOrder, true};
+    };
+    const auto text = [](const char *header, const char *tip) {
+        return ColumnDescription{tr(header), tr(tip), Qt::AscendingOrder, false};
+    };
+    setColumns({
+        text("Item", "The item as named in the file"),
+        count("Gained", "Sites where the item has a sequon and the reference has none"),
+        count("Lost", "Sites where the reference has a sequon and the item, covering the site, has none"),
+        count("Not covered",
+              "Sites where the reference has a sequon that the item's sequence does not reach"),
+        count("Unknown", "Sites where the reference has a sequon and the item leaves it undecided: an X or B "
+                         "where it would be"),
+        text("Gained sites", "The sites gained, in the file's numbering"),
+        text("Lost sites", "The sites lost, in the file's numbering"),
+        text("Not covered sites", "The reference's sites the item does not cover, in the file's numbering"),
+        text("Unknown sites", "The reference's sites the item leaves undecided, in the file's numbering"),
+    });
+}
+
+SnapshotTableModel::Writer GainLossModel::writer(std::vector<int> rows) const
+{
+    const std::shared_ptr<const GainLossTable> table = snapshot();
+    if (!table)
+        return nullptr;
+    return [table, rows = std::move(rows)](QIODevice &out, bool) { return table->write(out, &rows); };
 }
 
 void GainLossModel::sort(int column, Qt::SortOrder order)
@@ -74,53 +87,6 @@ GainLossSort GainLossModel::sortOf(int column, Qt::SortOrder order)
     return sort;
 }
 
-GainLossRowsJob *GainLossModel::arrangingJob() const
-{
-    return static_cast<GainLossRowsJob *>(ArrangedRowsModel::arrangingJob());
-}
-
-bool GainLossModel::isSorting() const
-{
-    const GainLossRowsJob *job = arrangingJob();
-    return job && job->sort() != (m_shownAs ? m_shownAs->sort : GainLossSort());
-}
-
-void GainLossModel::arrange()
-{
-    stopArranging();
-    if (!m_table)
-        return;
-    const Arrangement wanted{sortOf(m_sortColumn, m_sortOrder), m_filterText};
-    if (m_shownAs && m_shownAs->sort == wanted.sort && m_shownAs->filter == wanted.filter) {
-        emit rowsArranged();
-        return;
-    }
-    const bool sameRows = m_shownAs && m_shownAs->filter == wanted.filter;
-    if (wanted.sort.key == GainLossSort::FileOrder && wanted.filter.isEmpty()) {
-        m_shownAs = wanted;
-        showTableOrder(m_table->strainCount(), sameRows);
-        return;
-    }
-    const std::shared_ptr<const std::vector<int>> sorted =
-        m_sorted && m_sortedBy == wanted.sort ? m_sorted : nullptr;
-    startArranging<GainLossRowsJob>(new GainLossRowsJob(m_table, wanted.sort, wanted.filter, sorted),
-                                    [this](GainLossRowsJob *job) {
-                                        GainLossRows &rows = job->rows();
-                                        if (rows.sorted) {
-                                            m_sorted = std::move(rows.sorted);
-                                            m_sortedBy = job->sort();
-                                        }
-                                        const bool sameRows = m_shownAs && m_shownAs->filter == job->filter();
-                                        m_shownAs = Arrangement{job->sort(), job->filter()};
-                                        showRows(std::move(rows.shown), sameRows, m_table->strainCount());
-                                    });
-}
-
-int GainLossModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
 GainLossTable::Change GainLossModel::change(int column)
 {
     switch (column) {
@@ -141,23 +107,23 @@ GainLossTable::Change GainLossModel::change(int column)
 QString GainLossModel::rowTooltip(int strain) const
 {
     const auto line = [this, strain](const char *what, GainLossTable::Change change) {
-        const int count = m_table->count(strain, change);
+        const int count = snapshot()->count(strain, change);
         return QStringLiteral("\n%1 %2 %3%4")
             .arg(QLatin1String(what))
             .arg(count)
             .arg(QLatin1String(count == 1 ? "site" : "sites"))
-            .arg(count > 0 ? QStringLiteral(": ") + m_table->labels(strain, change) : QString());
+            .arg(count > 0 ? QStringLiteral(": ") + snapshot()->labels(strain, change) : QString());
     };
     // Few strains leave a site undecided: the line shows only for those.
-    return nameOf(m_table->hits(), strain) + line("Gained", GainLossTable::Gained) +
+    return nameOf(snapshot()->hits(), strain) + line("Gained", GainLossTable::Gained) +
            line("Lost", GainLossTable::Lost) + line("Not covering", GainLossTable::NotCovered) +
-           (m_table->count(strain, GainLossTable::Unknown) > 0 ? line("Undecided", GainLossTable::Unknown)
-                                                                : QString());
+           (snapshot()->count(strain, GainLossTable::Unknown) > 0 ? line("Undecided", GainLossTable::Unknown)
+                                                                  : QString());
 }
 
 QVariant GainLossModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!isCell(index))
         return QVariant();
     const int strain = sourceRow(index.row());
     const int column = index.column();
@@ -165,54 +131,21 @@ QVariant GainLossModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (column) {
         case Item:
-            return nameOf(m_table->hits(), strain);
+            return nameOf(snapshot()->hits(), strain);
         case Gained:
         case Lost:
         case NotCovered:
         case Unknown:
-            return m_table->count(strain, change(column));
+            return snapshot()->count(strain, change(column));
         default:
-            return m_table->labels(strain, change(column));
+            return snapshot()->labels(strain, change(column));
         }
     case Qt::ToolTipRole:
         return rowTooltip(strain);
     case Qt::TextAlignmentRole:
-        if (isCount(column))
-            return QVariant(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-        break;
+        return alignment(column);
     default:
         break;
     }
     return QVariant();
-}
-
-QVariant GainLossModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole) {
-        static const char *const labels[] = {"Item",         "Gained",     "Lost",
-                                             "Not covered",  "Unknown",    "Gained sites",
-                                             "Lost sites",   "Not covered sites", "Unknown sites"};
-        return tr(labels[section]);
-    }
-    if (role == Qt::ToolTipRole) {
-        static const char *const tips[] = {
-            "The item as named in the file",
-            "Sites where the item has a sequon and the reference has none",
-            "Sites where the reference has a sequon and the item, covering the site, has none",
-            "Sites where the reference has a sequon that the item's sequence does not reach",
-            "Sites where the reference has a sequon and the item leaves it undecided: an X or B where it "
-            "would be",
-            "The sites gained, in the file's numbering",
-            "The sites lost, in the file's numbering",
-            "The reference's sites the item does not cover, in the file's numbering",
-            "The reference's sites the item leaves undecided, in the file's numbering",
-        };
-        return tr(tips[section]);
-    }
-    // Counts are wanted most first; names and site lists from the top.
-    if (role == Qt::InitialSortOrderRole)
-        return int(isCount(section) ? Qt::DescendingOrder : Qt::AscendingOrder);
-    return QAbstractTableModel::headerData(section, orientation, role);
 }

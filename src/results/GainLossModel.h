@@ -12,9 +12,10 @@
 
 // A row per strain of a gain and loss table: its name, how many sites it gained,
 // lost and does not cover against the reference, and those sites' labels. The rows
-// are sorted and filtered off the GUI thread. Until a table is set it has the
-// columns and no rows.
-class GainLossModel : public ArrangedRowsModel
+// are sorted and filtered off the GUI thread. A table set with setTable() is shown
+// at once in file order when neither a sort nor a filter is asked for, else in
+// file order until sorted, or with no rows until filtered.
+class GainLossModel : public ArrangedSnapshotModel<GainLossTable, GainLossRowsJob, GainLossSort, QString>
 {
     Q_OBJECT
 
@@ -34,11 +35,10 @@ public:
 
     explicit GainLossModel(QObject *parent = nullptr);
 
-    // Shows a table's strains, stopping the sort or filter of the one before: at
-    // once in file order when neither is asked for, else in file order until
-    // sorted, or with no rows until filtered. Null empties the model.
-    void setTable(std::shared_ptr<const GainLossTable> table);
-    std::shared_ptr<const GainLossTable> table() const { return m_table; }
+    std::shared_ptr<const GainLossTable> table() const { return snapshot(); }
+    int snapshotRows() const override { return snapshot()->strainCount(); }
+    // The strains given, as the table writes them (TSV alone).
+    Writer writer(std::vector<int> rows) const override;
 
     // The strain a row shows, as its index in the file.
     int strain(int row) const { return sourceRow(row); }
@@ -55,13 +55,7 @@ public:
     void setFilterText(const QString &text);
     QString filterText() const { return m_filterText; }
 
-    // Whether arranging changes their order (else only which rows are shown).
-    bool isSorting() const;
-    GainLossRowsJob *arrangingJob() const;
-
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The change a count or site-list column shows.
     static GainLossTable::Change change(int column);
@@ -71,22 +65,11 @@ public:
     static GainLossSort sortOf(int column, Qt::SortOrder order);
 
 private:
-    struct Arrangement
-    {
-        GainLossSort sort;
-        QString filter;
-    };
-
-    void arrange();
+    GainLossSort wantedSort() const override { return sortOf(m_sortColumn, m_sortOrder); }
+    QString wantedFilter() const override { return m_filterText; }
     QString rowTooltip(int strain) const;
 
-    std::shared_ptr<const GainLossTable> m_table;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_filterText;
-
-    std::optional<Arrangement> m_shownAs; // none: the table's rows are not arranged yet
-    // Every strain in m_sortedBy's order, kept so that a filter needs no sort.
-    std::shared_ptr<const std::vector<int>> m_sorted;
-    GainLossSort m_sortedBy;
 };

@@ -6,26 +6,34 @@
 
 #include <QIODevice>
 
-
-PeptideTableModel::PeptideTableModel(QObject *parent) : ArrangedRowsModel(parent) {}
-
-void PeptideTableModel::setTable(std::shared_ptr<const PeptideTable> table)
+PeptideTableModel::PeptideTableModel(QObject *parent) : ArrangedSnapshotModel(parent)
 {
-    stopArranging();
-    beginResetModel();
-    m_table = std::move(table);
-    m_sorted.reset();
-    m_shownAs.reset();
-    // The table's order is at hand, and sorted rows come to it in one step;
-    // filtered ones would show rows the filter leaves out.
-    if (m_table && m_filter.isEmpty()) {
-        resetToTableOrder(m_table->rowCount());
-        m_shownAs = Arrangement{PeptideSort(), PeptideFilter()};
-    } else {
-        resetRows({});
-    }
-    endResetModel();
-    arrange();
+    // Numbers to the right, words to the left; strains are wanted most first.
+    const auto column = [](const char *header, const char *tip, bool number) {
+        return ColumnDescription{tr(header), tr(tip), Qt::AscendingOrder, number};
+    };
+    setColumns({
+        column("Site", "The site in the file's numbering", false),
+        column("Missed", "Missed cleavages: cuts of the enzyme inside the peptide", true),
+        column("Peptide", "The peptide around the site's sequon", false),
+        column("Length", "Residues of the peptide", true),
+        column("Sequons", "Sequons with their N inside the peptide", true),
+        {tr("Strains"), tr("Strains that give this peptide at the site, of the strains that cover the site"),
+         Qt::DescendingOrder, true},
+        column("Mass", "Monoisotopic mass of the bare peptide, in daltons", true),
+        column("m/z 2+", "(mass + 2 protons) / 2", true),
+        column("m/z 3+", "(mass + 3 protons) / 3", true),
+        column("m/z 4+", "(mass + 4 protons) / 4", true),
+        column("Detectable", "5 to 40 residues, each with a mass", false),
+    });
+}
+
+SnapshotTableModel::Writer PeptideTableModel::writer(std::vector<int> rows) const
+{
+    const std::shared_ptr<const PeptideTable> table = snapshot();
+    if (!table)
+        return nullptr;
+    return [table, rows = std::move(rows)](QIODevice &out, bool) { return table->write(out, rows); };
 }
 
 void PeptideTableModel::sort(int column, Qt::SortOrder order)
@@ -92,51 +100,11 @@ PeptideSort PeptideTableModel::sortOf(int column, Qt::SortOrder order)
     return sort;
 }
 
-PeptideRowsJob *PeptideTableModel::arrangingJob() const
-{
-    return static_cast<PeptideRowsJob *>(ArrangedRowsModel::arrangingJob());
-}
-
-bool PeptideTableModel::isSorting() const
-{
-    const PeptideRowsJob *job = arrangingJob();
-    return job && job->sort() != (m_shownAs ? m_shownAs->sort : PeptideSort());
-}
-
-void PeptideTableModel::arrange()
-{
-    stopArranging();
-    if (!m_table)
-        return;
-    const Arrangement wanted{sortOf(m_sortColumn, m_sortOrder), m_filter};
-    if (m_shownAs && m_shownAs->sort == wanted.sort && m_shownAs->filter == wanted.filter) {
-        emit rowsArranged();
-        return;
-    }
-    const bool sameRows = m_shownAs && m_shownAs->filter == wanted.filter;
-    if (wanted.sort == PeptideSort() && wanted.filter.isEmpty()) {
-        m_shownAs = wanted;
-        showTableOrder(m_table->rowCount(), sameRows);
-        return;
-    }
-    const std::shared_ptr<const std::vector<int>> sorted =
-        m_sorted && m_sortedBy == wanted.sort ? m_sorted : nullptr;
-    startArranging<PeptideRowsJob>(new PeptideRowsJob(m_table, wanted.sort, wanted.filter, sorted),
-                                   [this](PeptideRowsJob *job) {
-                                       PeptideRows &rows = job->rows();
-                                       m_sorted = std::move(rows.sorted);
-                                       m_sortedBy = job->sort();
-                                       const bool sameRows = m_shownAs && m_shownAs->filter == job->filter();
-                                       m_shownAs = Arrangement{job->sort(), job->filter()};
-                                       showRows(std::move(rows.shown), sameRows, m_table->rowCount());
-                                   });
-}
-
 bool PeptideTableModel::writeShown(QIODevice &out, bool glycopeptides) const
 {
-    if (!m_table)
+    if (!snapshot())
         return false;
-    const PeptideTable &table = *m_table;
+    const PeptideTable &table = *snapshot();
     // Every row in the table's order: the table's own writer.
     if (inTableOrder())
         return glycopeptides ? table.writeGlycopeptides(out) : table.write(out);
@@ -144,11 +112,6 @@ bool PeptideTableModel::writeShown(QIODevice &out, bool glycopeptides) const
     for (int row = 0; row < shownCount(); ++row)
         shown[size_t(row)] = sourceRow(row);
     return glycopeptides ? table.writeGlycopeptides(out, shown) : table.write(out, shown);
-}
-
-int PeptideTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QString PeptideTableModel::requestText(const PeptideRequest &request)
@@ -163,7 +126,7 @@ QString PeptideTableModel::requestText(const PeptideRequest &request)
 
 QString PeptideTableModel::glycanTooltip(int row) const
 {
-    const PeptideTable &table = *m_table;
+    const PeptideTable &table = *snapshot();
     QString text = tr("Site %1: %2").arg(table.label(row), QString::fromLatin1(table.peptide(row)));
     if (!table.hasMass(row))
         return text + tr("\nNo mass: a letter of the peptide has none.");
@@ -180,9 +143,9 @@ QString PeptideTableModel::glycanTooltip(int row) const
 
 QVariant PeptideTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!isCell(index))
         return QVariant();
-    const PeptideTable &table = *m_table;
+    const PeptideTable &table = *snapshot();
     const int row = sourceRow(index.row());
     const PeptideTable::Row &r = table.row(row);
     const int column = index.column();
@@ -218,42 +181,9 @@ QVariant PeptideTableModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return glycanTooltip(row);
     case Qt::TextAlignmentRole:
-        // Numbers to the right, words to the left.
-        return column == Site || column == Peptide || column == Detectable
-                   ? QVariant()
-                   : QVariant(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return alignment(column);
     default:
         break;
     }
     return QVariant();
-}
-
-QVariant PeptideTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole) {
-        static const char *const labels[] = {"Site", "Missed", "Peptide", "Length", "Sequons",   "Strains",
-                                             "Mass", "m/z 2+", "m/z 3+",  "m/z 4+", "Detectable"};
-        return tr(labels[section]);
-    }
-    if (role == Qt::ToolTipRole) {
-        static const char *const tips[] = {
-            "The site in the file's numbering",
-            "Missed cleavages: cuts of the enzyme inside the peptide",
-            "The peptide around the site's sequon",
-            "Residues of the peptide",
-            "Sequons with their N inside the peptide",
-            "Strains that give this peptide at the site, of the strains that cover the site",
-            "Monoisotopic mass of the bare peptide, in daltons",
-            "(mass + 2 protons) / 2",
-            "(mass + 3 protons) / 3",
-            "(mass + 4 protons) / 4",
-            "5 to 40 residues, each with a mass",
-        };
-        return tr(tips[section]);
-    }
-    if (role == Qt::InitialSortOrderRole)
-        return int(section == Strains ? Qt::DescendingOrder : Qt::AscendingOrder);
-    return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -15,9 +15,11 @@ class QIODevice;
 // The rows of a peptide table for the Peptides window: strains as "count/N (xx.x%)"
 // of the N strains covering the site, masses and m/z with four decimals ("NA"
 // without a mass), the glycan forms' m/z as each row's tooltip. The rows are sorted
-// and filtered off the GUI thread. Until a table is set it has the columns and no
-// rows.
-class PeptideTableModel : public ArrangedRowsModel
+// and filtered off the GUI thread. A table set with setTable() is shown at once in
+// the table's order when nothing is filtered, sorted when that is done; with no
+// rows until filtered otherwise.
+class PeptideTableModel
+    : public ArrangedSnapshotModel<PeptideTable, PeptideRowsJob, PeptideSort, PeptideFilter>
 {
     Q_OBJECT
 
@@ -39,11 +41,10 @@ public:
 
     explicit PeptideTableModel(QObject *parent = nullptr);
 
-    // Shows a table's rows, stopping the sort or filter of the one before: at once
-    // in the table's order when nothing is filtered, sorted when that is done; with
-    // no rows until filtered otherwise. Null empties the model.
-    void setTable(std::shared_ptr<const PeptideTable> table);
-    std::shared_ptr<const PeptideTable> table() const { return m_table; }
+    std::shared_ptr<const PeptideTable> table() const { return snapshot(); }
+    int snapshotRows() const override { return snapshot()->rowCount(); }
+    // The rows given, as the table writes its text (TSV alone).
+    Writer writer(std::vector<int> rows) const override;
 
     // Orders the rows by a column: the site column in the table's order (site,
     // missed cleavages, peptide), counts and masses as numbers (rows without a mass
@@ -57,17 +58,11 @@ public:
     void setDetectableOnly(bool only);
     bool detectableOnly() const { return m_filter.detectableOnly; }
 
-    // Whether arranging changes the rows' order (else only which rows are shown).
-    bool isSorting() const;
-    PeptideRowsJob *arrangingJob() const;
-
     // The rows shown, in their order, as the table writes its text or its
     // glycopeptides; false when the device failed.
     bool writeShown(QIODevice &out, bool glycopeptides) const;
 
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // How a column sorts the rows.
     static PeptideSort sortOf(int column, Qt::SortOrder order);
@@ -76,22 +71,11 @@ public:
     static QString requestText(const PeptideRequest &request);
 
 private:
-    struct Arrangement
-    {
-        PeptideSort sort;
-        PeptideFilter filter;
-    };
-
-    void arrange();
+    PeptideSort wantedSort() const override { return sortOf(m_sortColumn, m_sortOrder); }
+    PeptideFilter wantedFilter() const override { return m_filter; }
     QString glycanTooltip(int row) const;
 
-    std::shared_ptr<const PeptideTable> m_table;
     int m_sortColumn = Site;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     PeptideFilter m_filter;
-
-    std::optional<Arrangement> m_shownAs; // none: the table's rows are not arranged yet
-    // Every row in m_sortedBy's order, kept so that a filter needs no sort.
-    std::shared_ptr<const std::vector<int>> m_sorted;
-    PeptideSort m_sortedBy;
 };

@@ -1,23 +1,23 @@
 #include "SiteTableModel.h"
 
-SiteTableModel::SiteTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+#include <QIODevice>
 
-void SiteTableModel::setListing(std::shared_ptr<const SiteListing> listing)
+SiteTableModel::SiteTableModel(QObject *parent) : SnapshotModel(parent)
 {
-    beginResetModel();
-    m_listing = std::move(listing);
-    endResetModel();
-}
-
-int SiteTableModel::rowCount(const QModelIndex &parent) const
-{
-    const SiteTable *sites = table();
-    return parent.isValid() || !sites ? 0 : sites->rowCount();
-}
-
-int SiteTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
+    // A site list reads from the top; counts are wanted most first.
+    const auto count = [](const char *header, const char *tip) {
+        return ColumnDescription{tr(header), tr(tip), Qt::DescendingOrder, true};
+    };
+    setColumns({
+        {tr("Site"), tr("The site in the file's numbering"), Qt::AscendingOrder, false},
+        count("Sequons", "Strains with a sequon whose N is at the site, with or without a peptide"),
+        count("Hits", "Strains with a hit at the site: a sequon with a cleavage residue on both sides"),
+        count("Covered", "Strains whose sequence spans the site"),
+        count("% of covering", "Strains with a sequon among those that cover the site"),
+        count("Peptides", "Distinct peptides at the site"),
+        count("Unknown", "Strains that span the site but leave its sequon undecided: an X or B where it "
+                         "would be. They count neither as having the sequon nor as covering the site"),
+    });
 }
 
 double SiteTableModel::shownPercent(double percent)
@@ -62,7 +62,7 @@ QString SiteTableModel::rowTooltip(int row) const
 
 QVariant SiteTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!isCell(index))
         return QVariant();
     const SiteTable &sites = *table();
     const int row = index.row();
@@ -108,40 +108,11 @@ QVariant SiteTableModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return rowTooltip(row);
     case Qt::TextAlignmentRole:
-        return index.column() == Site ? QVariant()
-                                      : QVariant(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return alignment(index.column());
     default:
         break;
     }
     return QVariant();
-}
-
-QVariant SiteTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole) {
-        static const char *const labels[] = {"Site",          "Sequons",  "Hits",   "Covered",
-                                             "% of covering", "Peptides", "Unknown"};
-        return tr(labels[section]);
-    }
-    if (role == Qt::ToolTipRole) {
-        static const char *const tips[] = {
-            "The site in the file's numbering",
-            "Strains with a sequon whose N is at the site, with or without a peptide",
-            "Strains with a hit at the site: a sequon with a cleavage residue on both sides",
-            "Strains whose sequence spans the site",
-            "Strains with a sequon among those that cover the site",
-            "Distinct peptides at the site",
-            "Strains that span the site but leave its sequon undecided: an X or B where it would be. "
-            "They count neither as having the sequon nor as covering the site",
-        };
-        return tr(tips[section]);
-    }
-    // A site list reads from the top; counts are wanted most first.
-    if (role == Qt::InitialSortOrderRole)
-        return int(section == Site ? Qt::AscendingOrder : Qt::DescendingOrder);
-    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 namespace {
@@ -158,6 +129,17 @@ void appendField(QByteArray &out, const QByteArray &field, bool csv)
 }
 
 } // namespace
+
+SnapshotTableModel::Writer SiteTableModel::writer(std::vector<int> rows) const
+{
+    const std::shared_ptr<const SiteListing> listing = snapshot();
+    if (!listing)
+        return nullptr;
+    return [listing, rows = std::move(rows)](QIODevice &out, bool csv) {
+        const QByteArray bytes = exportText(*listing->table, rows, csv);
+        return out.write(bytes) == bytes.size();
+    };
+}
 
 QByteArray SiteTableModel::exportText(const SiteTable &table, const std::vector<int> &rows, bool csv)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SiteJob.h"
+#include "SnapshotTableModel.h"
 
-#include <QAbstractTableModel>
 #include <QByteArray>
 #include <QSortFilterProxyModel>
 
@@ -10,29 +10,23 @@
 #include <vector>
 
 // The rows of a site table for the Sites window: counts as "count/N (xx.x%)" of the
-// N strains, the exact shares as each row's tooltip. Until a listing is set it has
-// the columns and no rows.
-class SiteTableModel : public QAbstractTableModel
+// N strains, the exact shares as each row's tooltip. Its SortRole holds the site (in
+// site order, not by its label), a count or a percent.
+class SiteTableModel : public SnapshotModel<SiteListing>
 {
     Q_OBJECT
 
 public:
     enum Column { Site, Sequons, Hits, Covered, OfCovering, Peptides, Unknown, ColumnCount };
-    // The typed value that a column sorts by: the site (in site order, not by its
-    // label), a count or a percent.
-    static constexpr int SortRole = Qt::UserRole;
 
     explicit SiteTableModel(QObject *parent = nullptr);
 
-    // Null empties the model.
-    void setListing(std::shared_ptr<const SiteListing> listing);
-    std::shared_ptr<const SiteListing> listing() const { return m_listing; }
-    const SiteTable *table() const { return m_listing ? m_listing->table.get() : nullptr; }
+    std::shared_ptr<const SiteListing> listing() const { return snapshot(); }
+    const SiteTable *table() const { return snapshot() ? snapshot()->table.get() : nullptr; }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    int snapshotRows() const override { return table()->rowCount(); }
+    Writer writer(std::vector<int> rows) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // A percent as the cells show it: one decimal, rounded half away from zero. The
     // minimum-percent filter compares this value, so a row that shows 98.3% stays
@@ -46,8 +40,6 @@ public:
 private:
     QString countText(int count) const;
     QString rowTooltip(int row) const;
-
-    std::shared_ptr<const SiteListing> m_listing;
 };
 
 // Shows the sites whose label or one of whose peptides holds a text (ignoring

@@ -2,16 +2,12 @@
 
 #include "HitSet.h"
 #include "ResultLines.h"
-#include "TableLook.h"
-#include "ResultSaver.h"
 #include "SiteJob.h"
 #include "SiteTableModel.h"
-#include "WindowKeys.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,20 +33,12 @@ using ResultLines::counted;
 } // namespace
 
 SitesWindow::SitesWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_model(new SiteTableModel(this)), m_filter(new SiteFilterModel(this))
+    : SiteView(tr("Sites"), QStringLiteral("numberingLine"), parent), m_model(new SiteTableModel(this)),
+      m_filter(new SiteFilterModel(this))
 {
-    setWindowTitle(tr("Sites"));
-    WindowKeys::closeOnKeys(this);
     m_filter->setSourceModel(m_model);
 
-    m_numberingLine = ResultLines::plainLine(QStringLiteral("numberingLine"), this);
-
-    m_filterEdit = new QLineEdit(this);
-    m_filterEdit->setObjectName(QStringLiteral("siteFilter"));
-    m_filterEdit->setPlaceholderText(tr("Site or peptide"));
-    m_filterEdit->setClearButtonEnabled(true);
-    auto *filterLabel = new QLabel(tr("&Filter:"), this);
-    filterLabel->setBuddy(m_filterEdit);
+    m_filterEdit = addFilter(QStringLiteral("siteFilter"), tr("Site or peptide"));
 
     m_minimumPercent = new QDoubleSpinBox(this);
     m_minimumPercent->setObjectName(QStringLiteral("minimumPercent"));
@@ -63,31 +51,25 @@ SitesWindow::SitesWindow(QWidget *parent)
     minimumLabel->setBuddy(m_minimumPercent);
     auto *ofStrains = new QLabel(tr("of strains"), this);
 
-    m_shownCount = new QLabel(this);
-    m_shownCount->setObjectName(QStringLiteral("shownCount"));
-    m_export = new QPushButton(tr("&Export…"), this);
-    m_export->setObjectName(QStringLiteral("exportButton"));
-    m_export->setToolTip(tr("Writes the sites shown, as filtered and sorted, to a TSV or CSV file"));
+    controls()->addSpacing(12);
+    controls()->addWidget(minimumLabel);
+    controls()->addWidget(m_minimumPercent);
+    controls()->addWidget(ofStrains);
+    controls()->addSpacing(12);
+    addShownCount();
+    // A name without an ending gets that of the filter chosen: ".tsv" unless the
+    // CSV filter was.
+    addTableExport({tr("&Export…"),
+                    tr("Writes the sites shown, as filtered and sorted, to a TSV or CSV file"),
+                    tr("Export Sites"),
+                    tr("Tab-separated values (*.tsv);;Comma-separated values (*.csv);;All files (*)"),
+                    tr("Sites"), "site", "sites"});
 
-    auto *controls = new QHBoxLayout;
-    controls->addWidget(filterLabel);
-    controls->addWidget(m_filterEdit, 1);
-    controls->addSpacing(12);
-    controls->addWidget(minimumLabel);
-    controls->addWidget(m_minimumPercent);
-    controls->addWidget(ofStrains);
-    controls->addSpacing(12);
-    controls->addWidget(m_shownCount);
-    controls->addWidget(m_export);
-
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("siteTable"));
-    m_table->setModel(m_filter);
-    m_table->setSortingEnabled(true);
-    m_table->sortByColumn(SiteTableModel::Site, Qt::AscendingOrder);
-    TableLook::setUpRowTable(m_table);
-    m_table->setAlternatingRowColors(true);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    QTableView *sites = makeTable(QStringLiteral("siteTable"), m_model, m_filter);
+    sites->setSortingEnabled(true);
+    sites->sortByColumn(SiteTableModel::Site, Qt::AscendingOrder);
+    sites->setAlternatingRowColors(true);
+    sites->horizontalHeader()->setStretchLastSection(true);
 
     m_peptideHeading = new QLabel(this);
     m_peptideHeading->setObjectName(QStringLiteral("peptideHeading"));
@@ -111,25 +93,19 @@ SitesWindow::SitesWindow(QWidget *parent)
     peptideLayout->addWidget(m_peptideTree, 1);
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(m_table);
+    splitter->addWidget(sites);
     splitter->addWidget(peptidePane);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     // Room for the counts of a file of a million strains beside the peptides.
     splitter->setSizes({720, 380});
 
-    m_exportedLine = ResultLines::exportedLine(this);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_numberingLine);
-    layout->addLayout(controls);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(m_exportedLine);
+    addToFrame(splitter, 1);
     resize(1100, 640);
 
     connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &SiteFilterModel::setText);
     connect(m_minimumPercent, &QDoubleSpinBox::valueChanged, m_filter, &SiteFilterModel::setMinimumPercent);
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(sites->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SitesWindow::followSelection);
     // A filter may drop the selected site, a new listing every site.
     connect(m_filter, &QAbstractItemModel::rowsRemoved, this, &SitesWindow::followSelection);
@@ -141,14 +117,10 @@ SitesWindow::SitesWindow(QWidget *parent)
         if (strain >= 0)
             emit strainActivated(strain, m_listedSite);
     });
-    connect(m_export, &QPushButton::clicked, this, &SitesWindow::exportRows);
 
     updateLines();
     listPeptides(-1);
 }
-
-// A count still running stops at its next check and deletes itself.
-SitesWindow::~SitesWindow() = default;
 
 void SitesWindow::setNoteProvider(std::function<QString(int strain)> provider)
 {
@@ -161,50 +133,41 @@ void SitesWindow::setNoteProvider(std::function<QString(int strain)> provider)
 
 SiteJob *SitesWindow::countingJob() const
 {
-    return m_counting.job();
+    return countingAs<SiteJob>();
 }
 
-void SitesWindow::setHits(std::shared_ptr<const HitSet> hits)
+void SitesWindow::clearShown()
 {
-    m_counting.stop();
-    m_hits = std::move(hits);
-    m_model->setListing(nullptr);
-    if (m_hits)
-        m_counting.start(
-            new SiteJob(m_hits), [this](SiteJob *job) { showListing(job->listing()); },
-            [this] { updateLines(); });
-    updateLines();
+    m_model->clear();
 }
 
-void SitesWindow::showListing(std::shared_ptr<const SiteListing> listing)
+void SitesWindow::startCounting()
 {
-    m_model->setListing(std::move(listing));
-    // The view measures a thousand rows at most: cheap for any file.
-    m_table->resizeColumnsToContents();
-    updateLines();
+    count<SiteJob>(new SiteJob(hits()), [this](SiteJob *job) {
+        m_model->setTable(job->listing());
+        // The view measures a thousand rows at most: cheap for any file.
+        tableView()->resizeColumnsToContents();
+    });
 }
 
 void SitesWindow::updateLines()
 {
     const SiteTable *table = m_model->table();
     if (isCounting())
-        m_numberingLine->setText(tr("Counting sites…"));
+        headerLine()->setText(tr("Counting sites…"));
     else if (table)
-        m_numberingLine->setText(
+        headerLine()->setText(
             ResultLines::numbered(table->hits(), counted(table->strainTotal(), "strain", "strains")));
     else
-        m_numberingLine->clear();
-    m_shownCount->setText(table ? QStringLiteral("%1 of %2")
-                                      .arg(m_filter->rowCount())
-                                      .arg(counted(table->rowCount(), "site", "sites"))
-                                : QString());
-    m_export->setEnabled(table != nullptr);
+        headerLine()->clear();
+    updateCount(table ? shownOf(m_filter->rowCount(), table->rowCount(), "site", "sites") : QString(),
+                table != nullptr);
 }
 
 void SitesWindow::followSelection()
 {
     updateLines();
-    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    const QModelIndexList rows = tableView()->selectionModel()->selectedRows();
     const int row = rows.isEmpty() ? -1 : m_filter->mapToSource(rows.first()).row();
     const SiteListing *listing = m_model->listing().get();
     if (row >= 0 && listing == m_listedFrom && listing->table->row(row).site == m_listedSite)
@@ -290,28 +253,4 @@ void SitesWindow::listStrains(QTreeWidgetItem *peptideItem)
         items << more;
     }
     peptideItem->addChildren(items);
-}
-
-void SitesWindow::exportRows()
-{
-    const std::shared_ptr<const SiteListing> listing = m_model->listing();
-    if (!listing)
-        return;
-    // The rows as the table shows them now, filtered and sorted.
-    std::vector<int> rows;
-    rows.reserve(size_t(m_filter->rowCount()));
-    for (int r = 0; r < m_filter->rowCount(); ++r)
-        rows.push_back(m_filter->mapToSource(m_filter->index(r, 0)).row());
-    // A name without an ending gets that of the filter chosen: ".tsv" unless the
-    // CSV filter was.
-    const QString saved =
-        ResultSaver::save(this, tr("Export Sites"),
-                          tr("Tab-separated values (*.tsv);;Comma-separated values (*.csv);;All files (*)"),
-                          tr("Sites"), [&](QIODevice &out, const QString &fileName) {
-                              const bool csv = fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
-                              const QByteArray bytes = SiteTableModel::exportText(*listing->table, rows, csv);
-                              return out.write(bytes) == bytes.size();
-                          });
-    if (!saved.isEmpty())
-        ResultLines::tellExported(m_exportedLine, counted(qsizetype(rows.size()), "site", "sites"), saved);
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "CountingJob.h"
 #include "SiteTable.h"
-
-#include <QWidget>
+#include "SiteView.h"
 
 #include <functional>
 #include <memory>
@@ -13,8 +11,6 @@ class HitSet;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SiteFilterModel;
@@ -24,23 +20,17 @@ class SiteTableModel;
 
 // The per-site view a researcher starts from: one row per site where any strain has
 // a sequon, with its counts, the peptides at the selected site and their strains.
-class SitesWindow : public QWidget
+// setHits() shows the sites of a hit set that keeps sites (HitSet::keepsSites()).
+class SitesWindow : public SiteView
 {
     Q_OBJECT
 
 public:
     explicit SitesWindow(QWidget *parent = nullptr);
-    ~SitesWindow() override;
 
-    // Shows the sites of a hit set that keeps sites (HitSet::keepsSites()),
-    // aggregated off the GUI thread; null empties the window.
-    void setHits(std::shared_ptr<const HitSet> hits);
-    std::shared_ptr<const HitSet> hits() const { return m_hits; }
     // Where the strain list finds a strain's note; without one it lists names alone.
     void setNoteProvider(std::function<QString(int strain)> provider);
 
-    // Whether the sites of the last hit set are still being counted.
-    bool isCounting() const { return m_counting.isRunning(); }
     // The count under way, if any (it deletes itself when it ends).
     SiteJob *countingJob() const;
     // The rows before filtering and sorting.
@@ -54,27 +44,20 @@ signals:
     void strainActivated(int strain, int site);
 
 private:
-    void showListing(std::shared_ptr<const SiteListing> listing);
-    void updateLines();
+    void clearShown() override;
+    void startCounting() override;
+    void updateLines() override;
     // Lists the peptides of the selected site, unless they are listed already.
     void followSelection();
     void listPeptides(int row);
     void listStrains(QTreeWidgetItem *peptideItem);
-    void exportRows();
 
-    std::shared_ptr<const HitSet> m_hits;
     std::function<QString(int)> m_noteOf;
-    CountingJob<SiteJob> m_counting;
 
     SiteTableModel *m_model;
     SiteFilterModel *m_filter;
-    QLabel *m_numberingLine;
     QLineEdit *m_filterEdit;
     QDoubleSpinBox *m_minimumPercent;
-    QLabel *m_shownCount;
-    QPushButton *m_export;
-    QLabel *m_exportedLine; // the file the last export wrote
-    QTableView *m_table;
     QLabel *m_peptideHeading;
     QTreeWidget *m_peptideTree;
 

@@ -4,10 +4,8 @@
 #include "HitSet.h"
 #include "PictureFile.h"
 #include "ResultLines.h"
-#include "ResultSaver.h"
 #include "SiteTableModel.h"
 #include "YearJob.h"
-#include "WindowKeys.h"
 
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -72,13 +70,9 @@ private:
 
 } // namespace
 
-YearHeatMapWindow::YearHeatMapWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+YearHeatMapWindow::YearHeatMapWindow(QWidget *parent)
+    : SiteView(tr("Sites over Time"), QStringLiteral("numberingLine"), parent)
 {
-    setWindowTitle(tr("Sites over Time"));
-    WindowKeys::closeOnKeys(this);
-
-    m_numberingLine = ResultLines::plainLine(QStringLiteral("numberingLine"), this);
-
     m_minimumStrains = new QSpinBox(this);
     m_minimumStrains->setObjectName(QStringLiteral("minimumStrains"));
     m_minimumStrains->setRange(1, 1000000);
@@ -99,20 +93,16 @@ YearHeatMapWindow::YearHeatMapWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     percentLabel->setBuddy(m_minimumPercent);
     auto *percentUnit = new QLabel(tr("of strains"), this);
 
-    m_shownCount = new QLabel(this);
-    m_shownCount->setObjectName(QStringLiteral("shownCount"));
-
-    auto *controls = new QHBoxLayout;
-    controls->addWidget(strainsLabel);
-    controls->addWidget(m_minimumStrains);
-    controls->addWidget(strainsUnit);
-    controls->addSpacing(16);
-    controls->addWidget(percentLabel);
-    controls->addWidget(m_minimumPercent);
-    controls->addWidget(percentUnit);
-    controls->addSpacing(16);
-    controls->addWidget(m_shownCount);
-    controls->addStretch(1);
+    controls()->addWidget(strainsLabel);
+    controls()->addWidget(m_minimumStrains);
+    controls()->addWidget(strainsUnit);
+    controls()->addSpacing(16);
+    controls()->addWidget(percentLabel);
+    controls()->addWidget(m_minimumPercent);
+    controls()->addWidget(percentUnit);
+    controls()->addSpacing(16);
+    addShownCount();
+    controls()->addStretch(1);
 
     m_canvas = new HeatMapCanvas(m_heatMap, this);
     m_canvas->setObjectName(QStringLiteral("heatMap"));
@@ -121,28 +111,18 @@ YearHeatMapWindow::YearHeatMapWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     m_scroll->setWidget(m_canvas);
     m_scroll->setBackgroundRole(QPalette::Base);
 
-    m_exportPng = new QPushButton(tr("Export &PNG…"), this);
-    m_exportPng->setObjectName(QStringLiteral("exportPngButton"));
-    m_exportPng->setToolTip(tr("Saves the heat map as shown as a PNG picture"));
-    m_exportSvg = new QPushButton(tr("Export S&VG…"), this);
-    m_exportSvg->setObjectName(QStringLiteral("exportSvgButton"));
-    m_exportSvg->setToolTip(tr("Saves the heat map as shown as an SVG drawing"));
-    m_exportTsv = new QPushButton(tr("Export &TSV…"), this);
-    m_exportTsv->setObjectName(QStringLiteral("exportTsvButton"));
-    m_exportTsv->setToolTip(tr("Writes every year of the sites shown as tab-separated values"));
+    QPushButton *exportPng = addExportButton(QStringLiteral("exportPngButton"), tr("Export &PNG…"),
+                                             tr("Saves the heat map as shown as a PNG picture"), exportRow());
+    QPushButton *exportSvg =
+        addExportButton(QStringLiteral("exportSvgButton"), tr("Export S&VG…"),
+                        tr("Saves the heat map as shown as an SVG drawing"), exportRow());
+    QPushButton *exportTsv =
+        addExportButton(QStringLiteral("exportTsvButton"), tr("Export &TSV…"),
+                        tr("Writes every year of the sites shown as tab-separated values"), exportRow());
     // Always in its place: it keeps the buttons to the right.
-    m_exportedLine = ResultLines::plainLine(QStringLiteral("exportedLine"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_exportedLine, 1);
-    buttons->addWidget(m_exportPng);
-    buttons->addWidget(m_exportSvg);
-    buttons->addWidget(m_exportTsv);
+    exportedLine()->show();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_numberingLine);
-    layout->addLayout(controls);
-    layout->addWidget(m_scroll, 1);
-    layout->addLayout(buttons);
+    addToFrame(m_scroll, 1);
     resize(1100, 720);
 
     connect(m_minimumStrains, &QSpinBox::valueChanged, this, [this](int minimum) {
@@ -150,32 +130,28 @@ YearHeatMapWindow::YearHeatMapWindow(QWidget *parent) : QWidget(parent, Qt::Wind
         m_canvas->update();
     });
     connect(m_minimumPercent, &QDoubleSpinBox::valueChanged, this, &YearHeatMapWindow::chooseRows);
-    connect(m_exportPng, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("png")); });
-    connect(m_exportSvg, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("svg")); });
-    connect(m_exportTsv, &QPushButton::clicked, this, &YearHeatMapWindow::exportTable);
+    connect(exportPng, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("png")); });
+    connect(exportSvg, &QPushButton::clicked, this, [this] { exportPicture(QStringLiteral("svg")); });
+    connect(exportTsv, &QPushButton::clicked, this, &YearHeatMapWindow::exportTable);
 
     updateLines();
 }
-
-// A count still running stops at its next check and deletes itself.
-YearHeatMapWindow::~YearHeatMapWindow() = default;
 
 YearJob *YearHeatMapWindow::countingJob() const
 {
-    return m_counting.job();
+    return countingAs<YearJob>();
 }
 
-void YearHeatMapWindow::setHits(std::shared_ptr<const HitSet> hits)
+void YearHeatMapWindow::clearShown()
 {
-    m_counting.stop();
-    m_hits = std::move(hits);
-    m_exportedLine->clear();
+    exportedLine()->clear();
     showTable(nullptr);
-    if (m_hits && m_hits->keepsSites())
-        m_counting.start(
-            new YearJob(m_hits), [this](YearJob *job) { showTable(job->table()); },
-            [this] { updateLines(); });
-    updateLines();
+}
+
+void YearHeatMapWindow::startCounting()
+{
+    if (hits()->keepsSites())
+        count<YearJob>(new YearJob(hits()), [this](YearJob *job) { showTable(job->table()); });
 }
 
 void YearHeatMapWindow::showTable(std::shared_ptr<const YearTable> table)
@@ -204,7 +180,7 @@ void YearHeatMapWindow::updateLines()
 {
     const YearTable *table = m_heatMap.table().get();
     if (isCounting()) {
-        m_numberingLine->setText(tr("Counting sites by year…"));
+        headerLine()->setText(tr("Counting sites by year…"));
     } else if (table) {
         const int columns = table->yearCount();
         const bool unknownColumn = columns > 0 && table->year(columns - 1) == unknownYear;
@@ -223,18 +199,14 @@ void YearHeatMapWindow::updateLines()
                            .arg(counted(years, "year", "years"), span)
                            .arg(unknown);
         }
-        m_numberingLine->setText(ResultLines::numbered(table->sites().hits(), strains));
-    } else if (m_hits && !m_hits->keepsSites()) {
-        m_numberingLine->setText(tr("The file was read without the sites of each strain."));
+        headerLine()->setText(ResultLines::numbered(table->sites().hits(), strains));
+    } else if (hits() && !hits()->keepsSites()) {
+        headerLine()->setText(tr("The file was read without the sites of each strain."));
     } else {
-        m_numberingLine->clear();
+        headerLine()->clear();
     }
-    m_shownCount->setText(table ? QStringLiteral("%1 of %2")
-                                      .arg(m_heatMap.rows().size())
-                                      .arg(counted(table->rowCount(), "site", "sites"))
-                                : QString());
-    for (QPushButton *button : {m_exportPng, m_exportSvg, m_exportTsv})
-        button->setEnabled(table != nullptr);
+    updateCount(table ? shownOf(int(m_heatMap.rows().size()), table->rowCount(), "site", "sites") : QString(),
+                table != nullptr);
 }
 
 void YearHeatMapWindow::exportPicture(const QString &format)
@@ -243,8 +215,8 @@ void YearHeatMapWindow::exportPicture(const QString &format)
         return;
     const QString filter = format == QLatin1String("png") ? tr("PNG pictures (*.png);;All files (*)")
                                                           : tr("SVG drawings (*.svg);;All files (*)");
-    const QString saved = ResultSaver::save(
-        this, tr("Export Heat Map"), filter, tr("Sites over Time"),
+    saveExport(
+        tr("Export Heat Map"), filter, tr("Sites over Time"),
         [&](QIODevice &out, const QString &fileName) {
             // A name ending in the other picture's ending gets that kind of picture.
             const PictureFormat kind = pictureFormatOf(fileName).value_or(
@@ -252,12 +224,10 @@ void YearHeatMapWindow::exportPicture(const QString &format)
             return writePicture(
                 out, kind, m_heatMap.size(), QFileInfo(fileName).completeBaseName(),
                 [this](QPainter &painter, const QRectF &rect) { m_heatMap.paint(painter, rect); }, nullptr);
+        },
+        [this] {
+            return tr("the heat map of %1").arg(counted(qsizetype(m_heatMap.rows().size()), "site", "sites"));
         });
-    if (!saved.isEmpty())
-        ResultLines::tellExported(
-            m_exportedLine,
-            tr("the heat map of %1").arg(counted(qsizetype(m_heatMap.rows().size()), "site", "sites")),
-            saved);
 }
 
 void YearHeatMapWindow::exportTable()
@@ -267,13 +237,12 @@ void YearHeatMapWindow::exportTable()
         return;
     // The sites the map shows, as it shows them.
     const std::vector<int> rows = m_heatMap.rows();
-    const QString saved = ResultSaver::save(
-        this, tr("Export Sites over Time"), tr("Tab-separated values (*.tsv);;All files (*)"),
-        tr("Sites over Time"), [&](QIODevice &out, const QString &) { return table->write(out, &rows); });
-    if (!saved.isEmpty())
-        ResultLines::tellExported(m_exportedLine,
-                                  tr("%1 by %2")
-                                      .arg(counted(qsizetype(rows.size()), "site", "sites"),
-                                           counted(table->yearCount(), "year column", "year columns")),
-                                  saved);
+    saveExport(
+        tr("Export Sites over Time"), tsvFilter(), tr("Sites over Time"),
+        [&](QIODevice &out, const QString &) { return table->write(out, &rows); },
+        [&] {
+            return tr("%1 by %2")
+                .arg(counted(qsizetype(rows.size()), "site", "sites"),
+                     counted(table->yearCount(), "year column", "year columns"));
+        });
 }

@@ -28,6 +28,7 @@
 
 #include "ModalScript.h"
 #include "ModelCells.h"
+#include "SiteScan.h"
 #include "OpenThroughDialog.h"
 #include "TestDatabase.h"
 #include "TestFiles.h"
@@ -49,16 +50,6 @@
 namespace {
 
 const QString trypsinOrGluC = QStringLiteral("peptides-trypsin-or-gluc.fa");
-
-std::shared_ptr<const HitSet> scanFile(const QString &path, bool compareEnzymes = true)
-{
-    ScanSettings settings;
-    settings.keepSites = true;
-    settings.peptides.enzyme = &defaultEnzyme();
-    settings.peptides.compareEnzymes = compareEnzymes;
-    const FileScan scan = FileScan::run(path, settings, nullptr);
-    return scan.status == FileScan::Status::Done ? scan.hits : nullptr;
-}
 
 template <class T> T *widget(QWidget *window, const char *name)
 {
@@ -124,7 +115,7 @@ private slots:
 
     void cells()
     {
-        EnzymeComparisonWindow *window = readyWindow(scanFile(fixture(trypsinOrGluC)));
+        EnzymeComparisonWindow *window = readyWindow(peptideHitsOf(fixture(trypsinOrGluC)));
         QVERIFY(window);
         const EnzymeComparisonModel *model = window->comparisonModel();
         QCOMPARE(headerLabels(model),
@@ -202,7 +193,7 @@ private slots:
         QFETCH(double, share);
         QFETCH(QStringList, sites);
         QFETCH(QString, line);
-        EnzymeComparisonWindow *window = readyWindow(scanFile(fixture(trypsinOrGluC)));
+        EnzymeComparisonWindow *window = readyWindow(peptideHitsOf(fixture(trypsinOrGluC)));
         QVERIFY(window);
         auto *minimumBox = widget<QDoubleSpinBox>(window, "minimumPercent");
         auto *shareBox = widget<QDoubleSpinBox>(window, "reachedShare");
@@ -236,7 +227,7 @@ private slots:
         QFETCH(int, column);
         QFETCH(int, clicks);
         QFETCH(QStringList, sites);
-        EnzymeComparisonWindow *window = readyWindow(scanFile(fixture(trypsinOrGluC)));
+        EnzymeComparisonWindow *window = readyWindow(peptideHitsOf(fixture(trypsinOrGluC)));
         QVERIFY(window);
         QCOMPARE(shownSites(window), QStringList({"6", "19", "30"}));
         for (int i = 0; i < clicks; ++i)
@@ -246,7 +237,7 @@ private slots:
 
     void exportsTheTable()
     {
-        EnzymeComparisonWindow *window = readyWindow(scanFile(fixture(trypsinOrGluC)));
+        EnzymeComparisonWindow *window = readyWindow(peptideHitsOf(fixture(trypsinOrGluC)));
         QVERIFY(window);
         // The sites shown, in the order shown: 30 is under the minimum.
         widget<QDoubleSpinBox>(window, "minimumPercent")->setValue(50);
@@ -276,7 +267,7 @@ private slots:
     {
         auto *window = new EnzymeComparisonWindow;
         m_windows << window;
-        window->setHits(scanFile(fixture(trypsinOrGluC), false));
+        window->setHits(peptideHitsOf(fixture(trypsinOrGluC), false));
         QVERIFY(!window->isCounting());
         QCOMPARE(window->comparisonModel()->rowCount(), 0);
         QCOMPARE(widget<QLabel>(window, "numberingLine")->text(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Enzyme.h"
 #include "FileScan.h"
 #include "HitSet.h"
 
@@ -17,6 +18,19 @@ inline std::shared_ptr<const HitSet> siteHitsOf(const QString &file, const QStri
     settings.keepSites = true;
     settings.numbering.aligned = aligned;
     settings.numbering.reference = reference;
+    const FileScan scan = FileScan::run(file, settings, nullptr);
+    return scan.status == FileScan::Status::Done ? scan.hits : nullptr;
+}
+
+// A file read for the peptide views: every strain's sites kept, with the peptides
+// of the default enzyme and, when asked, the comparison of every enzyme. Null
+// when the reading fails.
+inline std::shared_ptr<const HitSet> peptideHitsOf(const QString &file, bool compareEnzymes = true)
+{
+    ScanSettings settings;
+    settings.keepSites = true;
+    settings.peptides.enzyme = &defaultEnzyme();
+    settings.peptides.compareEnzymes = compareEnzymes;
     const FileScan scan = FileScan::run(file, settings, nullptr);
     return scan.status == FileScan::Status::Done ? scan.hits : nullptr;
 }

@@ -1,6 +1,6 @@
 #include "AnalysisJobs.h"
 
-#include "HitTableWriter.h"
+#include "HitStore.h"
 
 ReadJob::ReadJob(const QString &fileName, const ScanSettings &settings, QObject *parent)
     : Job(parent), m_fileName(fileName), m_settings(settings)
@@ -22,44 +22,61 @@ Job::Outcome ReadJob::run(QString *message)
     return Outcome::Failed;
 }
 
-StoreJob::StoreJob(std::shared_ptr<const HitSet> hits, sqlite3 *db, QObject *parent)
-    : Job(parent), m_hits(std::move(hits)), m_db(db)
+namespace {
+
+// Holds a store for the job's run, or tells that another user holds it.
+class StoreClaim
+{
+public:
+    explicit StoreClaim(HitStore *store) : m_store(store), m_held(store->take()) {}
+    ~StoreClaim()
+    {
+        if (m_held)
+            m_store->give();
+    }
+    StoreClaim(const StoreClaim &) = delete;
+    StoreClaim &operator=(const StoreClaim &) = delete;
+
+    bool held(QString *message) const
+    {
+        if (!m_held)
+            *message = QStringLiteral("The database is in use by another storing.");
+        return m_held;
+    }
+
+private:
+    HitStore *m_store;
+    bool m_held;
+};
+
+} // namespace
+
+StoreJob::StoreJob(std::shared_ptr<const HitSet> hits, HitStore *store, QObject *parent)
+    : Job(parent), m_hits(std::move(hits)), m_store(store)
 {
 }
 
 Job::Outcome StoreJob::run(QString *message)
 {
-    HitTableWriter writer(m_db);
-    const int strains = m_hits->strainCount();
-    bool done = writer.begin();
-    for (int strain = 0; done && strain < strains; ++strain) {
-        if (stopRequested()) {
-            // No lock is held while the user is asked what to do next.
-            writer.rollBack();
-            return Outcome::Stopped;
-        }
-        progress(strain, strains);
-        done = writer.writeStrain(*m_hits, strain);
-    }
-    if (done && stopRequested()) {
-        writer.rollBack();
-        return Outcome::Stopped;
-    }
-    if (!done || !writer.commit()) {
-        *message = writer.errorText();
-        writer.rollBack();
+    const StoreClaim claim(m_store);
+    if (!claim.held(message))
         return Outcome::Failed;
-    }
-    progress(strains, strains);
-    return Outcome::Succeeded;
+    if (m_store->storeHits(*m_hits, this))
+        return Outcome::Succeeded;
+    if (stopRequested() && m_store->errorText().isEmpty())
+        return Outcome::Stopped;
+    *message = m_store->errorText();
+    return Outcome::Failed;
 }
 
 Job::Outcome DropJob::run(QString *message)
 {
-    HitTableWriter writer(m_db);
-    if (writer.drop())
+    const StoreClaim claim(m_store);
+    if (!claim.held(message))
+        return Outcome::Failed;
+    if (m_store->dropHits())
         return Outcome::Succeeded;
-    *message = writer.errorText();
+    *message = m_store->errorText();
     return Outcome::Failed;
 }
 

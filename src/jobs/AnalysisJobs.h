@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-struct sqlite3;
+class HitStore;
 
 // Reads and scans a FASTA file into a hit set, keeping where each record begins.
 class ReadJob : public Job
@@ -36,15 +36,16 @@ class StoreJob : public Job
     Q_OBJECT
 
 public:
-    // db is an open connection that nothing else uses while the job runs.
-    StoreJob(std::shared_ptr<const HitSet> hits, sqlite3 *db, QObject *parent = nullptr);
+    // The job holds the store while it runs (HitStore::take()); the caller keeps it
+    // open until the job has ended.
+    StoreJob(std::shared_ptr<const HitSet> hits, HitStore *store, QObject *parent = nullptr);
 
 protected:
     Outcome run(QString *message) override;
 
 private:
     std::shared_ptr<const HitSet> m_hits;
-    sqlite3 *m_db;
+    HitStore *m_store;
 };
 
 // Drops tempTable: what an abandoned storing leaves behind.
@@ -53,13 +54,13 @@ class DropJob : public Job
     Q_OBJECT
 
 public:
-    explicit DropJob(sqlite3 *db, QObject *parent = nullptr) : Job(parent), m_db(db) {}
+    explicit DropJob(HitStore *store, QObject *parent = nullptr) : Job(parent), m_store(store) {}
 
 protected:
     Outcome run(QString *message) override;
 
 private:
-    sqlite3 *m_db;
+    HitStore *m_store;
 };
 
 // Aggregates a hit set into a detail or summary table. Progress counts hits.

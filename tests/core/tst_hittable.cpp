@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -736,19 +737,18 @@ void TestHitTable::databaseFailure()
 {
     QFETCH(QString, kind);
     QFETCH(QString, message);
+    // On the store's own connection, where a PRAGMA of the connection counts.
     const auto exec = [](const QString &sql) {
-        QSqlQuery query;
-        return query.exec(sql);
+        return sqlite3_exec(storeHandle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     };
 
     QSqlDatabase locker;
     if (kind == u"garbage") {
-        closeDefaultDatabase();
+        // The file turns into something else under the open store.
         QByteArray garbage;
         for (int i = 0; i < 512; ++i)
             garbage += "not SQLite";
         QVERIFY(writeFile(m_dbPath, garbage));
-        QVERIFY(openDefaultDatabase(m_dbPath));
     } else if (kind == u"columns") {
         QVERIFY(exec(QStringLiteral("CREATE TABLE tempTable(name TEXT, site INTEGER)")));
         QVERIFY(exec(QStringLiteral("INSERT INTO tempTable VALUES ('kept', 7)")));
@@ -773,9 +773,12 @@ void TestHitTable::databaseFailure()
         } else if (kind == u"full") {
             int pageCount = 0;
             {
-                QSqlQuery pages(QStringLiteral("PRAGMA page_count"));
-                QVERIFY(pages.next());
-                pageCount = pages.value(0).toInt();
+                sqlite3_stmt *pages = nullptr;
+                QCOMPARE(sqlite3_prepare_v2(storeHandle(), "PRAGMA page_count", -1, &pages, nullptr),
+                         SQLITE_OK);
+                const auto finalize = qScopeGuard([pages] { sqlite3_finalize(pages); });
+                QCOMPARE(sqlite3_step(pages), SQLITE_ROW);
+                pageCount = sqlite3_column_int(pages, 0);
             }
             QVERIFY(exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pageCount)));
         } else if (kind == u"locked") {
@@ -808,7 +811,7 @@ void TestHitTable::databaseFailure()
     QVERIFY(!data.isBusy());
     // Nothing is left half-stored: the file is as it was, and no transaction is open.
     QCOMPARE(fileBytes(m_dbPath), before);
-    if (sqlite3 *db = defaultConnectionHandle())
+    if (sqlite3 *db = storeHandle())
         QCOMPARE(sqlite3_get_autocommit(db), 1);
 
     // The fault goes away; storing works again.

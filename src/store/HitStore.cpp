@@ -62,7 +62,10 @@ bool HitStore::open(const QString &path, const Options &options)
     m_locked = false;
     m_openingFailed = false;
     m_path = path;
-    const int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // One thread at a time: the connection's own mutex would only cost time, a
+    // lock and an unlock at every value bound.
+    const int flags = SQLITE_OPEN_NOMUTEX |
+                      (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const int opened = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (opened != SQLITE_OK) {
         m_openingFailed = true;
@@ -277,6 +280,49 @@ private:
 #endif
 };
 
+// Passes the progress on and, every few thousand strains, has the system start
+// writing to disk what the storing has given it so far: the sync before the rename
+// then finds little left to do. It waits for nothing.
+class StreamingControl : public WorkControl
+{
+public:
+    StreamingControl(const QString &path, WorkControl *control) : m_control(control)
+    {
+#ifdef Q_OS_LINUX
+        m_file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+#else
+        Q_UNUSED(path);
+#endif
+    }
+    ~StreamingControl() override
+    {
+#ifdef Q_OS_LINUX
+        if (m_file >= 0)
+            ::close(m_file);
+#endif
+    }
+    StreamingControl(const StreamingControl &) = delete;
+    StreamingControl &operator=(const StreamingControl &) = delete;
+
+    void progress(qint64 done, qint64 total) override
+    {
+#ifdef Q_OS_LINUX
+        if (m_file >= 0 && done % 2048 == 0)
+            ::sync_file_range(m_file, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+        if (m_control)
+            m_control->progress(done, total);
+    }
+    bool stopRequested() const override
+    {
+        return m_control && m_control->stopRequested();
+    }
+
+private:
+    WorkControl *m_control;
+    int m_file = -1;
+};
+
 } // namespace
 
 bool HitStore::storeInFile(const QString &path, const HitSet &hits, WorkControl *control, QString *reason,
@@ -305,9 +351,12 @@ bool HitStore::storeInFile(const QString &path, const HitSet &hits, WorkControl 
         *openingFailed = store.openingFailed();
         return false;
     }
-    if (!store.storeHits(hits, control)) {
-        *reason = store.errorText();
-        return false;
+    {
+        StreamingControl streaming(part.path(), control);
+        if (!store.storeHits(hits, &streaming)) {
+            *reason = store.errorText();
+            return false;
+        }
     }
     store.close();
     return part.moveTo(path, reason);

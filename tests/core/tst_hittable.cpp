@@ -2,6 +2,7 @@
 #include "FileScan.h"
 #include "HitSet.h"
 #include "HitTableWriter.h"
+#include "RawDatabase.h"
 #include "RowTrigger.h"
 #include "ScriptedProgress.h"
 #include "SequonReference.h"
@@ -194,39 +195,6 @@ private:
     QObject m_context; // of the test's thread: the press is made there
     std::atomic<bool> m_pressed{false};
     std::atomic<bool> m_done{false};
-};
-
-// A connection of its own on a database file, for the writer's tests.
-struct RawConnection
-{
-    explicit RawConnection(const QString &path)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            db = nullptr;
-        }
-    }
-    ~RawConnection() { sqlite3_close(db); }
-    bool exec(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-    sqlite3 *db = nullptr;
-};
-
-// Builds a hit set by hand: every peptide holds its sequon where tagPos says.
-struct HitSetBuilder
-{
-    HitSetBuilder &strain(const char *name)
-    {
-        set->addStrain(QByteArrayView(name));
-        return *this;
-    }
-    HitSetBuilder &hit(int tagPos, int prefixPos, int suffixPos, const char *peptide)
-    {
-        set->addHit(tagPos, prefixPos, suffixPos, QByteArrayView(peptide));
-        return *this;
-    }
-    std::shared_ptr<HitSet> set = std::make_shared<HitSet>();
 };
 
 bool writeAll(HitTableWriter &writer, const HitSet &hits)

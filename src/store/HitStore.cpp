@@ -220,6 +220,9 @@ public:
     }
     ~PartFile()
     {
+        // Removed before the handlers go, so that no signal comes in between.
+        if (!m_renamed)
+            QFile::remove(m_path);
 #ifdef Q_OS_UNIX
         for (size_t i = 0; i < std::size(m_signals); ++i) {
             if (m_handled[i])
@@ -227,8 +230,6 @@ public:
         }
 #endif
         partPath[0] = '\0';
-        if (!m_renamed)
-            QFile::remove(m_path);
     }
     PartFile(const PartFile &) = delete;
     PartFile &operator=(const PartFile &) = delete;

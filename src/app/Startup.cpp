@@ -83,5 +83,6 @@ int runQuenmark(QApplication &app, const QStringList &arguments)
     // Jobs that nobody owns (a closed result window's, a search's) were only asked
     // to stop: none may outlive the window, the file's data and the database.
     Job::stopAllAndWait();
+    closeResultDatabase();
     return exitCode;
 }

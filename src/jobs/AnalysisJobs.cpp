@@ -1,6 +1,6 @@
 #include "AnalysisJobs.h"
 
-#include "HitTableWriter.h"
+#include "HitStore.h"
 
 ReadJob::ReadJob(std::shared_ptr<FileScan> result, const QString &fileName, const ScanSettings &settings,
                  QObject *parent)
@@ -23,44 +23,61 @@ ReadJob::ReadJob(std::shared_ptr<FileScan> result, const QString &fileName, cons
 {
 }
 
-StoreJob::StoreJob(std::shared_ptr<const HitSet> hits, sqlite3 *db, QObject *parent)
+namespace {
+
+// Holds a store for the job's run, or tells that another user holds it.
+class StoreClaim
+{
+public:
+    explicit StoreClaim(HitStore *store) : m_store(store), m_held(store->take()) {}
+    ~StoreClaim()
+    {
+        if (m_held)
+            m_store->give();
+    }
+    StoreClaim(const StoreClaim &) = delete;
+    StoreClaim &operator=(const StoreClaim &) = delete;
+
+    bool held(QString *message) const
+    {
+        if (!m_held)
+            *message = QStringLiteral("The database is in use by another storing.");
+        return m_held;
+    }
+
+private:
+    HitStore *m_store;
+    bool m_held;
+};
+
+} // namespace
+
+StoreJob::StoreJob(std::shared_ptr<const HitSet> hits, HitStore *store, QObject *parent)
     : Job(
-          [hits, db](WorkControl &control, QString *message) {
-              HitTableWriter writer(db);
-              const int strains = hits->strainCount();
-              bool done = writer.begin();
-              for (int strain = 0; done && strain < strains; ++strain) {
-                  if (control.stopRequested()) {
-                      // No lock is held while the user is asked what to do next.
-                      writer.rollBack();
-                      return Outcome::Stopped;
-                  }
-                  control.progress(strain, strains);
-                  done = writer.writeStrain(*hits, strain);
-              }
-              if (done && control.stopRequested()) {
-                  writer.rollBack();
-                  return Outcome::Stopped;
-              }
-              if (!done || !writer.commit()) {
-                  *message = writer.errorText();
-                  writer.rollBack();
+          [hits, store](WorkControl &control, QString *message) {
+              const StoreClaim claim(store);
+              if (!claim.held(message))
                   return Outcome::Failed;
-              }
-              control.progress(strains, strains);
-              return Outcome::Succeeded;
+              if (store->storeHits(*hits, &control))
+                  return Outcome::Succeeded;
+              if (control.stopRequested() && store->errorText().isEmpty())
+                  return Outcome::Stopped;
+              *message = store->errorText();
+              return Outcome::Failed;
           },
           parent)
 {
 }
 
-DropJob::DropJob(sqlite3 *db, QObject *parent)
+DropJob::DropJob(HitStore *store, QObject *parent)
     : Job(
-          [db](WorkControl &, QString *message) {
-              HitTableWriter writer(db);
-              if (writer.drop())
+          [store](WorkControl &, QString *message) {
+              const StoreClaim claim(store);
+              if (!claim.held(message))
+                  return Outcome::Failed;
+              if (store->dropHits())
                   return Outcome::Succeeded;
-              *message = writer.errorText();
+              *message = store->errorText();
               return Outcome::Failed;
           },
           parent)

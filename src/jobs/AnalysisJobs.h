@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-struct sqlite3;
+class HitStore;
 
 // Reads and scans a FASTA file into a hit set, keeping where each record begins.
 class ReadJob final : public Job
@@ -34,15 +34,16 @@ private:
 class StoreJob final : public Job
 {
 public:
-    // db is an open connection that nothing else uses while the job runs.
-    StoreJob(std::shared_ptr<const HitSet> hits, sqlite3 *db, QObject *parent = nullptr);
+    // The job holds the store while it runs (HitStore::take()); the caller keeps it
+    // open until the job has ended.
+    StoreJob(std::shared_ptr<const HitSet> hits, HitStore *store, QObject *parent = nullptr);
 };
 
 // Drops tempTable: what an abandoned storing leaves behind.
 class DropJob final : public Job
 {
 public:
-    explicit DropJob(sqlite3 *db, QObject *parent = nullptr);
+    explicit DropJob(HitStore *store, QObject *parent = nullptr);
 };
 
 // Aggregates a hit set into a detail or summary table. Progress counts hits.

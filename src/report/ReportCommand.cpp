@@ -6,7 +6,7 @@
 #include "EnzymeComparison.h"
 #include "FileScan.h"
 #include "GainLossTable.h"
-#include "HitTableWriter.h"
+#include "HitStore.h"
 #include "InputWarnings.h"
 #include "PeptideTable.h"
 #include "ResultTable.h"
@@ -23,8 +23,6 @@
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #endif
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <future>
@@ -69,13 +67,6 @@ void appendNumber(QByteArray &out, qint64 n)
     const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n));
     out.append(digits, length);
 }
-
-// Closes the connection at the end of the run.
-struct Connection
-{
-    sqlite3 *db = nullptr;
-    ~Connection() { sqlite3_close(db); }
-};
 
 } // namespace
 
@@ -334,31 +325,20 @@ bool ReportCommand::writeSiteOutputs(const std::shared_ptr<const HitSet> &hits)
 
 bool ReportCommand::storeHits(const HitSet &hits)
 {
-    Connection connection;
-    if (sqlite3_open_v2(m_options.dbPath.toUtf8().constData(), &connection.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        printTo(stderr, QStringLiteral("quenmark-report: cannot open the database %1: %2\n")
-                            .arg(m_options.dbPath, QString::fromUtf8(sqlite3_errmsg(connection.db))));
-        return false;
-    }
-    sqlite3_busy_timeout(connection.db, 5000);
     TerminalProgress progress;
     progress.begin("Insert Data...");
-    HitTableWriter writer(connection.db);
-    bool stored = writer.begin();
-    for (int strain = 0; stored && strain < hits.strainCount(); ++strain) {
-        stored = writer.writeStrain(hits, strain);
-        if ((strain & 0xfff) == 0)
-            progress.progress(strain, hits.strainCount());
-    }
-    stored = stored && writer.commit();
+    QString reason;
+    bool openingFailed = false;
+    const bool stored = HitStore::storeInFile(m_options.dbPath, hits, &progress, &reason, &openingFailed);
     progress.end();
-
-    if (!stored) {
-        printTo(stderr, QStringLiteral("quenmark-report: database error: %1\n").arg(writer.errorText()));
-        writer.rollBack();
-    }
-    return stored;
+    if (stored)
+        return true;
+    if (openingFailed)
+        printTo(stderr, QStringLiteral("quenmark-report: cannot open the database %1: %2\n")
+                            .arg(m_options.dbPath, reason));
+    else
+        printTo(stderr, QStringLiteral("quenmark-report: database error: %1\n").arg(reason));
+    return false;
 }
 
 bool ReportCommand::writeOutput(const QString &path, const std::function<bool(QIODevice &)> &writer)

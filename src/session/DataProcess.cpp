@@ -6,10 +6,9 @@
 #include "FastaText.h"
 #include "ProgressReporter.h"
 
+#include "HitStore.h"
+
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QVariant>
 
 namespace {
 
@@ -19,21 +18,16 @@ QString shortName(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-// The SQLite handle of the default connection. The storing runs on a worker
-// thread through this handle; nothing else uses the connection meanwhile.
-sqlite3 *defaultConnectionHandle(QString *error)
+// The program's working store, or null (and why) when start-up did not open it.
+// The storing runs on a worker thread through it; nothing else uses it meanwhile.
+HitStore *workingStore(QString *error)
 {
-    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    if (!db.isOpen() || !db.driver()) {
+    HitStore &store = HitStore::working();
+    if (!store.isOpen()) {
         *error = QStringLiteral("The database \"temp.dat\" is not open.");
         return nullptr;
     }
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
-        *error = QStringLiteral("The database driver is not SQLite's.");
-        return nullptr;
-    }
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return &store;
 }
 
 } // namespace
@@ -187,12 +181,12 @@ void DataProcess::startStoring()
 {
     ProgressReporter *reporter = progress();
     QString error;
-    sqlite3 *db = defaultConnectionHandle(&error);
-    if (!db) {
+    HitStore *store = workingStore(&error);
+    if (!store) {
         storingFailed(error);
         return;
     }
-    auto *job = new StoreJob(m_hits, db);
+    auto *job = new StoreJob(m_hits, store);
     m_running = job;
     // The display is up: a press of its button is heard from here on.
     const QPointer<Job> guarded(job);
@@ -234,12 +228,12 @@ void DataProcess::storingStopped()
         return;
     }
     QString error;
-    sqlite3 *db = defaultConnectionHandle(&error);
-    if (!db) {
+    HitStore *store = workingStore(&error);
+    if (!store) {
         storingFailed(error);
         return;
     }
-    auto *job = new DropJob(db);
+    auto *job = new DropJob(store);
     m_running = job;
     connect(job, &Job::succeeded, this, [this] {
         m_running = nullptr;

@@ -31,9 +31,9 @@ struct SequenceRecord
 
 // The per-file object of the window. It reads and scans the file once, on a worker
 // thread, into a hit set and an index of where each item begins; it stores every
-// hit in tempTable of the default database connection; and it starts the
-// aggregations of the result windows. The signals processing(), processed() and
-// processCancel() tell the window's controls what the storing does.
+// hit in tempTable of the program's working store (HitStore::working()); and it
+// starts the aggregations of the result windows. The signals processing(),
+// processed() and processCancel() tell the window's controls what the storing does.
 class DataProcess : public QObject
 {
     Q_OBJECT

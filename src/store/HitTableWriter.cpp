@@ -73,14 +73,20 @@ bool HitTableWriter::exec(const char *sql)
     if (!prepare(QByteArray(sql), &statement))
         return false;
     StatementGuard guard{statement};
-    return sqlite3_step(statement) == SQLITE_DONE || fail();
+    int stepped;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    return stepped == SQLITE_DONE || fail();
 }
 
 bool HitTableWriter::begin()
 {
     m_nextId = 1;
     finishInserts();
-    if (!exec("BEGIN IMMEDIATE;"))
+    // Reading the schema once in the transaction makes the connection notice what
+    // another connection changed in it since (a tempTable dropped or made), before
+    // the existence test relies on it.
+    if (!exec("BEGIN IMMEDIATE;") || !exec("SELECT count(*) FROM sqlite_master;"))
         return false;
     // The existence test compiles a query of the table without reading it. A table
     // that is missing and a database that cannot be read both fail it; the

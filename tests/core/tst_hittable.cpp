@@ -2,6 +2,7 @@
 #include "FileScan.h"
 #include "HitSet.h"
 #include "HitTableWriter.h"
+#include "RawDatabase.h"
 #include "RowTrigger.h"
 #include "ScriptedProgress.h"
 #include "SequonReference.h"
@@ -13,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -193,39 +195,6 @@ private:
     QObject m_context; // of the test's thread: the press is made there
     std::atomic<bool> m_pressed{false};
     std::atomic<bool> m_done{false};
-};
-
-// A connection of its own on a database file, for the writer's tests.
-struct RawConnection
-{
-    explicit RawConnection(const QString &path)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            db = nullptr;
-        }
-    }
-    ~RawConnection() { sqlite3_close(db); }
-    bool exec(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-    sqlite3 *db = nullptr;
-};
-
-// Builds a hit set by hand: every peptide holds its sequon where tagPos says.
-struct HitSetBuilder
-{
-    HitSetBuilder &strain(const char *name)
-    {
-        set->addStrain(QByteArrayView(name));
-        return *this;
-    }
-    HitSetBuilder &hit(int tagPos, int prefixPos, int suffixPos, const char *peptide)
-    {
-        set->addHit(tagPos, prefixPos, suffixPos, QByteArrayView(peptide));
-        return *this;
-    }
-    std::shared_ptr<HitSet> set = std::make_shared<HitSet>();
 };
 
 bool writeAll(HitTableWriter &writer, const HitSet &hits)
@@ -736,19 +705,18 @@ void TestHitTable::databaseFailure()
 {
     QFETCH(QString, kind);
     QFETCH(QString, message);
+    // On the store's own connection, where a PRAGMA of the connection counts.
     const auto exec = [](const QString &sql) {
-        QSqlQuery query;
-        return query.exec(sql);
+        return sqlite3_exec(storeHandle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     };
 
     QSqlDatabase locker;
     if (kind == u"garbage") {
-        closeDefaultDatabase();
+        // The file turns into something else under the open store.
         QByteArray garbage;
         for (int i = 0; i < 512; ++i)
             garbage += "not SQLite";
         QVERIFY(writeFile(m_dbPath, garbage));
-        QVERIFY(openDefaultDatabase(m_dbPath));
     } else if (kind == u"columns") {
         QVERIFY(exec(QStringLiteral("CREATE TABLE tempTable(name TEXT, site INTEGER)")));
         QVERIFY(exec(QStringLiteral("INSERT INTO tempTable VALUES ('kept', 7)")));
@@ -773,9 +741,12 @@ void TestHitTable::databaseFailure()
         } else if (kind == u"full") {
             int pageCount = 0;
             {
-                QSqlQuery pages(QStringLiteral("PRAGMA page_count"));
-                QVERIFY(pages.next());
-                pageCount = pages.value(0).toInt();
+                sqlite3_stmt *pages = nullptr;
+                QCOMPARE(sqlite3_prepare_v2(storeHandle(), "PRAGMA page_count", -1, &pages, nullptr),
+                         SQLITE_OK);
+                const auto finalize = qScopeGuard([pages] { sqlite3_finalize(pages); });
+                QCOMPARE(sqlite3_step(pages), SQLITE_ROW);
+                pageCount = sqlite3_column_int(pages, 0);
             }
             QVERIFY(exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pageCount)));
         } else if (kind == u"locked") {
@@ -808,7 +779,7 @@ void TestHitTable::databaseFailure()
     QVERIFY(!data.isBusy());
     // Nothing is left half-stored: the file is as it was, and no transaction is open.
     QCOMPARE(fileBytes(m_dbPath), before);
-    if (sqlite3 *db = defaultConnectionHandle())
+    if (sqlite3 *db = storeHandle())
         QCOMPARE(sqlite3_get_autocommit(db), 1);
 
     // The fault goes away; storing works again.

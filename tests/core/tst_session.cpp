@@ -554,7 +554,7 @@ void TestSession::destroyedWhileStoring()
 
     // The job has ended: no transaction is open on the connection and no lock is
     // held on the file.
-    sqlite3 *db = defaultConnectionHandle();
+    sqlite3 *db = storeHandle();
     QVERIFY(db);
     QCOMPARE(sqlite3_get_autocommit(db), 1);
     {

@@ -32,6 +32,8 @@
 
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 bool overwrite(const QString &path, const QByteArray &bytes, bool truncate)
@@ -166,13 +168,19 @@ bool TestFaults::makeFault(Fault fault)
     case OtherSchema:
         return query.exec(QStringLiteral("DROP TABLE IF EXISTS tempTable")) &&
                query.exec(QStringLiteral("CREATE TABLE tempTable(sample TEXT, reading REAL)"));
+    // Settings of a connection: made on the store's own, which the storing uses.
     case ReadOnly:
-        return query.exec(QStringLiteral("PRAGMA query_only = 1"));
+        return sqlite3_exec(storeHandle(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr) == SQLITE_OK;
     case Full: {
-        if (!query.exec(QStringLiteral("PRAGMA page_count")) || !query.next())
-            return false;
-        const int pages = query.value(0).toInt();
-        return query.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 2));
+        sqlite3_stmt *pages = nullptr;
+        const bool counted =
+            sqlite3_prepare_v2(storeHandle(), "PRAGMA page_count", -1, &pages, nullptr) == SQLITE_OK &&
+            sqlite3_step(pages) == SQLITE_ROW;
+        const int count = counted ? sqlite3_column_int(pages, 0) : 0;
+        sqlite3_finalize(pages);
+        const QByteArray limit = "PRAGMA max_page_count = " + QByteArray::number(count + 2);
+        return counted &&
+               sqlite3_exec(storeHandle(), limit.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     case LockedByOther: {
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));

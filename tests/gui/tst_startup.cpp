@@ -1,3 +1,4 @@
+#include "HitStore.h"
 #include "ModalAnswer.h"
 #include "Startup.h"
 #include "WindingDownJob.h"
@@ -54,7 +55,8 @@ private slots:
     {
         qInstallMessageHandler(nullptr);
         QDir::setCurrent(m_previous);
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        // The program closes its store on the way out.
+        QVERIFY(!HitStore::working().isOpen());
         QVERIFY(!shownMainWindow());
     }
 
@@ -153,7 +155,7 @@ private slots:
         QVERIFY2(!answer.text.trimmed().isEmpty(), "the driver's message is shown");
         QCOMPARE(buttons, 1);
         QVERIFY(!windowDuringBox);
-        QVERIFY(!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+        QVERIFY(!HitStore::working().isOpen());
     }
 
     void lockedDatabaseWarnsAndStarts()

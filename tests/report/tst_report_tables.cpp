@@ -6,12 +6,14 @@
 #include "TableText.h"
 #include "TestDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -46,6 +48,8 @@ private slots:
     void writesTheSavedTables();
     void keepsTheHitTableInTheGivenDatabase();
     void databaseAlone();
+    void existingDatabaseKeepsItsOtherTables();
+    void interruptedDatabaseLeavesNothing();
     void unusableDatabase_data();
     void unusableDatabase();
     void windowProgramKeepsItsHits();
@@ -140,6 +144,69 @@ void TestReportTables::databaseAlone()
     QCOMPARE(folderEntries(m_dir->path()), QStringList{QStringLiteral("hits.db")});
     QVERIFY(openDefaultDatabase(db));
     QCOMPARE(storedRows(), workedExampleRows);
+}
+
+void TestReportTables::existingDatabaseKeepsItsOtherTables()
+{
+    // A database of the user's own: --db writes tempTable in it and leaves the rest.
+    const QString db = m_dir->filePath(QStringLiteral("mine.db"));
+    QVERIFY(openDefaultDatabase(db));
+    {
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO notes(text) VALUES ('first'), ('second')")));
+    }
+    closeDefaultDatabase();
+    const ReportRun run =
+        runReport({fixture(QStringLiteral("worked-example-three-strains.fa")), "--db", db}, m_dir->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(folderEntries(m_dir->path()), QStringList{QStringLiteral("mine.db")});
+    QVERIFY(openDefaultDatabase(db));
+    QCOMPARE(storedRows(), workedExampleRows);
+    QSqlQuery notes(QStringLiteral("SELECT text FROM notes ORDER BY id"));
+    QStringList texts;
+    while (notes.next())
+        texts << notes.value(0).toString();
+    QCOMPARE(texts, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+void TestReportTables::interruptedDatabaseLeavesNothing()
+{
+    // Ended by a signal while it writes a database it creates: neither the database
+    // nor its temporary file stays behind.
+    QTemporaryDir inputs;
+    QVERIFY(inputs.isValid());
+    const QString input = inputs.filePath(QStringLiteral("many.fa"));
+    QByteArray fasta;
+    for (int s = 0; s < 60000; ++s)
+        fasta += ">strain-" + QByteArray::number(s) + "\nMKRNATSLKVQRNGSAKEMKRNATSLKVNLTAW\n";
+    QVERIFY(writeFile(input, fasta));
+    const QString db = m_dir->filePath(QStringLiteral("hits.db"));
+
+    QProcess process;
+    process.setWorkingDirectory(m_dir->path());
+    process.start(QStringLiteral(QUENMARK_REPORT_PATH), {input, "--db", db});
+    QVERIFY(process.waitForStarted(60000));
+    const QDir folder(m_dir->path());
+    const QStringList parts{QStringLiteral("*.part")};
+    const QDir::Filters hidden = QDir::Files | QDir::Hidden;
+    QDeadlineTimer deadline(60000);
+    while (folder.entryList(parts, hidden).isEmpty() && process.state() != QProcess::NotRunning &&
+           !deadline.hasExpired())
+        QThread::usleep(200);
+    QVERIFY2(!folder.entryList(parts, hidden).isEmpty(), "the database was being written");
+    process.terminate();
+    QVERIFY(process.waitForFinished(60000));
+    if (process.exitStatus() == QProcess::NormalExit) {
+        // The storing won the race to its end: the whole database, alone.
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(folderEntries(m_dir->path()), QStringList{QStringLiteral("hits.db")});
+        QVERIFY(openDefaultDatabase(db));
+        QCOMPARE(storedRows().size(), 60000 * 4);
+        return;
+    }
+    QCOMPARE(folderEntries(m_dir->path()), QStringList());
 }
 
 void TestReportTables::unusableDatabase_data()

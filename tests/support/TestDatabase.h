@@ -1,15 +1,18 @@
 #pragma once
 
+#include "HitStore.h"
+
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
-// Opens the default database connection, as the programs do at start, on the file
-// path (closing and replacing a connection opened before).
+// Opens the program's working store on the file path, as the window's start-up
+// does, and the default Qt connection on the same file for the tests to read the
+// table back (closing and replacing both when open). The options are given as
+// Qt's: QSQLITE_BUSY_TIMEOUT=ms and QSQLITE_OPEN_READONLY apply to both.
 inline bool openDefaultDatabase(const QString &path, const QString &options = QString())
 {
     {
@@ -17,6 +20,17 @@ inline bool openDefaultDatabase(const QString &path, const QString &options = QS
         old.close();
     }
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    HitStore::Options storeOptions;
+    storeOptions.withoutSync = true;
+    for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString trimmed = option.trimmed();
+        if (trimmed == u"QSQLITE_OPEN_READONLY")
+            storeOptions.readOnly = true;
+        else if (trimmed.startsWith(u"QSQLITE_BUSY_TIMEOUT="))
+            storeOptions.busyTimeoutMs = trimmed.mid(trimmed.indexOf(QLatin1Char('=')) + 1).toInt();
+    }
+    if (!HitStore::working().open(path, storeOptions))
+        return false;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
     db.setConnectOptions(options);
@@ -30,20 +44,14 @@ inline void closeDefaultDatabase()
         old.close();
     }
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    HitStore::working().close();
 }
 
-// The SQLite handle of the default connection, which the storing runs on; null when
-// the connection is not open.
-struct sqlite3;
-inline sqlite3 *defaultConnectionHandle()
+// The connection of the program's working store, which the storing runs on; null
+// when it is not open. Only for use while no storing runs.
+inline sqlite3 *storeHandle()
 {
-    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return HitStore::working().handle();
 }
 
 inline bool tableExists(const QString &name)
@@ -66,7 +74,7 @@ inline QStringList storedRows()
     return rows;
 }
 
-// A default connection on temp.dat in a folder of its own, as a program started in
+// The working store on temp.dat in a folder of its own, as a program started in
 // an empty folder has; closed again at the end.
 class TemporaryDatabase
 {

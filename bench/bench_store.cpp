@@ -1,6 +1,6 @@
 // Storing and aggregation: reads and scans a FASTA file once into a hit set, then,
 // run after run, stores every hit in tempTable of a temp.dat in a temporary folder
-// (as the window's storing job does, SQLite's default settings), aggregates the
+// (as the window's storing job does, without waiting for the disk), aggregates the
 // detail and the summary table and writes their saved text (each table, and both as
 // the split window saves them). Prints medians and the peak resident memory.
 //
@@ -9,7 +9,7 @@
 
 #include "FileScan.h"
 #include "HitSet.h"
-#include "HitTableWriter.h"
+#include "HitStore.h"
 #include "ResultTable.h"
 #include "TableText.h"
 
@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -41,17 +40,13 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// Stores the whole set in one transaction, as StoreJob does; false on a failure.
-bool store(sqlite3 *db, const HitSet &hits)
+// Stores the whole set in one transaction, as the storing job does; false on a
+// failure.
+bool store(HitStore &db, const HitSet &hits)
 {
-    HitTableWriter writer(db);
-    bool done = writer.begin();
-    for (int strain = 0; done && strain < hits.strainCount(); ++strain)
-        done = writer.writeStrain(hits, strain);
-    if (done && writer.commit())
+    if (db.storeHits(hits, nullptr))
         return true;
-    std::fprintf(stderr, "storing failed: %s\n", qPrintable(writer.errorText()));
-    writer.rollBack();
+    std::fprintf(stderr, "storing failed: %s\n", qPrintable(db.errorText()));
     return false;
 }
 
@@ -99,10 +94,12 @@ int main(int argc, char *argv[])
     for (int r = 0; r < runs; ++r) {
         Run run;
         QFile::remove(QFile::decodeName(database));
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(database.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK) {
-            std::fprintf(stderr, "cannot open %s\n", database.constData());
+        // As the window opens its working copy.
+        HitStore db;
+        HitStore::Options options;
+        options.withoutSync = true;
+        if (!db.open(QFile::decodeName(database), options)) {
+            std::fprintf(stderr, "cannot open %s: %s\n", database.constData(), qPrintable(db.errorText()));
             return 1;
         }
         clock.restart();
@@ -111,7 +108,7 @@ int main(int argc, char *argv[])
         clock.restart();
         stored = stored && store(db, *hits);
         run.storeAgain = clock.nsecsElapsed() / 1e9;
-        sqlite3_close(db);
+        db.close();
         if (!stored)
             return 1;
 

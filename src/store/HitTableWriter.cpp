@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 // The columns are padded to one width, as the table has always been created.
@@ -20,8 +22,11 @@ const char insertHead[] =
     "INSERT INTO tempTable (id, upperItemName, indexNo, prefixPos, suffixPos, tag, tagPos, truncation)VALUES";
 
 // Rows written by one statement: several rows per statement save most of the work
-// SQLite does for each statement.
-constexpr int batchRows = 64;
+// SQLite does for each statement. 512 rows of 8 values each are within the 32,766
+// values a statement may bind in SQLite since 3.32; fewer where the library allows
+// fewer.
+constexpr int batchRows = 512;
+constexpr int valuesPerRow = 8;
 
 QByteArray insertStatement(int rows)
 {
@@ -40,7 +45,11 @@ struct StatementGuard
 
 } // namespace
 
-HitTableWriter::HitTableWriter(sqlite3 *db) : m_db(db) {}
+HitTableWriter::HitTableWriter(sqlite3 *db)
+    : m_db(db), m_batchRows(std::clamp(sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / valuesPerRow, 1,
+                                       batchRows))
+{
+}
 
 HitTableWriter::~HitTableWriter()
 {
@@ -125,10 +134,10 @@ bool HitTableWriter::writeStrain(const HitSet &hits, int strain)
                              name,
                              tag,
                              keep(hits.peptides().bytes(hit.peptide))});
-        if (m_rows.size() == size_t(batchRows)) {
-            if (!m_insert && !prepare(insertStatement(batchRows), &m_insert))
+        if (m_rows.size() == size_t(m_batchRows)) {
+            if (!m_insert && !prepare(insertStatement(m_batchRows), &m_insert))
                 return false;
-            if (!writeRows(m_insert, batchRows))
+            if (!writeRows(m_insert, m_batchRows))
                 return false;
             m_texts.truncate(0);
             name = -1;

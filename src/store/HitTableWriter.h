@@ -57,6 +57,7 @@ private:
     };
 
     sqlite3 *m_db;
+    int m_batchRows; // rows a full insert statement writes
     sqlite3_stmt *m_insert = nullptr; // inserts a whole batch of rows
     std::vector<Row> m_rows;
     QByteArray m_texts;

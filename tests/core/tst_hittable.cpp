@@ -841,14 +841,20 @@ void TestHitTable::writerRows()
 void TestHitTable::writerBatches_data()
 {
     QTest::addColumn<int>("rows");
-    // Rows go to the database a statement of 64 at a time, the rest at the commit.
-    for (int rows : {1, 63, 64, 65, 127, 128, 129, 300})
-        QTest::addRow("%d rows", rows) << rows;
+    QTest::addColumn<int>("valueLimit");
+    // Rows go to the database a statement of 512 at a time, the rest at the commit;
+    // a library that binds fewer values a statement gets fewer rows a statement.
+    for (int rows : {1, 511, 512, 513, 1023, 1024, 1025, 2000})
+        QTest::addRow("%d rows", rows) << rows << -1;
+    for (int rows : {1, 2, 3, 4, 5, 300})
+        QTest::addRow("%d rows, 23 values a statement", rows) << rows << 23;
+    QTest::addRow("64 rows, 8 values a statement") << 64 << 8;
 }
 
 void TestHitTable::writerBatches()
 {
     QFETCH(int, rows);
+    QFETCH(int, valueLimit);
     // Strains of seven hits each, so that statements end within strains.
     HitSetBuilder hits;
     QStringList expected;
@@ -871,6 +877,8 @@ void TestHitTable::writerBatches()
     }
     RawConnection connection(m_dbPath);
     QVERIFY(connection.db);
+    if (valueLimit > 0)
+        sqlite3_limit(connection.db, SQLITE_LIMIT_VARIABLE_NUMBER, valueLimit);
     HitTableWriter writer(connection.db);
     QVERIFY2(writeAll(writer, *hits.set), qPrintable(writer.errorText()));
     QCOMPARE(storedRows(), expected);

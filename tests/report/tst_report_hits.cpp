@@ -53,7 +53,7 @@ void TestReportHits::help()
     // Without --db nothing is written to a database: the text says so.
     QVERIFY2(
         run.out.contains("  --db PATH    also write the hit table (tempTable, as the window stores it)\n"
-                         "               into the SQLite file PATH; without it no database is written\n"),
+                         "               into the SQLite file PATH; without it no database is written.\n"),
         run.out.constData());
     QVERIFY(!run.out.contains("temporary"));
     QCOMPARE(run.err, QByteArray());

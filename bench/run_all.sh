@@ -11,7 +11,9 @@
 #   1. compare_seqkit.sh on the 100,000-strain file (ROUNDS rounds, default 20)
 #   2. compare_seqkit.sh on the 1,000,000-strain file (ROUNDS_1M rounds, default 5)
 #   3. bench_window_open on the 100,000-strain file
-#   4. bench_window_open on the 1,000,000-strain file
+#   4. bench_window_open on the 1,000,000-strain file; then both again as a user
+#      opens a file (--dialog) on a real X display (xvfb-run, the xcb platform),
+#      when xvfb-run is there
 #   5. bench_scan, bench_store and bench_shapes on the 100,000-strain file
 #      (PARTS=0 skips them)
 #   6. reference_mode.sh on the 100,000-strain file (its first record as the
@@ -62,6 +64,11 @@ step seqkit-100k "$here/compare_seqkit.sh" "$small" "$build" "$rounds"
 export QT_QPA_PLATFORM=offscreen
 step window-100k "$build/bench/bench_window_open" "$small"
 [ "$skip_1m" = 1 ] || step window-1m "$build/bench/bench_window_open" "$large"
+if command -v xvfb-run >/dev/null; then
+    step window-x-100k xvfb-run -a env QT_QPA_PLATFORM=xcb "$build/bench/bench_window_open" "$small" 0 60 --dialog
+    [ "$skip_1m" = 1 ] ||
+        step window-x-1m xvfb-run -a env QT_QPA_PLATFORM=xcb "$build/bench/bench_window_open" "$large" 0 300 --dialog
+fi
 if [ "$parts" != 0 ]; then
     step scan-100k "$build/bench/bench_scan" "$small"
     step store-100k "$build/bench/bench_store" "$small"
@@ -127,6 +134,8 @@ row "batch peak memory, 1M (--all, --db)" "$(larger "$(batch seqkit-1m 'quenmark
     "$(batch seqkit-1m 'quenmark-report --all --db' peak)")" MiB 256
 row "window open to ready, 100k" "$(window window-100k open)" s 1
 row "window open to ready, 1M" "$(window window-1m open)" s 10
+row "window on X via the dialog, open to ready, 100k" "$(window window-x-100k open)" s 0.7
+row "window on X via the dialog, open to ready, 1M" "$(window window-x-1m open)" s 5
 row "window peak memory, 1M" "$(window window-1m peak)" MiB 768
 row "detail window filled, 1M" "$(window window-1m detail)" s 3
 row "summary window filled, 1M" "$(window window-1m summary)" s 3

@@ -106,9 +106,22 @@ void HitRows::dropFront(qsizetype count)
 {
     if (count == 0)
         return;
-    HitRows rest(m_nextId);
-    rest.append(*this, count, size());
-    std::swap(*this, rest);
+    m_rows.erase(m_rows.begin(), m_rows.begin() + count);
+    if (m_rows.empty()) {
+        m_texts.truncate(0);
+        return;
+    }
+    // The texts of the rows kept lie from the first of them on, where they are
+    // moved to the front.
+    qsizetype start = m_texts.size();
+    for (const Row &row : m_rows)
+        start = std::min({start, row.name, row.tag, row.truncation});
+    m_texts.remove(0, start);
+    for (Row &row : m_rows) {
+        row.name -= start;
+        row.tag -= start;
+        row.truncation -= start;
+    }
 }
 
 HitTableWriter::HitTableWriter(sqlite3 *db)

@@ -87,9 +87,9 @@ struct RecordBatch
         qsizetype nameLength;
         size_t firstHit; // in hits; the entry's hits run to the next entry's first
         qint64 offset;
-        size_t firstSequon; // in sequons, when sites are kept
+        size_t firstSequon;        // in sequons, when sites are kept
         size_t firstUndecided = 0; // in undecided, when sites are kept
-        int firstSite = 1;  // the span of sites covered
+        int firstSite = 1;         // the span of sites covered
         int lastSite = 0;
         int sequence = -1;      // for pairwise alignment
         int year = unknownYear; // when sites are kept
@@ -168,11 +168,10 @@ struct RecordBatch
                     residues.sliced(peptide.first, peptide.last - peptide.first + 1);
                 const int inside =
                     sequonsWithin(recordSequons, size_t(peptide.sequon), peptide.first, peptide.last);
-                bucket->peptides.push_back(Peptide{quint32(letters.data() - digestBytes.constData()),
-                                                   quint32(letters.size()),
-                                                   PeptideTally::hashOf(letters, peptide.missed),
-                                                   quint16(record), quint8(peptide.missed),
-                                                   quint8(std::min(inside, 255))});
+                bucket->peptides.push_back(
+                    Peptide{quint32(letters.data() - digestBytes.constData()), quint32(letters.size()),
+                            PeptideTally::hashOf(letters, peptide.missed), quint16(record),
+                            quint8(peptide.missed), quint8(std::min(inside, 255))});
             }
         }
         if (request.compareEnzymes) {
@@ -222,7 +221,8 @@ struct RecordBatch
         const SiteBucket &peptides = buckets[bucket];
         const int site = bucketSites[bucket];
         for (const Peptide &peptide : peptides.peptides) {
-            const QByteArrayView letters(digestBytes.constData() + peptide.letters, qsizetype(peptide.length));
+            const QByteArrayView letters(digestBytes.constData() + peptide.letters,
+                                         qsizetype(peptide.length));
             if (!add(firstStrain + peptide.record, site, peptide.missed, peptide.sequons, letters,
                      peptide.hash))
                 return false;
@@ -591,6 +591,7 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         }
         RecordBatch *batch = pipe.takeFilled();
         HitSet &set = *result.hits;
+        const int firstStrain = set.strainCount();
         for (size_t r = 0; r < batch->records.size() && result.status != Status::Failed; ++r) {
             const RecordBatch::Entry &entry = batch->records[r];
             if (keepOffsets)
@@ -617,7 +618,6 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
             }
         }
         if (peptides.enzyme && result.status != Status::Failed) {
-            const int firstStrain = set.strainCount() - int(batch->records.size());
             bool counted = true;
             for (size_t bucket = 0; bucket < batch->buckets.size(); ++bucket) {
                 counted =
@@ -633,6 +633,9 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
                                     "(4,294,967,294)."));
         }
         const FastaReader::Status status = batch->status;
+        if (settings.sink && result.status != Status::Failed && batch->error.isEmpty())
+            settings.sink->strainsAdded(set, firstStrain, set.strainCount(),
+                                        status != FastaReader::Status::Record);
         result.lowerCaseItems += batch->lowerCaseItems;
         result.noResidueItems += batch->noResidueItems;
         result.poorlyAligned += batch->poorlyAligned;

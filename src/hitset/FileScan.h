@@ -12,6 +12,18 @@
 class GzipIndex;
 class WorkControl;
 
+// Hears the strains of a reading as they go into the hit set, batch by batch, on
+// the thread that fills the set: strains first up to end - 1 are complete, with
+// their hits; last tells the reading's final batch. The set grows on after the
+// call, so nothing of it may be read elsewhere meanwhile: whatever the sink keeps
+// of these strains it copies now. Not called once the reading has failed.
+class HitSink
+{
+public:
+    virtual ~HitSink() = default;
+    virtual void strainsAdded(const HitSet &set, int first, int end, bool last) = 0;
+};
+
 // What a reading is asked for besides the file.
 struct ScanSettings
 {
@@ -29,6 +41,8 @@ struct ScanSettings
     // Refuse a numbering start past the reference's last residue (every site would
     // be numbered before residue 1) as a numbering failure, before reading the file.
     bool startWithinReference = false;
+    // Hears each batch of strains as it is added; may be null.
+    std::shared_ptr<HitSink> sink;
 };
 
 // One run of reading and scanning a FASTA file: each record is read once and

@@ -1,6 +1,9 @@
 #include "AnalysisJobs.h"
 
 #include "HitStore.h"
+#include "StoringPipe.h"
+
+#include <QScopeGuard>
 
 ReadJob::ReadJob(std::shared_ptr<FileScan> result, const QString &fileName, const ScanSettings &settings,
                  QObject *parent)
@@ -63,6 +66,25 @@ StoreJob::StoreJob(std::shared_ptr<const HitSet> hits, HitStore *store, QObject 
               if (control.stopRequested() && store->errorText().isEmpty())
                   return Outcome::Stopped;
               *message = store->errorText();
+              return Outcome::Failed;
+          },
+          parent)
+{
+}
+
+PipedStoreJob::PipedStoreJob(std::shared_ptr<StoringPipe> pipe, HitStore *store, QObject *parent)
+    : Job(
+          [pipe, store](WorkControl &control, QString *message) {
+              const auto giveBack = qScopeGuard([store] { store->give(); });
+              switch (pipe->store(store->handle(), control)) {
+              case StoringPipe::Outcome::Committed:
+                  return Outcome::Succeeded;
+              case StoringPipe::Outcome::Stopped:
+                  return Outcome::Stopped;
+              case StoringPipe::Outcome::Failed:
+                  break;
+              }
+              *message = pipe->errorText();
               return Outcome::Failed;
           },
           parent)

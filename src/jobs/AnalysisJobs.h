@@ -9,6 +9,7 @@
 #include <optional>
 
 class HitStore;
+class StoringPipe;
 
 // Reads and scans a FASTA file into a hit set, keeping where each record begins.
 class ReadJob final : public Job
@@ -37,6 +38,18 @@ public:
     // The job holds the store while it runs (HitStore::take()); the caller keeps it
     // open until the job has ended.
     StoreJob(std::shared_ptr<const HitSet> hits, HitStore *store, QObject *parent = nullptr);
+};
+
+// Writes the rows that a reading hands over while it goes on (StoringPipe) into
+// tempTable in one transaction: succeeded() once committed, stopped() after a stop
+// or when the pipe was abandoned or declined the reading, failed() when the
+// database failed and the rows were asked for. Progress as StoreJob's.
+class PipedStoreJob final : public Job
+{
+public:
+    // The caller has taken the store for the job (HitStore::take()), which gives it
+    // back when its work ends; the caller keeps it open until then.
+    PipedStoreJob(std::shared_ptr<StoringPipe> pipe, HitStore *store, QObject *parent = nullptr);
 };
 
 // Drops tempTable: what an abandoned storing leaves behind.

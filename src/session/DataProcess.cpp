@@ -7,6 +7,7 @@
 #include "ProgressReporter.h"
 
 #include "HitStore.h"
+#include "StoringPipe.h"
 
 #include <QFileInfo>
 
@@ -46,11 +47,19 @@ void DataProcess::setPeptideRequest(const PeptideRequest &request)
 
 DataProcess::~DataProcess()
 {
+    // The storing lets go of the reading first, which may wait for it.
+    abandonPipe();
+    if (m_piped) {
+        m_piped->disconnect(this);
+        m_piped->requestStop();
+    }
     if (m_running) {
         m_running->disconnect(this);
         m_running->requestStop();
         m_running->wait();
     }
+    if (m_piped)
+        m_piped->wait();
 }
 
 void DataProcess::setProgressReporter(ProgressReporter *reporter)
@@ -79,6 +88,7 @@ void DataProcess::read()
     settings.keepOffsets = true;
     settings.keepSites = true;
     settings.peptides = m_peptides;
+    startPipe(&settings);
     auto *job = new ReadJob(fileName, settings);
     m_running = job;
     connect(job, &Job::progressed, this, &DataProcess::readProgressed);
@@ -95,6 +105,8 @@ void DataProcess::read()
             m_offsets = result.offsets;
             m_accessPoints = result.accessPoints;
             m_gzipCursor.reset();
+        } else {
+            abandonPipe();
         }
         emit readFinished();
     };
@@ -102,6 +114,28 @@ void DataProcess::read()
     connect(job, &Job::failed, this, finish);
     connect(job, &Job::stopped, this, finish);
     job->start();
+}
+
+void DataProcess::startPipe(ScanSettings *settings)
+{
+    // The store is held from here until the storing has committed or rolled back.
+    // Should another user hold it, the storing comes after the reading, as it
+    // would for a file read in one batch.
+    HitStore &store = HitStore::working();
+    if (!store.isOpen() || !store.take())
+        return;
+    m_pipe = std::make_shared<StoringPipe>(StoringPipe::Start::WhenReadingGoesOn);
+    settings->sink = m_pipe;
+    auto *job = new PipedStoreJob(m_pipe, &store);
+    m_piped = job;
+    job->start();
+}
+
+void DataProcess::abandonPipe()
+{
+    if (m_pipe)
+        m_pipe->abandon();
+    m_pipe.reset();
 }
 
 int DataProcess::itemCount() const
@@ -174,12 +208,24 @@ void DataProcess::insertData()
     reporter->begin(QStringLiteral("Insert Data..."), 0, itemCount() + 2,
                     ProgressReporter::Modality::Application);
     emit processing();
+    // The rows written while the file was read are committed once the rest is.
+    const std::shared_ptr<StoringPipe> pipe = std::exchange(m_pipe, nullptr);
+    if (pipe && m_piped && !pipe->declined()) {
+        if (watchStoring(m_piped))
+            pipe->finish(itemCount());
+        return;
+    }
+    if (pipe) {
+        // It wrote nothing and ends at once, giving the store back.
+        pipe->abandon();
+        if (m_piped)
+            m_piped->wait();
+    }
     startStoring();
 }
 
 void DataProcess::startStoring()
 {
-    ProgressReporter *reporter = progress();
     QString error;
     HitStore *store = workingStore(&error);
     if (!store) {
@@ -187,7 +233,14 @@ void DataProcess::startStoring()
         return;
     }
     auto *job = new StoreJob(m_hits, store);
+    watchStoring(job);
+    job->start();
+}
+
+bool DataProcess::watchStoring(Job *job)
+{
     m_running = job;
+    ProgressReporter *reporter = progress();
     // The display is up: a press of its button is heard from here on.
     const QPointer<Job> guarded(job);
     reporter->setCancelHandler([guarded] {
@@ -214,7 +267,7 @@ void DataProcess::startStoring()
     });
     connect(job, &Job::stopped, this, &DataProcess::storingStopped);
     connect(job, &Job::failed, this, &DataProcess::storingFailed);
-    job->start();
+    return !cancelled;
 }
 
 void DataProcess::storingStopped()

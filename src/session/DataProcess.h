@@ -19,6 +19,8 @@ class HitSet;
 class Job;
 class ProgressReporter;
 class SilentProgress;
+class StoringPipe;
+struct ScanSettings;
 
 // One item of the file as read again for display.
 struct SequenceRecord
@@ -31,7 +33,8 @@ struct SequenceRecord
 
 // The per-file object of the window. It reads and scans the file once, on a worker
 // thread, into a hit set and an index of where each item begins; it stores every
-// hit in tempTable of the program's working store (HitStore::working()); and it
+// hit in tempTable of the program's working store (HitStore::working()), while it
+// reads the file when that is more than a batch of the reading; and it
 // starts the aggregations of the result windows. The signals processing(),
 // processed() and processCancel() tell the window's controls what the storing does.
 class DataProcess : public QObject
@@ -114,7 +117,10 @@ private:
     SequenceRecord readItem(int index, qsizetype blockSize) const;
     FastaReader *gzipReaderAt(qint64 offset) const;
     ProgressReporter *progress();
+    void startPipe(ScanSettings *settings);
+    void abandonPipe();
     void startStoring();
+    bool watchStoring(Job *job);
     void storingStopped();
     void storingFailed(const QString &message);
 
@@ -138,4 +144,8 @@ private:
     std::unique_ptr<SilentProgress> m_silent;
     bool m_stored = false;
     QPointer<Job> m_running; // the reading, storing or dropping under way
+    // The storing that runs along with the reading, until insertData() asks for its
+    // rows or they are abandoned; its job lasts until it has committed or rolled back.
+    std::shared_ptr<StoringPipe> m_pipe;
+    QPointer<Job> m_piped;
 };

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <charconv>
+#include <limits>
 
 SiteNumbering SiteNumbering::onReference(const QString &referenceName, int numberingStart, bool alignedInput,
                                          bool inFile)
@@ -45,6 +46,51 @@ void SiteNumbering::appendLabel(QByteArray &out, int site) const
     out.append(digits, end - digits);
     if (place > 0)
         out += insertionLetters(place);
+}
+
+std::optional<int> SiteNumbering::siteOf(QStringView label) const
+{
+    // The number: an optional minus, then digits without a leading zero (but 0).
+    qsizetype at = label.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype digitsFrom = at;
+    while (at < label.size() && label[at] >= QLatin1Char('0') && label[at] <= QLatin1Char('9'))
+        ++at;
+    const qsizetype digits = at - digitsFrom;
+    if (digits == 0 || digits > 10 || (digits > 1 && label[digitsFrom] == QLatin1Char('0')))
+        return std::nullopt;
+    const qint64 number = label.sliced(0, at).toLongLong();
+    if (number == 0 && digitsFrom == 1)
+        return std::nullopt; // "-0"
+    // The letters of a place in an insertion, as insertionLetters() writes them.
+    qint64 place = 0;
+    for (; at < label.size(); ++at) {
+        const QChar c = label[at];
+        if (c < QLatin1Char('a') || c > QLatin1Char('z') || m_mode != Mode::Reference)
+            return std::nullopt;
+        place = place * 26 + (c.unicode() - 'a' + 1);
+        if (place > maxInsertion)
+            return std::nullopt;
+    }
+    if (m_mode != Mode::Reference) {
+        if (number < 1 || number - 1 > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return int(number - 1);
+    }
+    // The inverse of referenceNumber(): numbers run ..., -2, -1, 1, 2, ... around
+    // the numbering start, and the index before the first residue (-1) has the
+    // number just below the first residue's (0 when the first residue is 1).
+    const qint64 start = m_numberingStart - 1;
+    qint64 index;
+    if (number >= 1)
+        index = number - 1 + start;
+    else if (number <= -1)
+        index = number + start;
+    else
+        index = start == 0 ? -1 : -2;
+    if (index < -1 || index + 1 > qint64(std::numeric_limits<int>::max() >> insertionBits) - 1 ||
+        referenceNumber(int(index)) != number)
+        return std::nullopt;
+    return referenceSite(int(index), int(place));
 }
 
 QString SiteNumbering::label(int site) const

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
+#include <optional>
 #include <vector>
 
 // How a file's sites are numbered: what a site number means and how it is written.
@@ -59,6 +61,11 @@ public:
     // The site as written in tables: "158", "158a", "-3", "0b".
     QString label(int site) const;
     void appendLabel(QByteArray &out, int site) const;
+    // The site a label names, as label() writes it: the inverse of label(). None
+    // for text that label() never writes: a number out of range, a 0 that no
+    // residue bears, a sign, leading zeros, upper-case or trailing letters, or
+    // letters outside a reference numbering.
+    std::optional<int> siteOf(QStringView label) const;
 
     // One line that names the numbering, for window titles and headers.
     QString description() const;

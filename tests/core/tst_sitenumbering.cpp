@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <memory>
@@ -70,6 +71,9 @@ private slots:
     void referenceLabels_data();
     void referenceLabels();
     void columnAndPositionLabels();
+    void notALabel_data();
+    void notALabel();
+    void labelsRoundTrip();
     void referenceShortName_data();
     void referenceShortName();
     void description_data();
@@ -143,6 +147,8 @@ void TestSiteNumbering::referenceLabels()
     QByteArray appended("x");
     numbering.appendLabel(appended, site);
     QCOMPARE(appended, "x" + label.toLatin1());
+    // And the label names the site again.
+    QCOMPARE(numbering.siteOf(label), std::optional<int>(site));
     // Sites order as researchers list them: a residue, its insertion, the next residue.
     QVERIFY(SiteNumbering::referenceSite(index, place) < SiteNumbering::referenceSite(index, place + 1));
     QVERIFY(SiteNumbering::referenceSite(index, place + 1) < SiteNumbering::referenceSite(index + 1, 0));
@@ -155,6 +161,63 @@ void TestSiteNumbering::columnAndPositionLabels()
     QCOMPARE(SiteNumbering::columns().label(572), QStringLiteral("573"));
     QCOMPARE(SiteNumbering::positions().label(0), QStringLiteral("1"));
     QCOMPARE(SiteNumbering::positions().label(41), QStringLiteral("42"));
+    QCOMPARE(SiteNumbering::columns().siteOf(u"573"), std::optional<int>(572));
+    QCOMPARE(SiteNumbering::positions().siteOf(u"1"), std::optional<int>(0));
+}
+
+// Text that no label is names no site.
+void TestSiteNumbering::notALabel_data()
+{
+    QTest::addColumn<int>("numberingStart"); // 0: by position
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << 0 << "";
+    QTest::newRow("position 0") << 0 << "0";
+    QTest::newRow("negative position") << 0 << "-3";
+    QTest::newRow("insertion by position") << 0 << "158a";
+    QTest::newRow("leading zero") << 1 << "07";
+    QTest::newRow("plus sign") << 1 << "+7";
+    QTest::newRow("minus zero") << 17 << "-0";
+    QTest::newRow("0 after a numbering start") << 17 << "0";
+    QTest::newRow("before residue 0") << 1 << "-1";
+    QTest::newRow("before the residue before the first") << 17 << "-18";
+    QTest::newRow("upper-case letter") << 1 << "158A";
+    QTest::newRow("letter first") << 1 << "a158";
+    QTest::newRow("blank") << 1 << "158 ";
+    QTest::newRow("decimal") << 1 << "1.5";
+    QTest::newRow("too long a number") << 1 << "99999999999";
+    QTest::newRow("too long an insertion") << 1 << "158zzzz";
+}
+
+void TestSiteNumbering::notALabel()
+{
+    QFETCH(int, numberingStart);
+    QFETCH(QString, text);
+    const SiteNumbering numbering =
+        numberingStart == 0 ? SiteNumbering::positions()
+                            : SiteNumbering::onReference(QStringLiteral(">ref"), numberingStart, false, true);
+    QCOMPARE(numbering.siteOf(text), std::nullopt);
+}
+
+// label() and siteOf() undo each other over many sites of every kind.
+void TestSiteNumbering::labelsRoundTrip()
+{
+    QRandomGenerator random(23);
+    const SiteNumbering numberings[] = {
+        SiteNumbering::positions(), SiteNumbering::columns(),
+        SiteNumbering::onReference(QStringLiteral(">ref"), 1, false, true),
+        SiteNumbering::onReference(QStringLiteral(">ref"), 17, false, true),
+        SiteNumbering::onReference(QStringLiteral(">ref"), 345, true, true)};
+    for (const SiteNumbering &numbering : numberings) {
+        const bool reference = numbering.mode() == SiteNumbering::Mode::Reference;
+        for (int i = 0; i < 200000; ++i) {
+            const int site = reference ? SiteNumbering::referenceSite(int(random.bounded(-1, 5000)),
+                                                                     int(random.bounded(0, 800)))
+                                       : int(random.bounded(0, 1 << 30));
+            const QString label = numbering.label(site);
+            if (numbering.siteOf(label) != std::optional<int>(site))
+                QFAIL(qPrintable(QStringLiteral("%1 from %2").arg(label).arg(site)));
+        }
+    }
 }
 
 void TestSiteNumbering::referenceShortName_data()

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SiteNumbering.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// A named stretch of the protein: the sites from first to last, both included, in
+// the numbering of the file's sites. A site in an insertion (158a) lies in a region
+// that spans its residue and the next one.
+struct Region
+{
+    QString name;
+    int first = 0;
+    int last = 0;
+
+    bool contains(int site) const { return first <= site && site <= last; }
+};
+
+// The regions of a region file, in the file's order. The file is tab-separated
+// text, one region a line: name, first site, last site, each site written as the
+// tables write it in the numbering in use (131, 158a, -3). Blank lines and lines
+// that start with # are skipped. Regions may overlap.
+class RegionList
+{
+public:
+    // The regions of the text, or none, with *error naming the file and the line
+    // of the first mistake: a line without three fields, a name missing or used
+    // twice, a site that is no label in the numbering, a first site after the last.
+    static std::optional<RegionList> parse(QByteArrayView text, const QString &fileName,
+                                           const SiteNumbering &numbering, QString *error);
+    // The same for a file, with the system's words when it cannot be read.
+    static std::optional<RegionList> read(const QString &path, const SiteNumbering &numbering, QString *error);
+
+    const std::vector<Region> &regions() const { return m_regions; }
+    bool isEmpty() const { return m_regions.empty(); }
+    // The names of the regions a site lies in, comma-separated, in the file's order;
+    // empty when it lies in none.
+    QString namesAt(int site) const;
+
+private:
+    std::vector<Region> m_regions;
+};

@@ -1,5 +1,7 @@
 #include "SiteTable.h"
 
+#include "Regions.h"
+
 #include "WorkControl.h"
 
 #include <QIODevice>
@@ -257,21 +259,25 @@ std::array<QByteArray, SiteTable::fieldCount> SiteTable::fields(int r) const
             QByteArray::number(row.unknown)};
 }
 
-QByteArray SiteTable::text() const
+QByteArray SiteTable::text(const RegionList *regions) const
 {
     QByteArray out(header);
+    if (regions)
+        out.insert(out.size() - 1, "\tregions");
     for (int r = 0; r < rowCount(); ++r) {
         for (const QByteArray &field : fields(r)) {
             out += field;
             out += '\t';
         }
+        if (regions)
+            out += regions->namesAt(m_rows[size_t(r)].site).toUtf8() + '\t';
         out.back() = '\n';
     }
     return out;
 }
 
-bool SiteTable::write(QIODevice &out) const
+bool SiteTable::write(QIODevice &out, const RegionList *regions) const
 {
-    const QByteArray bytes = text();
+    const QByteArray bytes = text(regions);
     return out.write(bytes) == bytes.size();
 }

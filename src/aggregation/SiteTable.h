@@ -11,6 +11,7 @@
 #include <vector>
 
 class QIODevice;
+class RegionList;
 class WorkControl;
 
 // One row per site where at least one strain has a sequon, in site order: how many
@@ -67,9 +68,10 @@ public:
     static constexpr int fieldCount = 8;
     std::array<QByteArray, fieldCount> fields(int row) const;
 
-    // The tab-separated table: a header line, then one line per row.
-    QByteArray text() const;
-    bool write(QIODevice &out) const;
+    // The tab-separated table: a header line, then one line per row. With regions,
+    // a last column names the regions each site lies in (RegionList::namesAt()).
+    QByteArray text(const RegionList *regions = nullptr) const;
+    bool write(QIODevice &out, const RegionList *regions = nullptr) const;
 
     static const char header[];
 

@@ -159,8 +159,25 @@ bool ReportCommand::writeTable(const QString &path, const ResultTable &table)
 
 ReportCommand::ReportCommand(const ReportOptions &options) : m_options(options) {}
 
+SiteNumbering ReportCommand::requestedNumbering() const
+{
+    if (m_options.reference.isEmpty())
+        return m_options.aligned ? SiteNumbering::columns() : SiteNumbering::positions();
+    return SiteNumbering::onReference(m_options.reference, m_options.numberingStart, m_options.aligned,
+                                      !QFileInfo(m_options.reference).isFile());
+}
+
 int ReportCommand::run()
 {
+    // A mistake in the regions is told before the file is read.
+    if (!m_options.regionsPath.isEmpty()) {
+        QString error;
+        m_regions = RegionList::read(m_options.regionsPath, requestedNumbering(), &error);
+        if (!m_regions) {
+            printTo(stderr, QStringLiteral("quenmark-report: %1\n").arg(error));
+            return UsageOrUnreadable;
+        }
+    }
     TerminalProgress progress;
     progress.begin("Reading");
     ScanSettings settings;
@@ -269,7 +286,9 @@ bool ReportCommand::writeSiteOutputs(const std::shared_ptr<const HitSet> &hits)
         m_options.wantsPeptides() || m_options.wantsEnzymeComparison()) {
         const auto sites = std::make_shared<const SiteTable>(*SiteTable::aggregate(hits));
         if (!m_options.sitesPath.isEmpty() &&
-            !writeOutput(m_options.sitesPath, [&sites](QIODevice &out) { return sites->write(out); }))
+            !writeOutput(m_options.sitesPath, [this, &sites](QIODevice &out) {
+                return sites->write(out, m_regions ? &*m_regions : nullptr);
+            }))
             return false;
         // A chart file goes where the tables go: replaced only once it is whole.
         if (!m_options.chartPath.isEmpty() &&

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Regions.h"
 #include "ReportOptions.h"
+#include "SiteNumbering.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class HitSet;
 class ResultTable;
@@ -32,9 +35,14 @@ private:
     // Writes a table's saved text to path, when one is given.
     bool writeTable(const QString &path, const ResultTable &table);
 
+    // The numbering the options ask for, as far as it is known before the reading:
+    // what site labels mean.
+    SiteNumbering requestedNumbering() const;
+
     class Output;
 
     ReportOptions m_options;
+    std::optional<RegionList> m_regions; // --regions, read before the file
 };
 
 // Parses the arguments and runs the command; the exit code of the program.

@@ -18,6 +18,7 @@ const QCommandLineOption summaryOption(QStringLiteral("summary"), QString(), QSt
 const QCommandLineOption allOption(QStringLiteral("all"), QString(), QStringLiteral("OUT"));
 const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("PATH"));
 const QCommandLineOption sitesOption(QStringLiteral("sites"), QString(), QStringLiteral("OUT"));
+const QCommandLineOption regionsOption(QStringLiteral("regions"), QString(), QStringLiteral("FILE"));
 const QCommandLineOption chartOption(QStringLiteral("chart"), QString(), QStringLiteral("OUT"));
 const QCommandLineOption byYearOption(QStringLiteral("by-year"), QString(), QStringLiteral("OUT"));
 const QCommandLineOption gainLossOption(QStringLiteral("gain-loss"), QString(), QStringLiteral("OUT"));
@@ -140,6 +141,8 @@ bool outputsApart(const ReportOptions &options, QString *error)
     if (!options.reference.isEmpty() && QFileInfo(options.reference).isFile())
         read.append(
             {QStringLiteral("the reference file read"), options.reference, fileKey(options.reference)});
+    if (!options.regionsPath.isEmpty())
+        read.append({QStringLiteral("the regions file read"), options.regionsPath, fileKey(options.regionsPath)});
     const std::pair<const QCommandLineOption &, const QString &> outputs[]{
         {hitsOption, options.hitsPath},
         {detailOption, options.detailPath},
@@ -190,6 +193,7 @@ QString reportUsage()
         "                      [--best-enzymes OUT] [--sequons-in PERCENT] [--reached-in PERCENT]\n"
         "                      [--enzyme NAME] [--missed M] [--no-carbamidomethyl]\n"
         "                      [--aligned] [--reference NAME_OR_FILE] [--numbering-start K]\n"
+        "                      [--regions FILE]\n"
         "\n"
         "Reads the FASTA file FILE, finds the N-linked glycosylation sequons of every\n"
         "item and writes the result tables as tab-separated text (UTF-8). FILE may be\n"
@@ -280,6 +284,13 @@ QString reportUsage()
         "  --numbering-start K\n"
         "               reference residue K is number 1; those before it are -1, -2,\n"
         "               ... (no 0); K may not lie past the reference's last residue\n"
+        "  --regions FILE\n"
+        "               named stretches of the protein, a line each: name, first site,\n"
+        "               last site, tab-separated, sites as the tables write them (131,\n"
+        "               158a, -3); blank lines and lines starting with # are skipped.\n"
+        "               --sites then ends with a column regions: the names of the\n"
+        "               regions each site lies in (first <= site <= last in site\n"
+        "               order), comma-separated, in the file's order\n"
         "\n"
         "A collection year is read from each header: first a date field standing alone\n"
         "between '|' or blanks (2024-04-29, 2024-04, 2024, 1998/12/28, 2005/03/,\n"
@@ -319,6 +330,7 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
                                              allOption,
                                              dbOption,
                                              sitesOption,
+                                             regionsOption,
                                              chartOption,
                                              byYearOption,
                                              gainLossOption,
@@ -370,6 +382,7 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
         !singleValue(parser, allOption, &options->allPath, error) ||
         !singleValue(parser, dbOption, &options->dbPath, error) ||
         !singleValue(parser, sitesOption, &options->sitesPath, error) ||
+        !singleValue(parser, regionsOption, &options->regionsPath, error) ||
         !singleValue(parser, chartOption, &options->chartPath, error) ||
         !singleValue(parser, byYearOption, &options->byYearPath, error) ||
         !singleValue(parser, gainLossOption, &options->gainLossPath, error) ||
@@ -451,6 +464,10 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
                 return ParseOutcome::Error;
             }
         }
+    }
+    if (parser.isSet(regionsOption) && options->sitesPath.isEmpty()) {
+        *error = QStringLiteral("--regions needs --sites");
+        return ParseOutcome::Error;
     }
     if (options->bestEnzymesPath.isEmpty()) {
         for (const QCommandLineOption &option : {sequonsInOption, reachedInOption}) {

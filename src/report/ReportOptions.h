@@ -16,6 +16,7 @@ struct ReportOptions
     QString allPath;              // --all: both tables as the split window saves them
     QString dbPath;               // --db: a SQLite file to write the hit table into; empty: none
     QString sitesPath;            // --sites: one line per site with a sequon in any strain
+    QString regionsPath;          // --regions: named stretches of sites, for --sites
     QString chartPath;            // --chart: the conservation chart, .svg or .png; not standard output
     QString byYearPath;           // --by-year: one line per site and collection year
     QString gainLossPath;         // --gain-loss: per strain, the sites gained and lost against the reference

@@ -38,6 +38,8 @@ private slots:
     void undecided();
     void usageErrors_data();
     void usageErrors();
+    void regions_data();
+    void regions();
 
 private:
     QTemporaryDir m_dir;
@@ -214,6 +216,8 @@ void TestReportSiteViews::usageErrors_data()
         << QStringList{"--chart", "-"} << QByteArray("--chart needs a file name ending in .svg or .png");
     QTest::newRow("by year twice") << QStringList{"--by-year", "a", "--by-year", "b"}
                                    << QByteArray("--by-year is given more than once");
+    QTest::newRow("regions without sites") << QStringList{"--by-year", "-", "--regions", "r.tsv"}
+                                           << QByteArray("--regions needs --sites");
 }
 
 void TestReportSiteViews::usageErrors()
@@ -225,6 +229,46 @@ void TestReportSiteViews::usageErrors()
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.err, "quenmark-report: " + reason + "; see --help\n");
+}
+
+// --regions adds to --sites the regions each site lies in; 19a, after residue 19,
+// lies in a region that ends at 20 and in none that ends at 19. A mistake in the
+// file is told with its line before the FASTA file is read, with exit code 2.
+void TestReportSiteViews::regions_data()
+{
+    QTest::addColumn<QByteArray>("regions");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output"); // standard output, or the error's text
+    const QByteArray header = "site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\tpeptides\t"
+                              "unknown\tregions\n";
+    QTest::newRow("overlapping") << QByteArray("# test\nall\t1\t30\nfront\t1\t6\nup to 19\t10\t19\n"
+                                               "after\t20\t30\n")
+                                 << 0
+                                 << header + "6\t2\t2\t3\t50\t66.6667\t1\t0\tall,front\n"
+                                             "19a\t2\t2\t4\t50\t50\t1\t0\tall\n";
+    QTest::newRow("file order") << QByteArray("b\t19a\t19a\na\t1\t30\n") << 0
+                                << header + "6\t2\t2\t3\t50\t66.6667\t1\t0\ta\n"
+                                            "19a\t2\t2\t4\t50\t50\t1\t0\tb,a\n";
+    QTest::newRow("no regions") << QByteArray("# none yet\n") << 0
+                                << header + "6\t2\t2\t3\t50\t66.6667\t1\t0\t\n"
+                                            "19a\t2\t2\t4\t50\t50\t1\t0\t\n";
+    QTest::newRow("first after last") << QByteArray("x\t1\t2\ny\t20\t19a\n") << 2
+                                      << QByteArray("quenmark-report: regions.tsv, line 2: the first site, 20, "
+                                                    "comes after the last, 19a\n");
+}
+
+void TestReportSiteViews::regions()
+{
+    QFETCH(QByteArray, regions);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    const QString file = m_dir.filePath(QStringLiteral("regions.tsv"));
+    QVERIFY(writeFile(file, regions));
+    const ReportRun run =
+        runReport(QStringList{m_strains, "--reference", "ref", "--sites", "-", "--regions", file});
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(exitCode == 0 ? run.out : run.err, output);
+    QCOMPARE(exitCode == 0 ? run.err : run.out, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestReportSiteViews)

@@ -110,17 +110,6 @@ bool samePeptides(const PeptideRequest &a, const PeptideRequest &b)
     return a.enzyme == b.enzyme && a.missed == b.missed && a.compareEnzymes == b.compareEnzymes;
 }
 
-// The numbering a request asks for before any file is read with it: a reference file
-// is named by its file name, a reference item by its name.
-SiteNumbering requestedNumbering(const NumberingRequest &request)
-{
-    if (request.reference.isEmpty())
-        return request.aligned ? SiteNumbering::columns() : SiteNumbering::positions();
-    const QFileInfo file(request.reference);
-    return SiteNumbering::onReference(file.isFile() ? file.fileName() : request.reference,
-                                      request.numberingStart, request.aligned, !file.isFile());
-}
-
 QString sentence(QString text)
 {
     if (!text.endsWith(QLatin1Char('.')))
@@ -434,7 +423,7 @@ void MainWindow::showNumbering()
     // The file on display is numbered as its hits are; without one, the next file
     // will be numbered as asked.
     const SiteNumbering numbering =
-        dataProcess ? dataProcess->hits()->numbering() : requestedNumbering(m_numbering);
+        dataProcess ? dataProcess->hits()->numbering() : m_numbering.numbering();
     QString text = tr("Numbering: %1").arg(numbering.inWords());
     QString tip;
     switch (numbering.mode()) {

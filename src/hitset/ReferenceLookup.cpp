@@ -18,6 +18,15 @@ QString headerOf(const FastaRecord &record)
 
 } // namespace
 
+SiteNumbering NumberingRequest::numbering() const
+{
+    if (reference.isEmpty())
+        return aligned ? SiteNumbering::columns() : SiteNumbering::positions();
+    const QFileInfo file(reference);
+    return SiteNumbering::onReference(file.isFile() ? file.fileName() : reference, numberingStart, aligned,
+                                      !file.isFile());
+}
+
 bool findReference(const QString &fileName, const QString &reference, ReferenceSequence *found,
                    QString *error)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SiteNumbering.h"
+
 #include <QString>
 
 // How the sites of a reading are to be numbered, as the user asked.
@@ -10,6 +12,9 @@ struct NumberingRequest
     int numberingStart = 1; // the reference residue numbered 1, from 1
 
     bool isPlain() const { return !aligned && reference.isEmpty(); }
+    // The numbering asked for, as far as it is known before any file is read with
+    // it: a reference file is named by its file name, a reference item by its name.
+    SiteNumbering numbering() const;
 };
 
 // A reference sequence as found for a request.

@@ -159,20 +159,18 @@ bool ReportCommand::writeTable(const QString &path, const ResultTable &table)
 
 ReportCommand::ReportCommand(const ReportOptions &options) : m_options(options) {}
 
-SiteNumbering ReportCommand::requestedNumbering() const
-{
-    if (m_options.reference.isEmpty())
-        return m_options.aligned ? SiteNumbering::columns() : SiteNumbering::positions();
-    return SiteNumbering::onReference(m_options.reference, m_options.numberingStart, m_options.aligned,
-                                      !QFileInfo(m_options.reference).isFile());
-}
 
 int ReportCommand::run()
 {
-    // A mistake in the regions is told before the file is read.
+    NumberingRequest numbering;
+    numbering.aligned = m_options.aligned;
+    numbering.reference = m_options.reference;
+    numbering.numberingStart = m_options.numberingStart;
+    // A mistake in the regions is told before the file is read: site labels mean
+    // what the numbering asked for makes them mean.
     if (!m_options.regionsPath.isEmpty()) {
         QString error;
-        m_regions = RegionList::read(m_options.regionsPath, requestedNumbering(), &error);
+        m_regions = RegionList::read(m_options.regionsPath, numbering.numbering(), &error);
         if (!m_regions) {
             printTo(stderr, QStringLiteral("quenmark-report: %1\n").arg(error));
             return UsageOrUnreadable;
@@ -181,9 +179,7 @@ int ReportCommand::run()
     TerminalProgress progress;
     progress.begin("Reading");
     ScanSettings settings;
-    settings.numbering.aligned = m_options.aligned;
-    settings.numbering.reference = m_options.reference;
-    settings.numbering.numberingStart = m_options.numberingStart;
+    settings.numbering = numbering;
     settings.startWithinReference = true;
     settings.keepSites = m_options.wantsSites();
     settings.keepHits = m_options.wantsHits();

@@ -2,7 +2,6 @@
 
 #include "Regions.h"
 #include "ReportOptions.h"
-#include "SiteNumbering.h"
 
 #include <functional>
 #include <memory>
@@ -34,10 +33,6 @@ private:
     bool writeSiteOutputs(const std::shared_ptr<const HitSet> &hits);
     // Writes a table's saved text to path, when one is given.
     bool writeTable(const QString &path, const ResultTable &table);
-
-    // The numbering the options ask for, as far as it is known before the reading:
-    // what site labels mean.
-    SiteNumbering requestedNumbering() const;
 
     class Output;
 

@@ -20,7 +20,7 @@
 #include "ConservationChart.h"
 #include "ConservationChartWindow.h"
 #include "FileScan.h"
-#include "SiteJob.h"
+#include "ProductJob.h"
 
 #include <QApplication>
 #include <QChartView>

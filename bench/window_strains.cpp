@@ -20,7 +20,7 @@
 #include "FileScan.h"
 #include "HitSet.h"
 #include "Regions.h"
-#include "StrainProfileJob.h"
+#include "ProductJob.h"
 #include "StrainProfileModel.h"
 #include "StrainsWindow.h"
 

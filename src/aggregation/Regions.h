@@ -18,6 +18,10 @@ struct Region
     int last = 0;
 
     bool contains(int site) const { return first <= site && site <= last; }
+    bool operator==(const Region &other) const
+    {
+        return name == other.name && first == other.first && last == other.last;
+    }
 };
 
 // A run of consecutive sites, in the order a view shows them, that lie in one
@@ -48,6 +52,7 @@ public:
                                           QString *error);
 
     const std::vector<Region> &regions() const { return m_regions; }
+    bool operator==(const RegionList &other) const { return m_regions == other.m_regions; }
     bool isEmpty() const { return m_regions.empty(); }
     // The names of the regions a site lies in, comma-separated, in the file's order;
     // empty when it lies in none.

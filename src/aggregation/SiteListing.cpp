@@ -19,6 +19,14 @@ std::optional<SiteListing> SiteListing::make(std::shared_ptr<const HitSet> hits,
     std::optional<SiteTable> table = SiteTable::aggregate(std::move(hits), control);
     if (!table)
         return std::nullopt;
+    return over(std::make_shared<const SiteTable>(std::move(*table)), control);
+}
+
+std::optional<SiteListing> SiteListing::over(std::shared_ptr<const SiteTable> table, WorkControl *control)
+{
+    NoWorkControl none;
+    if (!control)
+        control = &none;
     const int rows = table->rowCount();
     const HitSet &set = table->hits();
     SiteListing listing;
@@ -36,6 +44,6 @@ std::optional<SiteListing> SiteListing::make(std::shared_ptr<const HitSet> hits,
     listing.rowTextStart.push_back(listing.peptideText.size());
     foldAsciiCase(listing.peptideText);
     listing.peptideText.squeeze();
-    listing.table = std::make_shared<const SiteTable>(std::move(*table));
+    listing.table = std::move(table);
     return listing;
 }

@@ -33,6 +33,9 @@ struct SiteListing
     // Aggregates a hit set that keeps sites; nullopt when control asked to stop.
     static std::optional<SiteListing> make(std::shared_ptr<const HitSet> hits,
                                            WorkControl *control = nullptr);
+    // The same over a site table already counted.
+    static std::optional<SiteListing> over(std::shared_ptr<const SiteTable> table,
+                                           WorkControl *control = nullptr);
 };
 
 // ASCII letters in lower case, other bytes as they are: how peptideText and the

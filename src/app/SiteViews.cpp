@@ -1,5 +1,6 @@
 #include "SiteViews.h"
 
+#include "Analysis.h"
 #include "ConservationChartWindow.h"
 #include "CountsChartWindow.h"
 #include "EnzymeComparisonWindow.h"
@@ -65,7 +66,8 @@ CountsChartWindow *SiteViews::counts() const
 
 void SiteViews::setHits(std::shared_ptr<const HitSet> hits)
 {
-    m_hits = std::move(hits);
+    if (!m_analysis || m_analysis->hits() != hits)
+        m_analysis = hits ? std::make_shared<Analysis>(std::move(hits)) : nullptr;
     give();
 }
 
@@ -181,7 +183,7 @@ void SiteViews::openCounts()
 
 void SiteViews::give()
 {
-    const HitSet *hits = m_hits.get();
+    const HitSet *hits = m_analysis ? m_analysis->hits().get() : nullptr;
     for (int kind = 0; kind < KindCount; ++kind) {
         View &view = m_views[size_t(kind)];
         if (!view.window)
@@ -192,13 +194,13 @@ void SiteViews::give()
         int strain = -1;
         if (kind == GainLoss && hits && !hits->numberingReference() && m_chosenStrain < hits->strainCount())
             strain = m_chosenStrain;
-        if (view.given == hits && view.strain == strain)
+        if (view.given == m_analysis.get() && view.strain == strain)
             continue;
-        view.given = hits;
+        view.given = m_analysis.get();
         view.strain = strain;
         if (kind == GainLoss)
-            static_cast<GainLossWindow *>(view.window.data())->setHits(m_hits, strain);
+            static_cast<GainLossWindow *>(view.window.data())->setAnalysis(m_analysis, strain);
         else
-            view.window->setHits(m_hits);
+            view.window->setAnalysis(m_analysis);
     }
 }

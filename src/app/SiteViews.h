@@ -11,6 +11,7 @@ class ConservationChartWindow;
 class CountsChartWindow;
 class EnzymeComparisonWindow;
 class GainLossWindow;
+class Analysis;
 class HitSet;
 class PeptidesWindow;
 class RegionList;
@@ -77,7 +78,7 @@ private:
     {
         QPointer<SiteView> window;
         // What the view was last given: none is counted twice for the same.
-        const HitSet *given = nullptr;
+        const Analysis *given = nullptr;
         int strain = -1;
     };
 
@@ -87,7 +88,8 @@ private:
     void give();
 
     QWidget *m_owner;
-    std::shared_ptr<const HitSet> m_hits;
+    // The products of the hit set shown, shared by every view.
+    std::shared_ptr<Analysis> m_analysis;
     std::shared_ptr<const RegionList> m_regions;
     int m_chosenStrain = -1;
     std::function<QString(int)> m_noteOf;

@@ -1,5 +1,6 @@
 #include "ReportCommand.h"
 
+#include "Analysis.h"
 #include "BestEnzymes.h"
 #include "ConservationChart.h"
 #include "CountsByYear.h"
@@ -103,11 +104,11 @@ private:
 
 // One output of the run: a file replaced only once all of it was written, or
 // standard output. Failures are reported on standard error.
-class ReportCommand::Output
+class ReportCommand::OutputFile
 {
 public:
-    explicit Output(const QString &path) : m_path(path), m_file(path) {}
-    ~Output()
+    explicit OutputFile(const QString &path) : m_path(path), m_file(path) {}
+    ~OutputFile()
     {
         if (m_path != u"-")
             m_file.cancelWriting();
@@ -156,7 +157,7 @@ bool ReportCommand::writeTable(const QString &path, const ResultTable &table)
 {
     if (path.isEmpty())
         return true;
-    Output out(path);
+    OutputFile out(path);
     return out.open() && out.write(table) && out.commit();
 }
 
@@ -186,8 +187,8 @@ int ReportCommand::run()
     ScanSettings settings;
     settings.numbering = numbering;
     settings.startWithinReference = true;
-    settings.keepSites = m_options.wantsSites();
-    settings.keepHits = m_options.wantsHits();
+    settings.keepSites = m_options.keepsSites();
+    settings.keepHits = m_options.keepsHits();
     if (m_options.wantsPeptides()) {
         settings.peptides.enzyme = enzymeNamed(m_options.enzyme);
         settings.peptides.missed = m_options.missed;
@@ -218,16 +219,13 @@ int ReportCommand::run()
                 QStringLiteral("quenmark-report: warning: %1\n")
                     .arg(poorAlignmentWarning(scan.poorlyAligned, hits->strainCount(), hits->numbering())));
 
-    if (!m_options.hitsPath.isEmpty() &&
-        !writeOutput(m_options.hitsPath, [&hits](QIODevice &out) { return writeHits(*hits, out); }))
-        return OutputFailed;
-    if (!writeSiteOutputs(hits))
+    if (!writeAnalysisOutputs(hits))
         return OutputFailed;
     // The hit table is written on a thread of its own while the tables are
     // aggregated: both only read the hit set. No table is written unless the
     // database took every hit.
     std::future<bool> stored;
-    if (!m_options.dbPath.isEmpty())
+    if (m_options.wants(Output::Db))
         stored = std::async(std::launch::async, [this, hits] { return storeHits(*hits); });
 
     // The same tables and the same text as the result windows save. A table is
@@ -235,18 +233,20 @@ int ReportCommand::run()
     // held at a time; --all stays open in between. Only when --all goes to
     // standard output together with another output are both tables held, so that
     // the outputs follow each other in their usual order.
-    const bool wantDetail = !m_options.detailPath.isEmpty() || !m_options.allPath.isEmpty();
-    const bool wantSummary = !m_options.summaryPath.isEmpty() || !m_options.allPath.isEmpty();
-    const bool allAfterOthers =
-        m_options.allPath == u"-" && (m_options.detailPath == u"-" || m_options.summaryPath == u"-");
+    const QString &detailPath = m_options.path(Output::Detail);
+    const QString &summaryPath = m_options.path(Output::Summary);
+    const QString &allPath = m_options.path(Output::All);
+    const bool wantDetail = !detailPath.isEmpty() || !allPath.isEmpty();
+    const bool wantSummary = !summaryPath.isEmpty() || !allPath.isEmpty();
+    const bool allAfterOthers = allPath == u"-" && (detailPath == u"-" || summaryPath == u"-");
     if (!stored.valid())
         progress.begin("Process Data...");
     WorkControl *control = stored.valid() ? nullptr : &progress;
     std::optional<ResultTable> detail;
     std::optional<ResultTable> summary;
-    std::unique_ptr<Output> all;
-    const auto openAll = [this, &all] {
-        all = std::make_unique<Output>(m_options.allPath);
+    std::unique_ptr<OutputFile> all;
+    const auto openAll = [&all, &allPath] {
+        all = std::make_unique<OutputFile>(allPath);
         return all->open();
     };
     if (wantDetail)
@@ -257,9 +257,9 @@ int ReportCommand::run()
     if (stored.valid() && !stored.get())
         return DatabaseFailed;
     if (detail) {
-        if (!writeTable(m_options.detailPath, *detail))
+        if (!writeTable(detailPath, *detail))
             return OutputFailed;
-        if (!m_options.allPath.isEmpty() && !allAfterOthers) {
+        if (!allPath.isEmpty() && !allAfterOthers) {
             if (!openAll() || !all->write(*detail) || !all->write("\n"))
                 return OutputFailed;
             detail.reset();
@@ -268,9 +268,9 @@ int ReportCommand::run()
     if (wantSummary && !summary)
         summary = ResultTable::aggregate(hits, TableKind::Summary, control);
     progress.end();
-    if (summary && !writeTable(m_options.summaryPath, *summary))
+    if (summary && !writeTable(summaryPath, *summary))
         return OutputFailed;
-    if (!m_options.allPath.isEmpty()) {
+    if (!allPath.isEmpty()) {
         if (allAfterOthers && (!openAll() || !all->write(*detail) || !all->write("\n")))
             return OutputFailed;
         if (!all->write(*summary) || !all->commit())
@@ -279,112 +279,84 @@ int ReportCommand::run()
     return Done;
 }
 
-// The outputs drawn from every strain's sites: --sites, --chart, --by-year, the
-// peptide and enzyme outputs and --gain-loss.
-bool ReportCommand::writeSiteOutputs(const std::shared_ptr<const HitSet> &hits)
+// Every output drawn from the analysis of the hit set, one after another in the
+// order they follow each other on standard output, then the files that cannot go
+// there. The analysis makes each table once, for all the outputs that need it, and
+// goes with the call.
+bool ReportCommand::writeAnalysisOutputs(const std::shared_ptr<const HitSet> &hits)
 {
-    std::shared_ptr<const SiteTable> sites;
-    if (!m_options.sitesPath.isEmpty() || !m_options.structurePath.isEmpty() ||
-        !m_options.chartPath.isEmpty() || !m_options.byYearPath.isEmpty() || m_options.wantsPeptides() ||
-        m_options.wantsEnzymeComparison() || m_options.wantsStrains()) {
-        sites = std::make_shared<const SiteTable>(*SiteTable::aggregate(hits));
-        if (!m_options.sitesPath.isEmpty() &&
-            !writeOutput(m_options.sitesPath, [this, &sites](QIODevice &out) {
-                return sites->write(out, m_regions ? &*m_regions : nullptr);
-            }))
-            return false;
-        if (!m_options.structurePath.isEmpty() && !writeStructure(*sites))
-            return false;
-        // A chart file goes where the tables go: replaced only once it is whole.
-        if (!m_options.chartPath.isEmpty() &&
-            !writeOutput(m_options.chartPath, [this, &sites](QIODevice &out) {
-                return writeConservationChart(out, *pictureFormatOf(m_options.chartPath),
-                                              QFileInfo(m_options.chartPath).completeBaseName(), *sites,
-                                              ConservationChart::defaultMinimumPercent, nullptr,
-                                              m_regions ? &*m_regions : nullptr);
-            }))
-            return false;
-        if (!m_options.byYearPath.isEmpty()) {
-            const std::optional<YearTable> years = YearTable::aggregate(sites);
-            if (!writeOutput(m_options.byYearPath, [&years](QIODevice &out) { return years->write(out); }))
+    Analysis analysis(hits);
+    std::vector<Output> order = standardOutputOrder();
+    for (const Output output : {Output::Structure, Output::Chart, Output::CountsChart})
+        order.push_back(output);
+    for (const Output output : order) {
+        const QString &path = m_options.path(output);
+        if (path.isEmpty() || outputOption(output).product == Product::ResultTables)
+            continue;
+        if (output == Output::Structure) {
+            if (!writeStructure(*analysis.siteTable()))
                 return false;
+            continue;
         }
-        if (m_options.wantsPeptides()) {
-            const std::optional<PeptideTable> peptides =
-                PeptideTable::aggregate(sites, m_options.carbamidomethyl);
-            if (!m_options.peptidesPath.isEmpty() &&
-                !writeOutput(m_options.peptidesPath,
-                             [&peptides](QIODevice &out) { return peptides->write(out); }))
-                return false;
-            if (!m_options.glycopeptidesPath.isEmpty() &&
-                !writeOutput(m_options.glycopeptidesPath,
-                             [&peptides](QIODevice &out) { return peptides->writeGlycopeptides(out); }))
-                return false;
-        }
-        if (m_options.wantsEnzymeComparison()) {
-            const auto comparison =
-                std::make_shared<const EnzymeComparison>(*EnzymeComparison::aggregate(sites));
-            if (!m_options.enzymeComparisonPath.isEmpty() &&
-                !writeOutput(m_options.enzymeComparisonPath,
-                             [&comparison](QIODevice &out) { return comparison->write(out); }))
-                return false;
-            if (!m_options.bestEnzymesPath.isEmpty()) {
-                const BestEnzymes best =
-                    BestEnzymes::choose(comparison, m_options.sequonsIn, m_options.reachedIn);
-                if (!writeOutput(m_options.bestEnzymesPath,
-                                 [&best](QIODevice &out) { return best.write(out); }))
-                    return false;
-            }
-        }
+        if (!writeOutput(path, [&](QIODevice &out) { return write(output, analysis, out); }))
+            return false;
     }
-    // --gain-loss comes with --reference: the sites are numbered on it. The
-    // profile of the strains compares them with it too, when there is one.
-    std::shared_ptr<const GainLossTable> changes;
-    if (hits->numberingReference() && (!m_options.gainLossPath.isEmpty() || m_options.wantsStrains()))
-        changes = std::make_shared<const GainLossTable>(*GainLossTable::compare(hits, *hits->numberingReference()));
-    if (!m_options.gainLossPath.isEmpty() &&
-        !writeOutput(m_options.gainLossPath, [&changes](QIODevice &out) { return changes->write(out); }))
-        return false;
-    return !m_options.wantsStrains() || writeStrainOutputs(sites, changes);
+    return true;
 }
 
-// The outputs drawn from every strain's profile: --strains, --itol,
-// --counts-by-year and --counts-chart.
-bool ReportCommand::writeStrainOutputs(const std::shared_ptr<const SiteTable> &sites,
-                                       const std::shared_ptr<const GainLossTable> &changes)
+bool ReportCommand::write(Output output, Analysis &analysis, QIODevice &out) const
 {
-    StrainProfile::Settings settings;
-    settings.holePercent = m_options.holePercent;
-    settings.regions = m_regions;
-    settings.changes = changes;
-    const auto profile = std::make_shared<const StrainProfile>(*StrainProfile::aggregate(sites, settings));
-    if (!m_options.strainsPath.isEmpty() &&
-        !writeOutput(m_options.strainsPath, [&profile](QIODevice &out) { return profile->write(out); }))
-        return false;
-    if (!m_options.itolPath.isEmpty() &&
-        !writeOutput(m_options.itolPath,
-                     [&sites](QIODevice &out) { return TreeDataset::writeItolBinary(out, *sites); }))
-        return false;
-    if (m_options.countsByYearPath.isEmpty() && m_options.countsChartPath.isEmpty())
-        return true;
-    const std::optional<CountsByYear> counts = CountsByYear::aggregate(profile);
-    if (!m_options.countsByYearPath.isEmpty() &&
-        !writeOutput(m_options.countsByYearPath, [&counts](QIODevice &out) { return counts->write(out); }))
-        return false;
-    // A chart file goes where the tables go: replaced only once it is whole.
-    return m_options.countsChartPath.isEmpty() ||
-           writeOutput(m_options.countsChartPath, [this, &counts](QIODevice &out) {
-               return writeCountsChart(out, *pictureFormatOf(m_options.countsChartPath),
-                                       QFileInfo(m_options.countsChartPath).completeBaseName(), *counts,
-                                       CountsChart::defaultMinimumStrains, nullptr);
-           });
+    const RegionList *regions = m_regions ? &*m_regions : nullptr;
+    Analysis::ProfileSettings profile;
+    profile.holePercent = m_options.holePercent;
+    profile.regions = m_regions;
+    const QString &path = m_options.path(output);
+    switch (output) {
+    case Output::Hits:
+        return writeHits(*analysis.hits(), out);
+    case Output::Sites:
+        return analysis.siteTable()->write(out, regions);
+    case Output::Chart:
+        return writeConservationChart(out, *pictureFormatOf(path), QFileInfo(path).completeBaseName(),
+                                      *analysis.siteTable(), ConservationChart::defaultMinimumPercent, nullptr,
+                                      regions);
+    case Output::ByYear:
+        return analysis.yearTable()->write(out);
+    case Output::GainLoss:
+        return analysis.gainLoss(Analysis::numberingReference)->write(out);
+    case Output::Strains:
+        return analysis.strainProfile(profile)->write(out);
+    case Output::Itol:
+        return TreeDataset::writeItolBinary(out, *analysis.siteTable());
+    case Output::CountsByYear:
+        return analysis.countsByYear(profile)->write(out);
+    case Output::CountsChart:
+        return writeCountsChart(out, *pictureFormatOf(path), QFileInfo(path).completeBaseName(),
+                                *analysis.countsByYear(profile), CountsChart::defaultMinimumStrains, nullptr);
+    case Output::Peptides:
+        return analysis.peptideTable(m_options.carbamidomethyl)->write(out);
+    case Output::Glycopeptides:
+        return analysis.peptideTable(m_options.carbamidomethyl)->writeGlycopeptides(out);
+    case Output::EnzymeComparison:
+        return analysis.enzymeComparison()->write(out);
+    case Output::BestEnzymes:
+        return BestEnzymes::choose(analysis.enzymeComparison(), m_options.sequonsIn, m_options.reachedIn)
+            .write(out);
+    case Output::Structure:
+    case Output::Detail:
+    case Output::Summary:
+    case Output::All:
+    case Output::Db:
+        break;
+    }
+    return false;
 }
 
 bool ReportCommand::writeStructure(const SiteTable &sites)
 {
     using namespace StructureColours;
     const StructureMap *map = m_structureMap ? &*m_structureMap : nullptr;
-    const QString &path = m_options.structurePath;
+    const QString &path = m_options.path(Output::Structure);
     if (formatOf(path) == Format::Pymol)
         return writeOutput(path, [&](QIODevice &out) { return writePymol(sites, map, out); });
     return writeOutput(path, [&](QIODevice &out) { return writeChimeraAttributes(sites, map, out); }) &&
@@ -398,13 +370,14 @@ bool ReportCommand::storeHits(const HitSet &hits)
     progress.begin("Insert Data...");
     QString reason;
     bool openingFailed = false;
-    const bool stored = HitStore::storeInFile(m_options.dbPath, hits, &progress, &reason, &openingFailed);
+    const QString &dbPath = m_options.path(Output::Db);
+    const bool stored = HitStore::storeInFile(dbPath, hits, &progress, &reason, &openingFailed);
     progress.end();
     if (stored)
         return true;
     if (openingFailed)
         printTo(stderr, QStringLiteral("quenmark-report: cannot open the database %1: %2\n")
-                            .arg(m_options.dbPath, reason));
+                            .arg(dbPath, reason));
     else
         printTo(stderr, QStringLiteral("quenmark-report: database error: %1\n").arg(reason));
     return false;
@@ -412,7 +385,7 @@ bool ReportCommand::storeHits(const HitSet &hits)
 
 bool ReportCommand::writeOutput(const QString &path, const std::function<bool(QIODevice &)> &writer)
 {
-    Output out(path);
+    OutputFile out(path);
     if (!out.open())
         return false;
     if (!writer(out.device())) {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class GainLossTable;
+class Analysis;
 class HitSet;
 class ResultTable;
 class SiteTable;
@@ -33,15 +33,17 @@ private:
     static bool writeHits(const HitSet &hits, QIODevice &out);
     // Writes the hit table into the --db file.
     bool storeHits(const HitSet &hits);
-    bool writeSiteOutputs(const std::shared_ptr<const HitSet> &hits);
-    bool writeStrainOutputs(const std::shared_ptr<const SiteTable> &sites,
-                            const std::shared_ptr<const GainLossTable> &changes);
+    // Writes every output drawn from the analysis of hits: all but the hit table
+    // of --db and the result tables.
+    bool writeAnalysisOutputs(const std::shared_ptr<const HitSet> &hits);
+    // The writer of one output of the analysis.
+    bool write(Output output, Analysis &analysis, QIODevice &out) const;
     // Writes --structure: a PyMOL script, or an attribute file and its command file.
     bool writeStructure(const SiteTable &sites);
     // Writes a table's saved text to path, when one is given.
     bool writeTable(const QString &path, const ResultTable &table);
 
-    class Output;
+    class OutputFile;
 
     ReportOptions m_options;
     std::optional<RegionList> m_regions;        // --regions, read before the file

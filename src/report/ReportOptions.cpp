@@ -6,52 +6,21 @@
 #include "StructureColours.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <climits>
+#include <map>
+
 namespace {
 
-const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-const QCommandLineOption versionOption(QStringLiteral("version"));
-const QCommandLineOption hitsOption(QStringLiteral("hits"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption detailOption(QStringLiteral("detail"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption summaryOption(QStringLiteral("summary"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption allOption(QStringLiteral("all"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("PATH"));
-const QCommandLineOption sitesOption(QStringLiteral("sites"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption regionsOption(QStringLiteral("regions"), QString(), QStringLiteral("FILE"));
-const QCommandLineOption strainsOption(QStringLiteral("strains"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption holePercentOption(QStringLiteral("hole-percent"), QString(), QStringLiteral("P"));
-const QCommandLineOption itolOption(QStringLiteral("itol"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption countsByYearOption(QStringLiteral("counts-by-year"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption countsChartOption(QStringLiteral("counts-chart"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption structureOption(QStringLiteral("structure"), QString(),
-                                         QStringLiteral("OUT.pml|OUT.defattr"));
-const QCommandLineOption structureMapOption(QStringLiteral("structure-map"), QString(),
-                                            QStringLiteral("FILE"));
-const QCommandLineOption chartOption(QStringLiteral("chart"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption byYearOption(QStringLiteral("by-year"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption gainLossOption(QStringLiteral("gain-loss"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption peptidesOption(QStringLiteral("peptides"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption glycopeptidesOption(QStringLiteral("glycopeptides"), QString(),
-                                             QStringLiteral("OUT"));
-const QCommandLineOption enzymeComparisonOption(QStringLiteral("enzyme-comparison"), QString(),
-                                                QStringLiteral("OUT"));
-const QCommandLineOption bestEnzymesOption(QStringLiteral("best-enzymes"), QString(), QStringLiteral("OUT"));
-const QCommandLineOption sequonsInOption(QStringLiteral("sequons-in"), QString(), QStringLiteral("PERCENT"));
-const QCommandLineOption reachedInOption(QStringLiteral("reached-in"), QString(), QStringLiteral("PERCENT"));
-const QCommandLineOption enzymeOption(QStringLiteral("enzyme"), QString(), QStringLiteral("NAME"));
-const QCommandLineOption missedOption(QStringLiteral("missed"), QString(), QStringLiteral("M"));
-const QCommandLineOption noCarbamidomethylOption(QStringLiteral("no-carbamidomethyl"));
-const QCommandLineOption alignedOption(QStringLiteral("aligned"));
-const QCommandLineOption referenceOption(QStringLiteral("reference"), QString(),
-                                         QStringLiteral("NAME_OR_FILE"));
-const QCommandLineOption numberingStartOption(QStringLiteral("numbering-start"), QString(),
-                                              QStringLiteral("K"));
-
-// The value of an option that may be given once, with a non-empty value.
+// The value of an option that may be given once, with a non-empty value: what
+// `needs` says.
 bool singleValue(const QCommandLineParser &parser, const QCommandLineOption &option, QString *value,
-                 QString *error)
+                 QString *error, const QString &needs = QStringLiteral("a value"))
 {
     const QStringList values = parser.values(option);
     const QString name = QStringLiteral("--") + option.names().constFirst();
@@ -61,7 +30,7 @@ bool singleValue(const QCommandLineParser &parser, const QCommandLineOption &opt
     }
     *value = values.value(0);
     if (values.size() == 1 && value->isEmpty()) {
-        *error = QStringLiteral("%1 needs a value").arg(name);
+        *error = QStringLiteral("%1 needs %2").arg(name, needs);
         return false;
     }
     return true;
@@ -134,9 +103,18 @@ QString fileKey(const QString &path)
     return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + u'/' + info.fileName();
 }
 
+// Whether a path names a character device (/dev/null, a terminal): it takes any
+// number of outputs, one after another, as standard output does.
+bool isCharacterDevice(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
 // Two outputs given one file would leave only the one written last, and an output
-// naming a file read would replace it. Standard output takes any number of
-// outputs: each is written whole, one after another. --db is always a file.
+// naming a file read would replace it. Standard output and character devices take
+// any number of outputs: each is written whole, one after another. An output that
+// cannot go to standard output (--db) takes "-" as a file's name.
 bool outputsApart(const ReportOptions &options, QString *error)
 {
     struct Named
@@ -146,48 +124,22 @@ bool outputsApart(const ReportOptions &options, QString *error)
         QString key;
     };
     QList<Named> read;
+    const auto addRead = [&read](const QString &what, const QString &path) {
+        read.append({what, path, fileKey(path)});
+    };
     if (options.inputFile != u"-")
-        read.append({QStringLiteral("the FASTA file read"), options.inputFile, fileKey(options.inputFile)});
+        addRead(QStringLiteral("the FASTA file read"), options.inputFile);
     if (!options.reference.isEmpty() && QFileInfo(options.reference).isFile())
-        read.append(
-            {QStringLiteral("the reference file read"), options.reference, fileKey(options.reference)});
+        addRead(QStringLiteral("the reference file read"), options.reference);
     if (!options.regionsPath.isEmpty())
-        read.append(
-            {QStringLiteral("the regions file read"), options.regionsPath, fileKey(options.regionsPath)});
+        addRead(QStringLiteral("the regions file read"), options.regionsPath);
     if (!options.structureMapPath.isEmpty())
-        read.append({QStringLiteral("the structure map read"), options.structureMapPath,
-                     fileKey(options.structureMapPath)});
-    // An attribute file comes with a command file beside it.
-    const QString structureCommandsPath =
-        StructureColours::formatOf(options.structurePath) == StructureColours::Format::ChimeraX
-            ? StructureColours::commandsPathOf(options.structurePath)
-            : QString();
-    const std::pair<const QCommandLineOption &, const QString &> outputs[]{
-        {hitsOption, options.hitsPath},
-        {detailOption, options.detailPath},
-        {summaryOption, options.summaryPath},
-        {allOption, options.allPath},
-        {dbOption, options.dbPath},
-        {sitesOption, options.sitesPath},
-        {structureOption, options.structurePath},
-        {structureOption, structureCommandsPath},
-        {chartOption, options.chartPath},
-        {byYearOption, options.byYearPath},
-        {gainLossOption, options.gainLossPath},
-        {strainsOption, options.strainsPath},
-        {itolOption, options.itolPath},
-        {countsByYearOption, options.countsByYearPath},
-        {countsChartOption, options.countsChartPath},
-        {peptidesOption, options.peptidesPath},
-        {glycopeptidesOption, options.glycopeptidesPath},
-        {enzymeComparisonOption, options.enzymeComparisonPath},
-        {bestEnzymesOption, options.bestEnzymesPath}};
+        addRead(QStringLiteral("the structure map read"), options.structureMapPath);
     QList<Named> written;
-    for (const auto &[option, path] : outputs) {
-        if (path.isEmpty() || (path == u"-" && &option != &dbOption))
-            continue;
-        const QString name = QStringLiteral("--") + option.names().constFirst();
-        const Named output{name, path, fileKey(path)};
+    const auto addWritten = [&](const ReportOption &option, const QString &path) {
+        if (path.isEmpty() || (path == u"-" && option.standardOutputOrder >= 0) || isCharacterDevice(path))
+            return true;
+        const Named output{QStringLiteral("--") + option.name, path, fileKey(path)};
         for (const Named &file : read) {
             if (file.key == output.key) {
                 *error = QStringLiteral("%1 names %2, %3").arg(output.option, file.option, file.path);
@@ -202,241 +154,111 @@ bool outputsApart(const ReportOptions &options, QString *error)
             }
         }
         written.append(output);
+        return true;
+    };
+    for (const ReportOption &option : reportOptionTable()) {
+        if (!option.isOutput)
+            continue;
+        if (!addWritten(option, options.path(option.output)))
+            return false;
+        // An attribute file comes with a command file beside it.
+        const QString &structure = options.path(Output::Structure);
+        if (option.output == Output::Structure &&
+            StructureColours::formatOf(structure) == StructureColours::Format::ChimeraX &&
+            !addWritten(option, StructureColours::commandsPathOf(structure)))
+            return false;
+    }
+    return true;
+}
+
+// Checks a whole number option's value against [least, most]; unset leaves *value
+// as it is.
+bool wholeValue(const QCommandLineParser &parser, const QCommandLineOption &option, int least, int most,
+                const QString &mistake, int *value, QString *error)
+{
+    QString text;
+    if (!singleValue(parser, option, &text, error))
+        return false;
+    if (text.isEmpty())
+        return true;
+    bool number = false;
+    *value = text.toInt(&number);
+    if (!number || *value < least || *value > most) {
+        *error = mistake;
+        return false;
     }
     return true;
 }
 
 } // namespace
 
-QString reportUsage()
-{
-    return QStringLiteral(
-        "Usage: quenmark-report FILE [--hits OUT] [--detail OUT] [--summary OUT]\n"
-        "                      [--all OUT] [--sites OUT] [--db PATH]\n"
-        "                      [--chart OUT.svg|OUT.png] [--by-year OUT] [--gain-loss OUT]\n"
-        "                      [--peptides OUT] [--glycopeptides OUT] [--enzyme-comparison OUT]\n"
-        "                      [--best-enzymes OUT] [--sequons-in PERCENT] [--reached-in PERCENT]\n"
-        "                      [--enzyme NAME] [--missed M] [--no-carbamidomethyl]\n"
-        "                      [--aligned] [--reference NAME_OR_FILE] [--numbering-start K]\n"
-        "                      [--regions FILE] [--strains OUT] [--hole-percent P]\n"
-        "                      [--itol OUT] [--counts-by-year OUT]\n"
-        "                      [--counts-chart OUT.svg|OUT.png]\n"
-        "                      [--structure OUT.pml|OUT.defattr] [--structure-map FILE]\n"
-        "\n"
-        "Reads the FASTA file FILE, finds the N-linked glycosylation sequons of every\n"
-        "item and writes the result tables as tab-separated text (UTF-8). FILE may be\n"
-        "- for standard input; gzip files (.gz) are read as they are. OUT is a file\n"
-        "name, or - for standard output.\n"
-        "\n"
-        "Options:\n"
-        "  --hits OUT   one line per hit of every item, in file order: item, no,\n"
-        "               from, to, sequon, position, peptide (positions from 1)\n"
-        "  --detail OUT the detail table (one row per peptide at a site, with the\n"
-        "               strains that carry it), as the detail window saves it\n"
-        "  --summary OUT\n"
-        "               the summary table (one row per site, with its peptides), as\n"
-        "               the summary window saves it\n"
-        "  --all OUT    both tables, as the split window saves them\n"
-        "  --sites OUT  one line per site where any item has a sequon: site, sequons,\n"
-        "               hits, covered, percent_sequons, percent_covered, peptides,\n"
-        "               unknown (items with X or B where the sequon would be: they\n"
-        "               leave it undecided and count as not covering the site)\n"
-        "  --chart OUT.svg|OUT.png\n"
-        "               the conservation chart: a bar per site carried by at least 1%\n"
-        "               of the items, the percent of items with a sequon there and of\n"
-        "               the items covering it; SVG or PNG as the file name ends\n"
-        "  --structure OUT.pml|OUT.defattr\n"
-        "               colours for a 3D structure: each site's residue gets the\n"
-        "               percent of the items covering the site that have a sequon\n"
-        "               there (percent_covered of --sites), white at 0 to red at 100.\n"
-        "               OUT.pml is a PyMOL script (B-factors, sites of at least 50% as\n"
-        "               sticks); OUT.defattr a ChimeraX residue attribute file\n"
-        "               (sequon_percent), with OUT.cxc beside it that opens it and\n"
-        "               colours by it. A site is the residue of its number on chain A\n"
-        "               (158a is residue 158A) unless --structure-map says otherwise\n"
-        "  --structure-map FILE\n"
-        "               the chain and residue of the sites of --structure, a line\n"
-        "               each: first site, last site, chain (one letter or digit),\n"
-        "               offset, tab-separated, sites as the tables write them; blank\n"
-        "               lines and lines starting with # are skipped. A site in a range\n"
-        "               (first <= site <= last in site order; the first range that\n"
-        "               holds it counts) is residue (its number - offset) of that\n"
-        "               chain; a site outside every range is left out\n"
-        "  --by-year OUT\n"
-        "               one line per site (as --sites) and collection year: site, year,\n"
-        "               strains, covered, sequons, percent (sequons / covered * 100);\n"
-        "               items without a year are counted as \"unknown\", last\n"
-        "  --gain-loss OUT\n"
-        "               one line per item: the sites it has and the reference lacks\n"
-        "               (gained), the reference's sites it covers and lacks (lost),\n"
-        "               the reference's sites it does not cover, and those it leaves\n"
-        "               undecided with X or B (unknown); needs --reference\n"
-        "  --strains OUT\n"
-        "               one line per item, in file order, keyed by its name as a tree\n"
-        "               names its tip (without '>'): strain, year (empty when\n"
-        "               unknown), sequons, sites (their labels in site order), holes\n"
-        "               (the conserved sites it covers and lacks), then gained and\n"
-        "               lost (counts of --gain-loss) with --reference, then a column\n"
-        "               per region of --regions: how many of its sequons lie there\n"
-        "  --hole-percent P\n"
-        "               a site is conserved for the holes of --strains when at least P\n"
-        "               percent of the items covering it have a sequon there (above 0,\n"
-        "               at most 100; 90 by default)\n"
-        "  --itol OUT   a binary dataset for tree viewers (DATASET_BINARY, tab\n"
-        "               separated) of the sites carried by at least 1% of the items:\n"
-        "               per item, 1 where it has a sequon, 0 where it covers the site\n"
-        "               without one, -1 where it does not cover it or leaves it\n"
-        "               undecided\n"
-        "  --counts-by-year OUT\n"
-        "               sequons per item, year by year: region, year, strains, mean,\n"
-        "               median, min, max; first for all items and all their sequons\n"
-        "               (region all), then for each region of --regions, counting only\n"
-        "               the items that cover the whole region (its first and last\n"
-        "               site). Years ascend, unknown last; a year without items has 0\n"
-        "               strains and empty numbers\n"
-        "  --counts-chart OUT.svg|OUT.png\n"
-        "               the chart of --counts-by-year: per region (and all) the mean\n"
-        "               sequons per item by year with the range from fewest to most;\n"
-        "               years with fewer than 10 items hatched, items of unknown year\n"
-        "               left out\n"
-        "  --peptides OUT\n"
-        "               one line per site, missed cleavages and peptide of --enzyme:\n"
-        "               site, enzyme, missed, peptide, length, sequons, strains,\n"
-        "               percent_covered, mass, mz2, mz3, mz4, detectable (5-40\n"
-        "               residues with a mass); monoisotopic, C carbamidomethylated\n"
-        "  --glycopeptides OUT\n"
-        "               the m/z of each peptide with each glycan form on its N\n"
-        "               (deamidated, HexNAc, Man5, Man9, HexNAc4Hex5Fuc1,\n"
-        "               HexNAc4Hex5NeuAc2) at charges 2 to 4\n"
-        "  --enzyme-comparison OUT\n"
-        "               per site, the percent of covering items whose peptide is\n"
-        "               detectable with each enzyme (no missed cleavage)\n"
-        "  --best-enzymes OUT\n"
-        "               the best enzyme and the best pair of enzymes, as the Enzyme\n"
-        "               Comparison window finds them: the most sites reached (a site\n"
-        "               is reached where the percent of --enzyme-comparison, to one\n"
-        "               decimal, is at least --reached-in), ties to the higher mean\n"
-        "               percent. One line per site kept, in site order: site, covered,\n"
-        "               percent_sequons, enzyme, enzyme_percent, enzyme_reaches,\n"
-        "               pair, pair_percent, pair_reaches (yes or no)\n"
-        "  --sequons-in PERCENT\n"
-        "               the sites --best-enzymes keeps: those with a sequon in at\n"
-        "               least PERCENT of the items (0 to 100, to one decimal; 1 by\n"
-        "               default)\n"
-        "  --reached-in PERCENT\n"
-        "               the percent of covering items that reaching a site takes for\n"
-        "               --best-enzymes (0 to 100, to one decimal; 90 by default)\n"
-        "  --enzyme NAME\n"
-        "               the enzyme of --peptides and --glycopeptides:\n"
-        "               trypsin-as-specified (the default, the tables' rule), trypsin,\n"
-        "               trypsin/p, lys-c, arg-c, glu-c, asp-n, chymotrypsin,\n"
-        "               trypsin+glu-c; the other tables keep their tryptic peptides\n"
-        "  --missed M   missed cleavages of --peptides and --glycopeptides, 0 (the\n"
-        "               default) to 2\n"
-        "  --no-carbamidomethyl\n"
-        "               masses of --peptides and --glycopeptides with C as it is\n"
-        "               (--enzyme, --missed and --no-carbamidomethyl need one of them)\n"
-        "  --db PATH    also write the hit table (tempTable, as the window stores it)\n"
-        "               into the SQLite file PATH; without it no database is written.\n"
-        "               A new PATH appears only once whole; an existing database is\n"
-        "               written in one transaction and keeps its other tables\n"
-        "  -h, --help   show this text\n"
-        "  --version    show the version\n"
-        "\n"
-        "Site numbering (by default a site is the position of the sequon's N):\n"
-        "  --aligned    FILE is a multiple alignment (every item of one length, gaps\n"
-        "               '-' or '.'): gaps are removed before scanning and a site is\n"
-        "               the alignment column of the N\n"
-        "  --reference NAME_OR_FILE\n"
-        "               number sites on a reference: the item of that name (with or\n"
-        "               without its '>'), else the first sequence of that FASTA file\n"
-        "               (only a file when FILE is -).\n"
-        "               Without --aligned every item is aligned to it (semi-global,\n"
-        "               BLOSUM62, gap open 11, extend 1); insertions get letters\n"
-        "               after the number of the residue before them: 158a, 158b\n"
-        "  --numbering-start K\n"
-        "               reference residue K is number 1; those before it are -1, -2,\n"
-        "               ... (no 0); K may not lie past the reference's last residue\n"
-        "  --regions FILE\n"
-        "               named stretches of the protein, a line each: name, first site,\n"
-        "               last site, tab-separated, sites as the tables write them (131,\n"
-        "               158a, -3); blank lines and lines starting with # are skipped.\n"
-        "               --sites then ends with a column regions: the names of the\n"
-        "               regions each site lies in (first <= site <= last in site\n"
-        "               order), comma-separated, in the file's order; --strains and\n"
-        "               --counts-by-year count the sequons in each region; --chart\n"
-        "               and --counts-chart draw them\n"
-        "\n"
-        "A collection year is read from each header: first a date field standing alone\n"
-        "between '|' or blanks (2024-04-29, 2024-04, 2024, 1998/12/28, 2005/03/,\n"
-        "2005//), else the year that ends the first influenza-style strain name\n"
-        "(A/Brisbane/10/2007, B/Victoria/2/87: two-digit years up to this year's are\n"
-        "20YY, the others 19YY).\n"
-        "\n"
-        "Several outputs may be given in one run, each to a file of its own: no two\n"
-        "may name the same file, nor FILE or the reference file. Any but --chart,\n"
-        "--counts-chart, --structure and --db may go to standard output; those follow\n"
-        "each other whole, in this order: hits, sites, by-year, peptides,\n"
-        "glycopeptides, enzyme-comparison, best-enzymes, gain-loss, strains, itol,\n"
-        "counts-by-year, detail, summary, all.\n"
-        "\n"
-        "Warnings on standard error, as the window gives them, leave the run going:\n"
-        "FILE has no header and looks like other text, items hold no residues, lower\n"
-        "case hides sequons.\n"
-        "\n"
-        "Exit codes: 0 done; 1 an output file could not be written, or the database\n"
-        "could not be opened or failed; 2 wrong usage (one line on standard error says\n"
-        "what is wrong) or FILE could not be read; 3 FILE holds no item.\n");
-}
-
 QString reportVersion()
 {
     return QStringLiteral("quenmark-report " QUENMARK_VERSION "\n");
+}
+
+
+bool ReportOptions::wants(Product product) const
+{
+    for (const ReportOption &option : reportOptionTable()) {
+        if (option.isOutput && option.product == product && wants(option.output))
+            return true;
+    }
+    return false;
+}
+
+bool ReportOptions::hasOutput() const
+{
+    for (const QString &output : paths) {
+        if (!output.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool ReportOptions::keepsSites() const
+{
+    for (const ReportOption &option : reportOptionTable()) {
+        if (option.isOutput && wants(option.output) && option.product >= Product::SiteTable)
+            return true;
+    }
+    return false;
+}
+
+bool ReportOptions::keepsHits() const
+{
+    // The peptide outputs are written from the sites alone.
+    for (const ReportOption &option : reportOptionTable()) {
+        if (option.isOutput && wants(option.output) && option.product != Product::PeptideTable &&
+            option.product != Product::EnzymeComparison)
+            return true;
+    }
+    return false;
 }
 
 ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *options, QString *error)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOption(helpOption);
-    parser.addOption(versionOption);
-    parser.addOption(hitsOption);
-    for (const QCommandLineOption &option : {detailOption,
-                                             summaryOption,
-                                             allOption,
-                                             dbOption,
-                                             sitesOption,
-                                             regionsOption,
-                                             strainsOption,
-                                             holePercentOption,
-                                             itolOption,
-                                             countsByYearOption,
-                                             countsChartOption,
-                                             structureOption,
-                                             structureMapOption,
-                                             chartOption,
-                                             byYearOption,
-                                             gainLossOption,
-                                             peptidesOption,
-                                             glycopeptidesOption,
-                                             enzymeComparisonOption,
-                                             bestEnzymesOption,
-                                             sequonsInOption,
-                                             reachedInOption,
-                                             enzymeOption,
-                                             missedOption,
-                                             noCarbamidomethylOption,
-                                             alignedOption,
-                                             referenceOption,
-                                             numberingStartOption})
+    std::map<QString, QCommandLineOption> byName;
+    for (const ReportOption &row : reportOptionTable()) {
+        const QStringList names = row.name == u"help" ? QStringList{QStringLiteral("h"), row.name} : QStringList{row.name};
+        QCommandLineOption option(names);
+        if (!row.valueName.isEmpty())
+            option.setValueName(row.valueName);
         parser.addOption(option);
+        byName.emplace(row.name, option);
+    }
+    const auto named = [&byName](const char *name) -> const QCommandLineOption & {
+        return byName.at(QString::fromLatin1(name));
+    };
     if (!parser.parse(arguments)) {
         *error = parserError(parser, arguments);
         return ParseOutcome::Error;
     }
-    if (parser.isSet(helpOption))
+    if (parser.isSet(named("help")))
         return ParseOutcome::Help;
-    if (parser.isSet(versionOption))
+    if (parser.isSet(named("version")))
         return ParseOutcome::Version;
 
     const QStringList files = parser.positionalArguments();
@@ -450,57 +272,35 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
     }
     options->inputFile = files.first();
 
-    const QStringList hitsPaths = parser.values(hitsOption);
-    if (hitsPaths.size() > 1) {
-        *error = QStringLiteral("--hits is given more than once");
-        return ParseOutcome::Error;
-    }
-    options->hitsPath = hitsPaths.value(0);
-    if (hitsPaths.size() == 1 && options->hitsPath.isEmpty()) {
-        *error = QStringLiteral("--hits needs a file name or -");
-        return ParseOutcome::Error;
-    }
-    if (!singleValue(parser, detailOption, &options->detailPath, error) ||
-        !singleValue(parser, summaryOption, &options->summaryPath, error) ||
-        !singleValue(parser, allOption, &options->allPath, error) ||
-        !singleValue(parser, dbOption, &options->dbPath, error) ||
-        !singleValue(parser, sitesOption, &options->sitesPath, error) ||
-        !singleValue(parser, regionsOption, &options->regionsPath, error) ||
-        !singleValue(parser, strainsOption, &options->strainsPath, error) ||
-        !singleValue(parser, itolOption, &options->itolPath, error) ||
-        !singleValue(parser, countsByYearOption, &options->countsByYearPath, error) ||
-        !singleValue(parser, countsChartOption, &options->countsChartPath, error) ||
-        !singleValue(parser, structureOption, &options->structurePath, error) ||
-        !singleValue(parser, structureMapOption, &options->structureMapPath, error) ||
-        !singleValue(parser, chartOption, &options->chartPath, error) ||
-        !singleValue(parser, byYearOption, &options->byYearPath, error) ||
-        !singleValue(parser, gainLossOption, &options->gainLossPath, error) ||
-        !singleValue(parser, peptidesOption, &options->peptidesPath, error) ||
-        !singleValue(parser, glycopeptidesOption, &options->glycopeptidesPath, error) ||
-        !singleValue(parser, enzymeComparisonOption, &options->enzymeComparisonPath, error) ||
-        !singleValue(parser, bestEnzymesOption, &options->bestEnzymesPath, error) ||
-        !percentValue(parser, sequonsInOption, &options->sequonsIn, error) ||
-        !percentValue(parser, reachedInOption, &options->reachedIn, error) ||
-        !singleValue(parser, referenceOption, &options->reference, error))
-        return ParseOutcome::Error;
-    options->aligned = parser.isSet(alignedOption);
-    for (const auto &[option, path] :
-         {std::pair{"--chart", options->chartPath}, std::pair{"--counts-chart", options->countsChartPath}}) {
-        if (!path.isEmpty() && !path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
+    for (const ReportOption &row : reportOptionTable()) {
+        if (!row.isOutput)
+            continue;
+        QString &path = options->path(row.output);
+        const QString needs =
+            row.standardOutputOrder >= 0 ? QStringLiteral("a file name or -") : QStringLiteral("a value");
+        if (!singleValue(parser, byName.at(row.name), &path, error, needs))
+            return ParseOutcome::Error;
+        if (row.drawsPicture && !path.isEmpty() && !path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
             !path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
-            *error = QStringLiteral("%1 needs a file name ending in .svg or .png").arg(QLatin1String(option));
+            *error = QStringLiteral("--%1 needs a file name ending in .svg or .png").arg(row.name);
             return ParseOutcome::Error;
         }
     }
-    if (!options->structurePath.isEmpty() && !StructureColours::formatOf(options->structurePath)) {
+    if (!singleValue(parser, named("regions"), &options->regionsPath, error) ||
+        !singleValue(parser, named("structure-map"), &options->structureMapPath, error) ||
+        !percentValue(parser, named("sequons-in"), &options->sequonsIn, error) ||
+        !percentValue(parser, named("reached-in"), &options->reachedIn, error) ||
+        !singleValue(parser, named("reference"), &options->reference, error))
+        return ParseOutcome::Error;
+    options->aligned = parser.isSet(named("aligned"));
+    const QString &structure = options->path(Output::Structure);
+    if (!structure.isEmpty() && !StructureColours::formatOf(structure)) {
         *error =
             QStringLiteral("--structure needs a file name ending in .pml (PyMOL) or .defattr (ChimeraX)");
         return ParseOutcome::Error;
     }
     QString enzyme;
-    QString missed;
-    if (!singleValue(parser, enzymeOption, &enzyme, error) ||
-        !singleValue(parser, missedOption, &missed, error))
+    if (!singleValue(parser, named("enzyme"), &enzyme, error))
         return ParseOutcome::Error;
     if (!enzyme.isEmpty()) {
         if (!enzymeNamed(enzyme)) {
@@ -513,16 +313,11 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
         }
         options->enzyme = enzymeNamed(enzyme)->name;
     }
-    if (!missed.isEmpty()) {
-        bool number = false;
-        options->missed = missed.toInt(&number);
-        if (!number || options->missed < 0 || options->missed > 2) {
-            *error = QStringLiteral("--missed needs 0, 1 or 2");
-            return ParseOutcome::Error;
-        }
-    }
-    options->carbamidomethyl = !parser.isSet(noCarbamidomethylOption);
-    if (!options->gainLossPath.isEmpty() && options->reference.isEmpty()) {
+    if (!wholeValue(parser, named("missed"), 0, 2, QStringLiteral("--missed needs 0, 1 or 2"), &options->missed,
+                    error))
+        return ParseOutcome::Error;
+    options->carbamidomethyl = !parser.isSet(named("no-carbamidomethyl"));
+    if (options->wants(Output::GainLoss) && options->reference.isEmpty()) {
         *error = QStringLiteral("--gain-loss needs --reference: the items are compared with the reference");
         return ParseOutcome::Error;
     }
@@ -532,44 +327,20 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
         *error = QStringLiteral("--reference with standard input must name a FASTA file");
         return ParseOutcome::Error;
     }
-    QString start;
-    if (!singleValue(parser, numberingStartOption, &start, error))
+    if (!wholeValue(parser, named("numbering-start"), 1, INT_MAX,
+                    QStringLiteral("--numbering-start needs a whole number of 1 or more"),
+                    &options->numberingStart, error))
         return ParseOutcome::Error;
-    if (!start.isEmpty()) {
-        bool number = false;
-        options->numberingStart = start.toInt(&number);
-        if (!number || options->numberingStart < 1) {
-            *error = QStringLiteral("--numbering-start needs a whole number of 1 or more");
-            return ParseOutcome::Error;
-        }
-        if (options->reference.isEmpty()) {
-            *error = QStringLiteral("--numbering-start needs --reference");
-            return ParseOutcome::Error;
-        }
+    if (parser.isSet(named("numbering-start")) && options->reference.isEmpty()) {
+        *error = QStringLiteral("--numbering-start needs --reference");
+        return ParseOutcome::Error;
     }
     if (!options->hasOutput()) {
         *error = QStringLiteral("no output asked for");
         return ParseOutcome::Error;
     }
-    // The peptide options change nothing else: given alone, they would be ignored.
-    if (!options->wantsPeptides()) {
-        for (const QCommandLineOption &option : {enzymeOption, missedOption, noCarbamidomethylOption}) {
-            if (parser.isSet(option)) {
-                *error = QStringLiteral("--%1 needs --peptides or --glycopeptides")
-                             .arg(option.names().constFirst());
-                return ParseOutcome::Error;
-            }
-        }
-    }
-    if (parser.isSet(regionsOption) && options->sitesPath.isEmpty() && options->strainsPath.isEmpty() &&
-        options->countsByYearPath.isEmpty() && options->countsChartPath.isEmpty() &&
-        options->chartPath.isEmpty()) {
-        *error =
-            QStringLiteral("--regions needs --sites, --strains, --counts-by-year, --counts-chart or --chart");
-        return ParseOutcome::Error;
-    }
     QString holePercent;
-    if (!singleValue(parser, holePercentOption, &holePercent, error))
+    if (!singleValue(parser, named("hole-percent"), &holePercent, error))
         return ParseOutcome::Error;
     if (!holePercent.isEmpty()) {
         bool number = false;
@@ -578,21 +349,20 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
             *error = QStringLiteral("--hole-percent needs a percent above 0, at most 100");
             return ParseOutcome::Error;
         }
-        if (options->strainsPath.isEmpty()) {
-            *error = QStringLiteral("--hole-percent needs --strains");
-            return ParseOutcome::Error;
+    }
+    // A setting that changes nothing of what is asked for would be ignored.
+    for (const ReportOption &row : reportOptionTable()) {
+        if (row.usedBy.empty() || !parser.isSet(byName.at(row.name)))
+            continue;
+        QStringList users;
+        bool used = false;
+        for (const Output output : row.usedBy) {
+            users << QStringLiteral("--") + outputOption(output).name;
+            used = used || options->wants(output);
         }
-    }
-    if (parser.isSet(structureMapOption) && options->structurePath.isEmpty()) {
-        *error = QStringLiteral("--structure-map needs --structure");
-        return ParseOutcome::Error;
-    }
-    if (options->bestEnzymesPath.isEmpty()) {
-        for (const QCommandLineOption &option : {sequonsInOption, reachedInOption}) {
-            if (parser.isSet(option)) {
-                *error = QStringLiteral("--%1 needs --best-enzymes").arg(option.names().constFirst());
-                return ParseOutcome::Error;
-            }
+        if (!used) {
+            *error = QStringLiteral("--%1 needs %2").arg(row.name, listedNames(users, QStringLiteral(" or ")));
+            return ParseOutcome::Error;
         }
     }
     if (!outputsApart(*options, error))

@@ -1,4 +1,5 @@
 #include "ReportCommand.h"
+#include "ReportOutputs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,14 +24,11 @@ void keepSeriousMessages(QtMsgType type, const QMessageLogContext &context, cons
 // widgets' painting, on the offscreen platform: no display is needed.
 int main(int argc, char *argv[])
 {
-    bool drawsChart = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArrayView argument(argv[i]);
-        drawsChart = drawsChart || argument.startsWith("--chart") || argument.startsWith("-chart") ||
-                     argument.startsWith("--counts-chart") || argument.startsWith("-counts-chart");
-    }
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     std::unique_ptr<QCoreApplication> app;
-    if (drawsChart) {
+    if (argumentsDrawPicture(arguments)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qtHandler = qInstallMessageHandler(keepSeriousMessages);
         app = std::make_unique<QApplication>(argc, argv);

@@ -3,7 +3,8 @@
 #include "ConservationChart.h"
 #include "HitSet.h"
 #include "ResultLines.h"
-#include "SiteJob.h"
+#include "Analysis.h"
+#include "ProductJob.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -101,7 +102,8 @@ SiteJob *ConservationChartWindow::countingJob() const
 
 void ConservationChartWindow::startCounting()
 {
-    count<SiteJob>(new SiteJob(hits()), [this](SiteJob *job) { showTable(job->listing()->table); });
+    count<SiteJob>(new SiteJob([analysis = analysis()](WorkControl *c) { return analysis->siteListing(c); }),
+                   [this](SiteJob *job) { showTable(job->result()->table); });
 }
 
 void ConservationChartWindow::showTable(std::shared_ptr<const SiteTable> sites)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProductJob.h"
 #include "SiteView.h"
 
 #include <memory>
@@ -12,7 +13,6 @@ class QChartView;
 class QDoubleSpinBox;
 class QScrollBar;
 class QSlider;
-class SiteJob;
 class SiteTable;
 
 // How conserved each glycosylation site is across the strains: a bar chart of the

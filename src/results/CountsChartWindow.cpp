@@ -4,7 +4,8 @@
 #include "CountsChart.h"
 #include "HitSet.h"
 #include "ResultLines.h"
-#include "StrainProfileJob.h"
+#include "Analysis.h"
+#include "ProductJob.h"
 
 #include <QAreaSeries>
 #include <QChart>
@@ -82,8 +83,8 @@ void CountsChartWindow::setRegions(std::shared_ptr<const RegionList> regions)
     if (regions == m_regions)
         return;
     m_regions = std::move(regions);
-    if (hits())
-        setHits(hits());
+    if (analysis())
+        setAnalysis(analysis());
 }
 
 void CountsChartWindow::setMinimumStrains(int minimum)
@@ -101,11 +102,13 @@ void CountsChartWindow::startCounting()
 {
     if (!hits()->keepsSites())
         return;
-    StrainProfile::Settings settings;
+    Analysis::ProfileSettings settings;
     if (m_regions)
         settings.regions = *m_regions;
-    count<CountsByYearJob>(new CountsByYearJob(hits(), std::move(settings)),
-                           [this](CountsByYearJob *job) { showCounts(job->counts()); });
+    count<CountsByYearJob>(new CountsByYearJob([analysis = analysis(), settings](WorkControl *c) {
+                               return analysis->countsByYear(settings, c);
+                           }),
+                           [this](CountsByYearJob *job) { showCounts(job->result()); });
 }
 
 void CountsChartWindow::showCounts(std::shared_ptr<const CountsByYear> counts)

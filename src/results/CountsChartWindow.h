@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ProductJob.h"
 #include "SiteView.h"
 
 #include <memory>
 
 class CountsByYear;
-class CountsByYearJob;
 class QChart;
 class QChartView;
 class QSpinBox;

@@ -1,7 +1,8 @@
 #include "EnzymeComparisonWindow.h"
 
 #include "BestEnzymes.h"
-#include "EnzymeComparisonJob.h"
+#include "Analysis.h"
+#include "ProductJob.h"
 #include "EnzymeComparisonModel.h"
 #include "HitSet.h"
 #include "PeptideTableModel.h"
@@ -117,7 +118,8 @@ void EnzymeComparisonWindow::clearShown()
 void EnzymeComparisonWindow::startCounting()
 {
     if (hits()->keepsSites() && hits()->peptideRequest().compareEnzymes)
-        count<EnzymeComparisonJob>(new EnzymeComparisonJob(hits()), [this](EnzymeComparisonJob *job) {
+        count<EnzymeComparisonJob>(
+            new EnzymeComparisonJob([analysis = analysis()](WorkControl *c) { return analysis->enzymeComparison(c); }), [this](EnzymeComparisonJob *job) {
             m_model->setTable(job->comparison());
             fitColumns();
         });

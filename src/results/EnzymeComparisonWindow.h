@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ProductJob.h"
 #include "SiteView.h"
 
 #include <memory>
 
-class EnzymeComparisonJob;
 class EnzymeComparisonModel;
 class EnzymeFilterModel;
 class HitSet;

@@ -1,6 +1,7 @@
 #include "GainLossWindow.h"
 
-#include "GainLossJob.h"
+#include "Analysis.h"
+#include "ProductJob.h"
 #include "GainLossModel.h"
 #include "HitSet.h"
 #include "ResultLines.h"
@@ -58,6 +59,12 @@ GainLossWindow::GainLossWindow(QWidget *parent)
     updateLines();
 }
 
+void GainLossWindow::setAnalysis(std::shared_ptr<Analysis> analysis, int chosenStrain)
+{
+    m_chosenStrain = chosenStrain;
+    SiteView::setAnalysis(std::move(analysis));
+}
+
 void GainLossWindow::setHits(std::shared_ptr<const HitSet> hits, int chosenStrain)
 {
     m_chosenStrain = chosenStrain;
@@ -79,18 +86,20 @@ void GainLossWindow::clearShown()
 void GainLossWindow::startCounting()
 {
     const HitSet &hits = *this->hits();
-    SequenceSites reference;
     if (!hits.keepsSites())
         return;
+    int reference = Analysis::numberingReference;
     if (const SequenceSites *numbered = hits.numberingReference())
-        reference = *numbered;
+        m_referenceName = numbered->name;
     else if (m_chosenStrain >= 0 && m_chosenStrain < hits.strainCount())
-        reference = hits.strainSites(m_chosenStrain);
+        m_referenceName = hits.strainSites(reference = m_chosenStrain).name;
     else
         return;
-    m_referenceName = reference.name;
-    count<GainLossJob>(new GainLossJob(this->hits(), std::move(reference)), [this](GainLossJob *job) {
-        m_model->setTable(job->table());
+    count<GainLossJob>(new GainLossJob([analysis = analysis(), reference](WorkControl *c) {
+                           return analysis->gainLoss(reference, c);
+                       }),
+                       [this](GainLossJob *job) {
+        m_model->setTable(job->result());
         TableLook::fitSiteListColumns(tableView(), {GainLossModel::GainedSites, GainLossModel::LostSites});
     });
 }

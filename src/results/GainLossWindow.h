@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ProductJob.h"
 #include "SiteView.h"
 
 #include <memory>
 
-class GainLossJob;
 class GainLossModel;
 class HitSet;
 class QLineEdit;
@@ -22,8 +22,10 @@ public:
     // sites are numbered on, or else with chosenStrain (-1: none), off the GUI
     // thread; a newer set stops the comparison of an older one. Without either
     // reference the window asks for an item and shows no rows; null empties it.
+    void setAnalysis(std::shared_ptr<Analysis> analysis, int chosenStrain);
     void setHits(std::shared_ptr<const HitSet> hits, int chosenStrain);
     // The same with the item chosen last.
+    using SiteView::setAnalysis;
     using SiteView::setHits;
 
     GainLossJob *countingJob() const;

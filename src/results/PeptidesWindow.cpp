@@ -1,7 +1,8 @@
 #include "PeptidesWindow.h"
 
 #include "HitSet.h"
-#include "PeptideJob.h"
+#include "Analysis.h"
+#include "ProductJob.h"
 #include "PeptideTableModel.h"
 #include "ResultLines.h"
 #include "TableLook.h"
@@ -105,14 +106,14 @@ void PeptidesWindow::startCounting()
     const std::shared_ptr<const HitSet> &hits = this->hits();
     if (!hits->keepsSites() || !hits->peptideRequest().enzyme)
         return;
-    // For new masses only, the sites need no counting again.
-    const std::shared_ptr<const PeptideTable> shown = m_model->table();
+    // For new masses only, the analysis counts no sites again.
     const bool carbamidomethylC = m_carbamidomethyl->isChecked();
-    auto *job = shown && &shown->hits() == hits.get() ? new PeptideJob(shown->siteTable(), carbamidomethylC)
-                                                      : new PeptideJob(hits, carbamidomethylC);
+    auto *job = new PeptideJob([analysis = analysis(), carbamidomethylC](WorkControl *c) {
+        return analysis->peptideTable(carbamidomethylC, c);
+    });
     count<PeptideJob>(job, [this](PeptideJob *finished) {
         const bool first = !m_model->table();
-        m_model->setTable(finished->table());
+        m_model->setTable(finished->result());
         if (first)
             fitColumns();
     });

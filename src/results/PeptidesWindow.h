@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ProductJob.h"
 #include "SiteView.h"
 
 #include <memory>
 
 class HitSet;
-class PeptideJob;
 class PeptideTableModel;
 class QCheckBox;
 class QLineEdit;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "SiteJob.h"
+#include "ProductJob.h"
+#include "SiteListing.h"
 #include "SnapshotTableModel.h"
 
 #include <QByteArray>

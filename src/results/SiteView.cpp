@@ -1,5 +1,6 @@
 #include "SiteView.h"
 
+#include "Analysis.h"
 #include "ArrangedRowsModel.h"
 #include "ResultLines.h"
 #include "ResultSaver.h"
@@ -40,14 +41,24 @@ SiteView::SiteView(const QString &title, const QString &headerName, QWidget *par
 
 SiteView::~SiteView() = default;
 
-void SiteView::setHits(std::shared_ptr<const HitSet> hits)
+void SiteView::setAnalysis(std::shared_ptr<Analysis> analysis)
 {
     m_counting.stop();
-    m_hits = std::move(hits);
+    m_analysis = std::move(analysis);
     clearShown();
-    if (m_hits)
+    if (m_analysis)
         startCounting();
     updateLines();
+}
+
+void SiteView::setHits(std::shared_ptr<const HitSet> hits)
+{
+    setAnalysis(hits ? std::make_shared<Analysis>(std::move(hits)) : nullptr);
+}
+
+std::shared_ptr<const HitSet> SiteView::hits() const
+{
+    return m_analysis ? m_analysis->hits() : nullptr;
 }
 
 void SiteView::addToFrame(QWidget *widget, int stretch)

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class Analysis;
 class HitSet;
 class QAbstractItemModel;
 class QBoxLayout;
@@ -26,7 +27,8 @@ class SnapshotTableModel;
 // thread: a line that says what is shown, a row of controls with the count of what
 // is shown and the export buttons, the view itself, and a line that names the file
 // the last export wrote. A view with a table also has its model, the table and, in
-// most, a filter. A newer hit set stops the count of an older one.
+// most, a filter. What it shows is asked of the analysis of the open file, which
+// every view of that file shares. A newer analysis stops the count of an older one.
 class SiteView : public QWidget
 {
     Q_OBJECT
@@ -35,10 +37,14 @@ public:
     // A count still running stops at its next check and deletes itself.
     ~SiteView() override;
 
-    // Shows a hit set: empties what the view shows and counts what it shows of
-    // the set anew, when it has any of it to show. Null empties the view.
+    // Shows the products of an analysis: empties what the view shows and counts
+    // what it shows of the analysis's hit set anew, when it has any of it to show.
+    // Null empties the view.
+    void setAnalysis(std::shared_ptr<Analysis> analysis);
+    // The same for a hit set that no other view shares: an analysis of its own.
     void setHits(std::shared_ptr<const HitSet> hits);
-    std::shared_ptr<const HitSet> hits() const { return m_hits; }
+    const std::shared_ptr<Analysis> &analysis() const { return m_analysis; }
+    std::shared_ptr<const HitSet> hits() const;
 
     // Whether the last hit set is still being counted.
     bool isCounting() const { return m_counting.isRunning(); }
@@ -49,7 +55,7 @@ protected:
 
     // What a new hit set empties before it is counted.
     virtual void clearShown() = 0;
-    // Starts the count of hits() (none: nothing of it to show).
+    // Starts the count of the analysis (none: nothing of it to show).
     virtual void startCounting() = 0;
     // The lines, the count shown and the buttons as things stand.
     virtual void updateLines() = 0;
@@ -130,7 +136,7 @@ protected:
 private:
     void exportShown(const TableExport &how);
 
-    std::shared_ptr<const HitSet> m_hits;
+    std::shared_ptr<Analysis> m_analysis;
     CountingJob<Job> m_counting;
 
     QVBoxLayout *m_frame;

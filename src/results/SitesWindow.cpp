@@ -2,7 +2,8 @@
 
 #include "HitSet.h"
 #include "ResultLines.h"
-#include "SiteJob.h"
+#include "Analysis.h"
+#include "ProductJob.h"
 #include "SiteTableModel.h"
 #include "StructureColours.h"
 
@@ -152,8 +153,9 @@ void SitesWindow::clearShown()
 
 void SitesWindow::startCounting()
 {
-    count<SiteJob>(new SiteJob(hits()), [this](SiteJob *job) {
-        m_model->setTable(job->listing());
+    count<SiteJob>(new SiteJob([analysis = analysis()](WorkControl *c) { return analysis->siteListing(c); }),
+                   [this](SiteJob *job) {
+        m_model->setTable(job->result());
         // The view measures a few hundred rows at most: cheap for any file.
         tableView()->resizeColumnsToContents();
     });

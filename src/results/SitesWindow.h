@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProductJob.h"
 #include "SiteTable.h"
 #include "SiteView.h"
 
@@ -14,7 +15,6 @@ class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SiteFilterModel;
-class SiteJob;
 struct SiteListing;
 class SiteTableModel;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ArrangedRowsModel.h"
-#include "StrainProfileJob.h"
+#include "StrainProfileRowsJob.h"
 
 #include <QString>
 

@@ -2,7 +2,8 @@
 
 #include "HitSet.h"
 #include "ResultLines.h"
-#include "StrainProfileJob.h"
+#include "Analysis.h"
+#include "ProductJob.h"
 #include "StrainProfileModel.h"
 #include "TableLook.h"
 
@@ -101,8 +102,8 @@ StrainProfileJob *StrainsWindow::countingJob() const
 
 void StrainsWindow::recount()
 {
-    if (hits())
-        setHits(hits());
+    if (analysis())
+        setAnalysis(analysis());
 }
 
 void StrainsWindow::clearShown()
@@ -115,12 +116,15 @@ void StrainsWindow::startCounting()
 {
     if (!hits()->keepsSites())
         return;
-    StrainProfile::Settings settings;
+    Analysis::ProfileSettings settings;
     settings.holePercent = m_holePercent->value();
     if (m_regions)
         settings.regions = *m_regions;
-    count<StrainProfileJob>(new StrainProfileJob(hits(), std::move(settings)), [this](StrainProfileJob *job) {
-        m_model->setProfile(job->profile());
+    count<StrainProfileJob>(new StrainProfileJob([analysis = analysis(), settings](WorkControl *c) {
+                                return analysis->strainProfile(settings, c);
+                            }),
+                            [this](StrainProfileJob *job) {
+        m_model->setProfile(job->result());
         TableLook::fitSiteListColumns(tableView(), {StrainProfileModel::Sites, StrainProfileModel::Holes});
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProductJob.h"
 #include "SiteView.h"
 
 #include <memory>
@@ -7,7 +8,6 @@
 class QDoubleSpinBox;
 class QLineEdit;
 class RegionList;
-class StrainProfileJob;
 class StrainProfileModel;
 
 // A row per strain, in file order until sorted: its year, sequons, sites, holes,

@@ -5,7 +5,8 @@
 #include "PictureFile.h"
 #include "ResultLines.h"
 #include "SiteTableModel.h"
-#include "YearJob.h"
+#include "Analysis.h"
+#include "ProductJob.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -156,7 +157,8 @@ void YearHeatMapWindow::clearShown()
 void YearHeatMapWindow::startCounting()
 {
     if (hits()->keepsSites())
-        count<YearJob>(new YearJob(hits()), [this](YearJob *job) { showTable(job->table()); });
+        count<YearJob>(new YearJob([analysis = analysis()](WorkControl *c) { return analysis->yearTable(c); }),
+                       [this](YearJob *job) { showTable(job->result()); });
 }
 
 void YearHeatMapWindow::showTable(std::shared_ptr<const YearTable> table)

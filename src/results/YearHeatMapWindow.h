@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProductJob.h"
 #include "SiteView.h"
 #include "YearHeatMap.h"
 
@@ -9,7 +10,6 @@ class HitSet;
 class QDoubleSpinBox;
 class QScrollArea;
 class QSpinBox;
-class YearJob;
 class YearTable;
 
 // How the sites' sequons come and go over the collection years: a heat map of

@@ -10,7 +10,7 @@
 #include "HitSet.h"
 #include "PictureFile.h"
 #include "ResultSaver.h"
-#include "SiteJob.h"
+#include "ProductJob.h"
 #include "SiteTable.h"
 
 #include "ModalAnswer.h"

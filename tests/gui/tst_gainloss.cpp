@@ -7,7 +7,7 @@
 // replacing the rows.
 
 #include "FileScan.h"
-#include "GainLossJob.h"
+#include "ProductJob.h"
 #include "GainLossModel.h"
 #include "GainLossRowsJob.h"
 #include "GainLossWindow.h"

@@ -23,7 +23,7 @@
 #include "FileScan.h"
 #include "HitSet.h"
 #include "MainWindow.h"
-#include "PeptideJob.h"
+#include "ProductJob.h"
 #include "PeptideMass.h"
 #include "PeptideTable.h"
 #include "PeptideTableModel.h"

@@ -7,7 +7,7 @@
 #include "FileScan.h"
 #include "HitSet.h"
 #include "ResultSaver.h"
-#include "SiteJob.h"
+#include "ProductJob.h"
 #include "SiteTableModel.h"
 #include "SitesWindow.h"
 

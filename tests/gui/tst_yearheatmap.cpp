@@ -9,7 +9,7 @@
 #include "ResultSaver.h"
 #include "YearHeatMap.h"
 #include "YearHeatMapWindow.h"
-#include "YearJob.h"
+#include "ProductJob.h"
 #include "YearTable.h"
 
 #include "ModalScript.h"

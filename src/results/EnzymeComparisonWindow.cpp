@@ -120,7 +120,7 @@ void EnzymeComparisonWindow::startCounting()
     if (hits()->keepsSites() && hits()->peptideRequest().compareEnzymes)
         count<EnzymeComparisonJob>(
             new EnzymeComparisonJob([analysis = analysis()](WorkControl *c) { return analysis->enzymeComparison(c); }), [this](EnzymeComparisonJob *job) {
-            m_model->setTable(job->comparison());
+            m_model->setTable(job->result());
             fitColumns();
         });
 }

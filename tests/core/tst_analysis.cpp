@@ -1,5 +1,6 @@
 #include "Analysis.h"
 #include "SiteScan.h"
+#include "WorkControl.h"
 
 #include <QTest>
 
@@ -105,7 +106,7 @@ private slots:
         QVERIFY(profile->comparesWithReference());
         QCOMPARE(analysis.gainLoss(Analysis::numberingReference), numbered);
         QVERIFY(analysis.gainLoss(1) != numbered);
-        QCOMPARE(analysis.gainLoss(1)->reference().name, QStringLiteral("same"));
+        QCOMPARE(analysis.gainLoss(1)->reference().name, QStringLiteral(">same"));
     }
 
     void stoppedProductIsMadeOnNextRequest()

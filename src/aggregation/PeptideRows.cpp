@@ -1,6 +1,7 @@
-#include "PeptideRowsJob.h"
+#include "PeptideRows.h"
 
 #include "StoppableSort.h"
+#include "WorkControl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,6 +11,7 @@
 #include "PictureFile.h"
 #include "ResultSaver.h"
 #include "ProductJob.h"
+#include "SiteListing.h"
 #include "SiteTable.h"
 
 #include "ModalAnswer.h"

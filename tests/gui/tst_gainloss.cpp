@@ -8,6 +8,7 @@
 
 #include "FileScan.h"
 #include "ProductJob.h"
+#include "GainLossTable.h"
 #include "GainLossModel.h"
 #include "GainLossRowsJob.h"
 #include "GainLossWindow.h"

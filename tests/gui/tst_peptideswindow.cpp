@@ -24,6 +24,7 @@
 #include "HitSet.h"
 #include "MainWindow.h"
 #include "ProductJob.h"
+#include "PeptideTable.h"
 #include "PeptideMass.h"
 #include "PeptideTable.h"
 #include "PeptideTableModel.h"

@@ -8,6 +8,7 @@
 #include "HitSet.h"
 #include "ResultSaver.h"
 #include "ProductJob.h"
+#include "SiteListing.h"
 #include "SiteTableModel.h"
 #include "SitesWindow.h"
 

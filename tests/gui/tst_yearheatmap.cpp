@@ -11,6 +11,7 @@
 #include "YearHeatMapWindow.h"
 #include "ProductJob.h"
 #include "YearTable.h"
+#include "YearTable.h"
 
 #include "ModalScript.h"
 #include "TestFiles.h"

@@ -98,18 +98,18 @@ int main(int argc, char *argv[])
     const Enzyme &trypsin = *enzymeNamed(u"trypsin");
     qint64 peptides = 0;
     qint64 withMass = 0;
-    double massSum = 0;
+    qint64 massSum = 0; // micro-daltons
     const auto digestAndWeigh = [&] {
         std::vector<SequonPeptide> digest;
         qint64 count = 0;
         qint64 weighed = 0;
-        double sum = 0;
+        qint64 sum = 0;
         for (size_t i = 0; i < strains.count(); ++i) {
             const QByteArrayView residues = strains.strain(i);
             digest.clear();
             digestSequons(residues, sequons[i], trypsin, 2, &digest);
             for (const SequonPeptide &peptide : digest) {
-                const std::optional<double> mass =
+                const std::optional<qint64> mass =
                     PeptideMass::peptide(residues.sliced(peptide.first, peptide.last - peptide.first + 1));
                 if (mass) {
                     sum += *mass;
@@ -159,7 +159,7 @@ int main(int argc, char *argv[])
     std::printf("file      %s\n", qPrintable(path));
     std::printf("strains   %zu\nsequons   %zu\nruns      %d\n", strains.count(), strains.sequonCount, runs);
     std::printf("trypsin, up to 2 missed: %lld peptides, %lld with a mass (sum %.3f Da)\n",
-                static_cast<long long>(peptides), static_cast<long long>(withMass), massSum);
+                static_cast<long long>(peptides), static_cast<long long>(withMass), double(massSum) / 1e6);
     std::printf("detectable (sequon, enzyme) pairs: %lld (nine digests: %lld)\n",
                 static_cast<long long>(bits), static_cast<long long>(bitsByDigests));
     report("digestSequons (trypsin, missed 2) + masses", digesting, strains.count());

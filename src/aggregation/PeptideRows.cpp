@@ -4,7 +4,6 @@
 #include "WorkControl.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -51,14 +50,9 @@ bool sortRows(std::vector<int> &rows, const PeptideTable &table, PeptideSort sor
         return sortBy(
             rows, sort.descending, [&table](int r) { return table.row(r).strains; }, control);
     case PeptideSort::Mass:
-        // No mass below every mass.
+        // No mass (noMass, negative) below every mass.
         return sortBy(
-            rows, sort.descending,
-            [&table](int r) {
-                const double mass = table.row(r).mass;
-                return std::isnan(mass) ? -1.0 : mass;
-            },
-            control);
+            rows, sort.descending, [&table](int r) { return table.row(r).mass; }, control);
     case PeptideSort::Detectable:
         return sortBy(
             rows, sort.descending, [&table](int r) { return table.detectable(r); }, control);

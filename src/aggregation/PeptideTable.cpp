@@ -1,6 +1,7 @@
 #include "PeptideTable.h"
 
 #include "Enzyme.h"
+#include "NumberText.h"
 #include "PeptideMass.h"
 #include "WorkControl.h"
 
@@ -9,13 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <future>
-#include <limits>
 #include <memory>
 
 const char PeptideTable::header[] = "site\tenzyme\tmissed\tpeptide\tlength\tsequons\tstrains\tpercent_"
@@ -111,60 +108,6 @@ void sortPeptides(Sorted *first, size_t count, size_t depth)
 
 } // namespace
 
-QByteArray massNumber(double mass)
-{
-    char text[massRoom];
-    return QByteArray(text, writeMass(text, mass) - text);
-}
-
-// Four decimals, as "%.4f" writes them, without its cost. Below 5e5 the product
-// mass x 10^4 stays under 2^33, where it is off by less than 5e-7 of a unit: only
-// a fraction within 1e-6 of one half can round the other way, and goes to snprintf.
-char *writeMass(char *at, double mass)
-{
-    if (std::isnan(mass)) {
-        std::memcpy(at, "NA", 2);
-        return at + 2;
-    }
-    // Near a tie the rounding of the product may differ from that of the value.
-    const double scaled = mass * 10000;
-    const bool plain = mass >= 0 && mass < 5e5;
-    const auto whole = plain ? static_cast<qint64>(scaled) : 0;
-    const double fraction = scaled - double(whole);
-    if (!plain || std::abs(fraction - 0.5) < 1e-6) {
-        const int length = std::snprintf(at, massRoom, "%.4f", mass);
-        return at + qBound(0, length, int(massRoom) - 1);
-    }
-    const auto units = quint64(whole + (fraction > 0.5 ? 1 : 0));
-    // Written from the last digit, two at a time.
-    static constexpr char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    char digits[24];
-    char *end = digits + sizeof digits;
-    char *from = end - 5;
-    const auto fraction4 = unsigned(units % 10000);
-    std::memcpy(end - 2, pairs + 2 * (fraction4 % 100), 2);
-    std::memcpy(end - 4, pairs + 2 * (fraction4 / 100), 2);
-    *from = '.';
-    quint64 rest = units / 10000;
-    while (rest >= 100) {
-        from -= 2;
-        std::memcpy(from, pairs + 2 * (rest % 100), 2);
-        rest /= 100;
-    }
-    if (rest >= 10) {
-        from -= 2;
-        std::memcpy(from, pairs + 2 * rest, 2);
-    } else {
-        *--from = char('0' + rest);
-    }
-    std::memcpy(at, from, size_t(end - from));
-    return at + (end - from);
-}
-
-
 std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTable> sites,
                                                     bool carbamidomethylC, WorkControl *control)
 {
@@ -215,7 +158,7 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
                     __builtin_prefetch(site->letters(peptides(order[k + prefetchAhead].index)).data());
                 const PeptideTally::Peptide &peptide = peptides(order[k].index);
                 const std::string_view letters = site->letters(peptide);
-                const std::optional<double> mass = PeptideMass::peptide(
+                const std::optional<qint64> mass = PeptideMass::peptide(
                     QByteArrayView(letters.data(), qsizetype(letters.size())), carbamidomethylC);
                 *out++ = Row{r,
                              peptide.missed,
@@ -223,7 +166,7 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
                              int(letters.size()),
                              peptide.sequons,
                              int(peptide.strains),
-                             mass ? *mass : std::numeric_limits<double>::quiet_NaN()};
+                             mass ? *mass : noMass};
             }
         }
     };
@@ -263,10 +206,10 @@ double PeptideTable::percentCovered(int row) const
 
 bool PeptideTable::hasMass(int row) const
 {
-    return !std::isnan(m_rows[size_t(row)].mass);
+    return m_rows[size_t(row)].mass != noMass;
 }
 
-double PeptideTable::mz(int row, int charge) const
+PeptideMass::Mz PeptideTable::mz(int row, int charge) const
 {
     return PeptideMass::mz(m_rows[size_t(row)].mass, charge);
 }
@@ -279,14 +222,9 @@ bool PeptideTable::detectable(int row) const
 namespace {
 
 // Room enough for a line but its peptide, label, enzyme and glycan form: its
-// numbers, and each mass written by snprintf at the most.
+// numbers and masses.
 constexpr size_t rowRoom = 4096;
 constexpr size_t glycopeptideRoom = 512;
-
-char *putNumber(char *at, qint64 n)
-{
-    return std::to_chars(at, at + 24, n).ptr;
-}
 
 char *putText(char *at, std::string_view text)
 {
@@ -381,22 +319,23 @@ private:
         *at++ = '\t';
         at = putText(at, std::string_view(m_enzyme.constData(), size_t(m_enzyme.size())));
         *at++ = '\t';
-        at = putNumber(at, row.missed);
+        at = writeInteger(at, row.missed);
         *at++ = '\t';
         at = putText(at, std::string_view(row.letters, size_t(row.length)));
         *at++ = '\t';
-        at = putNumber(at, row.length);
+        at = writeInteger(at, row.length);
         *at++ = '\t';
-        at = putNumber(at, row.sequons);
+        at = writeInteger(at, row.sequons);
         *at++ = '\t';
-        at = putNumber(at, row.strains);
+        at = writeInteger(at, row.strains);
         *at++ = '\t';
         at = putText(at, percent(r, row.strains));
         *at++ = '\t';
-        at = writeMass(at, row.mass);
+        const bool hasMass = row.mass != PeptideTable::noMass;
+        at = hasMass ? writeMass(at, row.mass) : putText(at, noNumber);
         for (int charge : charges) {
             *at++ = '\t';
-            at = writeMass(at, std::isnan(row.mass) ? row.mass : PeptideMass::mz(row.mass, charge));
+            at = hasMass ? writeMass(at, PeptideMass::mz(row.mass, charge)) : putText(at, noNumber);
         }
         return putText(at, m_table.detectable(r) ? "\tyes\n" : "\tno\n");
     }
@@ -411,10 +350,11 @@ private:
                 *at++ = '\t';
                 at = putText(at, form.name);
                 *at++ = '\t';
-                at = putNumber(at, charge);
+                at = writeInteger(at, charge);
                 *at++ = '\t';
-                at = writeMass(at, std::isnan(row.mass) ? row.mass
-                                                      : PeptideMass::mz(row.mass + form.added, charge));
+                at = row.mass == PeptideTable::noMass
+                         ? putText(at, noNumber)
+                         : writeMass(at, PeptideMass::mz(row.mass + form.added, charge));
                 *at++ = '\n';
             }
         }
@@ -424,7 +364,7 @@ private:
     struct Form
     {
         std::string name;
-        double added;
+        qint64 added;
     };
 
     const PeptideTable &m_table;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PeptideMass.h"
 #include "SiteTable.h"
 
 #include <QByteArray>
@@ -28,8 +29,9 @@ public:
         int length;
         int sequons; // sequons with their N inside, in the first strain that gives it
         int strains; // strains that give it at the site
-        double mass; // monoisotopic, NaN when a letter has no mass
+        qint64 mass; // monoisotopic, in micro-daltons; noMass when a letter has none
     };
+    static constexpr qint64 noMass = -1;
 
     // Aggregates; nullopt when control asked to stop first. carbamidomethylC: each C
     // carries +57.021464.
@@ -51,7 +53,7 @@ public:
     double percentCovered(int row) const;
     bool hasMass(int row) const;
     // (mass + z x proton) / z; only for a row with a mass.
-    double mz(int row, int charge) const;
+    PeptideMass::Mz mz(int row, int charge) const;
     // 5 to 40 residues with a defined mass.
     bool detectable(int row) const;
 
@@ -88,10 +90,3 @@ private:
     std::shared_ptr<Row[]> m_rows;
     int m_rowCount = 0;
 };
-
-// A mass or m/z as the tables write it: four decimals, correctly rounded as
-// "%.4f" writes them, "NA" for none.
-QByteArray massNumber(double mass);
-// The same text at `at`, which has room for massRoom characters; returns its end.
-constexpr size_t massRoom = 400;
-char *writeMass(char *at, double mass);

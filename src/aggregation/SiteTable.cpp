@@ -86,11 +86,6 @@ quint64 siteKey(int site)
 const char SiteTable::header[] =
     "site\tsequons\thits\tcovered\tpercent_sequons\tpercent_covered\tpeptides\tunknown\n";
 
-QString percentNumber(double percent)
-{
-    return QString::number(percent, 'g', 6);
-}
-
 double shownPercent(double percent)
 {
     return std::round(percent * 10) / 10;

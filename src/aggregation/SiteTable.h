@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HitSet.h"
+#include "NumberText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -84,8 +85,6 @@ private:
     std::vector<size_t> m_peptideStart; // rowCount() + 1 offsets into m_peptideIds
 };
 
-// A percentage with six significant digits, as the tables write shares.
-QString percentNumber(double percent);
 // A percent as the views show it: one decimal, rounded half away from zero. Their
 // minimum-percent filters compare this value, so a row that shows 98.3% stays at a
 // minimum of 98.3.

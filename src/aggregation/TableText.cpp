@@ -1,23 +1,15 @@
 #include "TableText.h"
 
 #include "FastaText.h"
+#include "NumberText.h"
 
 #include <QIODevice>
 
-#include <charconv>
 #include <future>
 
 namespace TableText {
 
 namespace {
-
-// Appends n as decimal digits.
-void appendNumber(QByteArray &out, qint64 n)
-{
-    char digits[24];
-    const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, end - digits);
-}
 
 QByteArrayView view(std::string_view bytes)
 {
@@ -35,14 +27,14 @@ public:
         const ResultTable::Row &row = m_table.row(r);
         if (r > 0)
             out += '\n';
-        appendNumber(out, r + 1);
+        appendInteger(out, r + 1);
         out += '\t';
         m_table.hits().numbering().appendLabel(out, row.site);
         out += '\t';
         if (m_table.kind() == TableKind::Detail) {
-            appendNumber(out, qint64(row.prefixPos) + 1);
+            appendInteger(out, qint64(row.prefixPos) + 1);
             out += '-';
-            appendNumber(out, qint64(row.suffixPos) + 1);
+            appendInteger(out, qint64(row.suffixPos) + 1);
             out += '\t';
             out += share(row.strains);
             out += '\t';
@@ -138,8 +130,8 @@ private:
 
 QString percentText(int count, int total)
 {
-    const double percent = double(count) / double(total) * 100;
-    return QStringLiteral("%1(%2)").arg(percent, 0, 'g').arg(count);
+    return percentNumber(double(count) / double(total) * 100) + QLatin1Char('(') + QString::number(count) +
+           QLatin1Char(')');
 }
 
 QString markedPeptide(const QString &peptide)

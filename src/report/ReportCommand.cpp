@@ -11,6 +11,7 @@
 #include "GainLossTable.h"
 #include "HitStore.h"
 #include "InputWarnings.h"
+#include "NumberText.h"
 #include "PeptideTable.h"
 #include "ResultTable.h"
 #include "SiteNumbering.h"
@@ -64,13 +65,6 @@ void warnAboutInput(const FileScan &scan)
 
 const char hitsHeader[] = "item\tno\tfrom\tto\tsequon\tposition\tpeptide\n";
 const char hitsHeaderWithSite[] = "item\tno\tfrom\tto\tsequon\tposition\tpeptide\tsite\n";
-
-void appendNumber(QByteArray &out, qint64 n)
-{
-    char digits[24];
-    const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n));
-    out.append(digits, length);
-}
 
 } // namespace
 
@@ -417,15 +411,15 @@ bool ReportCommand::writeHits(const HitSet &hits, QIODevice &out)
             const HitSet::Hit &hit = hits.hit(h);
             lines.append(name.data(), qsizetype(name.size()));
             lines += '\t';
-            appendNumber(lines, h - first + 1);
+            appendInteger(lines, h - first + 1);
             lines += '\t';
-            appendNumber(lines, qint64(hit.prefixPos) + 1);
+            appendInteger(lines, qint64(hit.prefixPos) + 1);
             lines += '\t';
-            appendNumber(lines, qint64(hit.suffixPos) + 1);
+            appendInteger(lines, qint64(hit.suffixPos) + 1);
             lines += '\t';
             lines += hits.tag(hit, &scratch);
             lines += '\t';
-            appendNumber(lines, qint64(hit.tagPos) + 1);
+            appendInteger(lines, qint64(hit.tagPos) + 1);
             lines += '\t';
             const std::string_view peptide = hits.peptides().bytes(hit.peptide);
             lines.append(peptide.data(), qsizetype(peptide.size()));

@@ -1,6 +1,7 @@
 #include "PeptideTableModel.h"
 
 #include "Enzyme.h"
+#include "NumberText.h"
 #include "PeptideMass.h"
 #include "SiteTableModel.h"
 
@@ -131,7 +132,7 @@ QString PeptideTableModel::glycanTooltip(int row) const
     if (!table.hasMass(row))
         return text + tr("\nNo mass: a letter of the peptide has none.");
     text += tr("\nm/z at 2+ / 3+ / 4+ with the N carrying:");
-    const double mass = table.row(row).mass;
+    const qint64 mass = table.row(row).mass;
     for (const PeptideMass::GlycanForm &form : PeptideMass::glycanForms()) {
         QStringList mzs;
         for (int charge = 2; charge <= 4; ++charge)
@@ -168,12 +169,12 @@ QVariant PeptideTableModel::data(const QModelIndex &index, int role) const
                 .arg(table.sites().row(r.siteRow).covered)
                 .arg(QString::number(SiteTableModel::shownPercent(table.percentCovered(row)), 'f', 1));
         case Mass:
-            return QString::fromLatin1(massNumber(r.mass));
+            return QString::fromLatin1(table.hasMass(row) ? massNumber(r.mass) : noNumber);
         case Mz2:
         case Mz3:
         case Mz4:
-            return QString::fromLatin1(
-                massNumber(table.hasMass(row) ? table.mz(row, column - Mz2 + 2) : r.mass));
+            return QString::fromLatin1(table.hasMass(row) ? massNumber(table.mz(row, column - Mz2 + 2))
+                                                          : noNumber);
         case Detectable:
             return table.detectable(row) ? tr("yes") : tr("no");
         }

@@ -2,6 +2,7 @@
 
 #include "HitSet.h"
 #include "Analysis.h"
+#include "NumberText.h"
 #include "ProductJob.h"
 #include "PeptideTableModel.h"
 #include "ResultLines.h"
@@ -20,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 using ResultLines::counted;
 
@@ -173,14 +173,13 @@ void PeptidesWindow::fitColumns()
     int longest = 0;
     int mostStrains = 0;
     int mostCovered = 0;
-    double heaviest = 0;
+    qint64 heaviest = 0;
     for (int r = 0; r < table->rowCount(); ++r) {
         const PeptideTable::Row &row = table->row(r);
         if (row.length > table->row(longest).length)
             longest = r;
         mostStrains = std::max(mostStrains, row.strains);
-        if (!std::isnan(row.mass))
-            heaviest = std::max(heaviest, row.mass);
+        heaviest = std::max(heaviest, row.mass); // noMass is negative
     }
     QString widestLabel;
     const SiteTable &sites = table->sites();

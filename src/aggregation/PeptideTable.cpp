@@ -459,7 +459,10 @@ bool PeptideTable::writeRows(Flush flush, bool glycopeptides, const std::vector<
             p.to = next = std::min(next + part, count);
             return next < count;
         },
-        [](Part &p) { p.writer.write(p.from, p.to, [](const char *, qsizetype) { return true; }, false); },
+        [](Part &p) {
+            p.writer.write(
+                p.from, p.to, [](const char *, qsizetype) { return true; }, false);
+        },
         [&flush](Part &p) {
             const std::string_view text = p.writer.text();
             return text.empty() || flush(text.data(), qsizetype(text.size()));

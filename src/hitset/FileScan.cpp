@@ -390,8 +390,8 @@ class BatchReading
 public:
     BatchReading(FastaReader &reader, const SequonScanner &scanner, SiteMapper &mapper, bool keepSites,
                  bool keepHits, const PeptideRequest &request, WorkControl *control)
-        : m_reader(reader), m_scanner(scanner), m_mapper(mapper), m_keepSites(keepSites), m_keepHits(keepHits),
-          m_request(request), m_control(control)
+        : m_reader(reader), m_scanner(scanner), m_mapper(mapper), m_keepSites(keepSites),
+          m_keepHits(keepHits), m_request(request), m_control(control)
     {
     }
 
@@ -544,11 +544,11 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
             for (size_t bucket = 0; bucket < batch.buckets.size(); ++bucket) {
                 counted =
                     counted && batch.countPeptides(bucket, firstStrain,
-                                                    [&set](int strain, int site, int missed, int sequons,
-                                                           QByteArrayView letters, quint32 hash) {
-                                                        return set.addSequonPeptide(strain, site, missed,
-                                                                                    sequons, letters, hash);
-                                                    });
+                                                   [&set](int strain, int site, int missed, int sequons,
+                                                          QByteArrayView letters, quint32 hash) {
+                                                       return set.addSequonPeptide(strain, site, missed,
+                                                                                   sequons, letters, hash);
+                                                   });
             }
             if (!counted)
                 fail(QStringLiteral("The file gives more peptides at one site than one run can keep "
@@ -570,7 +570,8 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         return result.status != Status::Failed;
     };
     const PipelineEnd end = BatchPipeline::run(
-        batches, peptides.wanted() ? 1 : 0, control, [&reading](RecordBatch &batch) { return reading.fill(&batch); },
+        batches, peptides.wanted() ? 1 : 0, control,
+        [&reading](RecordBatch &batch) { return reading.fill(&batch); },
         [&peptides, &fileSites](RecordBatch &batch) { batch.digestBatch(peptides, &fileSites); }, consume);
     if (end == PipelineEnd::Stopped)
         result.status = Status::Stopped;

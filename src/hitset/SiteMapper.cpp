@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-
 bool SiteMapper::setUp(const QString &fileName, const NumberingRequest &request, QString *error)
 {
     if (request.isPlain()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CountingJob.h"
+#include "LatestJob.h"
 #include "PictureFile.h"
 
 #include <QWidget>
@@ -131,7 +131,7 @@ private:
     void exportShown(const TableExport &how);
 
     std::shared_ptr<const HitSet> m_hits;
-    CountingJob<Job> m_counting;
+    LatestJob<Job> m_counting;
 
     QVBoxLayout *m_frame;
     QLabel *m_headerLine;

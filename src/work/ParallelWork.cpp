@@ -145,8 +145,8 @@ PipelineEnd BatchPipeline::run(int slotCount, int workers, WorkControl *control,
         free.push_back(slot);
     std::mutex mutex;
     std::condition_variable changed;
-    bool quit = false;        // the consumer is done: the others end at their next step
-    bool producing = true;    // more batches may be filled
+    bool quit = false;     // the consumer is done: the others end at their next step
+    bool producing = true; // more batches may be filled
     quint64 producedCount = 0;
     FirstFailure failure;
     const auto failed = [&] {

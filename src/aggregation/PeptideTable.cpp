@@ -2,6 +2,7 @@
 
 #include "Enzyme.h"
 #include "NumberText.h"
+#include "ParallelWork.h"
 #include "PeptideMass.h"
 #include "WorkControl.h"
 
@@ -9,10 +10,7 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
-#include <deque>
-#include <future>
 #include <memory>
 
 const char PeptideTable::header[] = "site\tenzyme\tmissed\tpeptide\tlength\tsequons\tstrains\tpercent_"
@@ -120,7 +118,7 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
     // The reading counted the peptides at each site; here each site's are put in
     // order, which stays within the site's own part of memory. Every peptide of a
     // site of the table makes a row: the rows of each site have their place before
-    // they are made, and two threads make the sites of either half.
+    // they are made, and the cores make the sites' rows side by side.
     const int siteRows = siteTable.rowCount();
     std::vector<const PeptideTally::Site *> siteOf(size_t(siteRows) + 1, nullptr);
     std::vector<size_t> firstRow(size_t(siteRows) + 1, 0);
@@ -131,15 +129,9 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
     }
     table.m_rowCount = int(firstRow.back());
     table.m_rows = std::shared_ptr<Row[]>(new Row[firstRow.back()]);
-    std::atomic<bool> stop = false;
-    const auto makeRows = [&](int from, int to, WorkControl *reporter) {
+    const auto makeRows = [&](qsizetype from, qsizetype to) {
         std::vector<Sorted> order;
-        for (int r = from; r < to && !stop; ++r) {
-            if (reporter) {
-                if (reporter->stopRequested())
-                    stop = true;
-                reporter->progress(r, to);
-            }
+        for (int r = int(from); r < int(to); ++r) {
             const PeptideTally::Site *site = siteOf[size_t(r)];
             if (!site)
                 continue;
@@ -170,18 +162,10 @@ std::optional<PeptideTable> PeptideTable::aggregate(std::shared_ptr<const SiteTa
             }
         }
     };
-    const int half =
-        int(std::lower_bound(firstRow.begin(), firstRow.end(), firstRow.back() / 2) - firstRow.begin());
-    const int split = std::min(half, siteRows);
-    control->progress(0, split);
-    {
-        std::future<void> second = std::async(std::launch::async, makeRows, split, siteRows, nullptr);
-        makeRows(0, split, control);
-        second.wait();
-    }
-    if (stop || control->stopRequested())
+    // A site a chunk: sites give many peptides or few, and a thread takes the next
+    // site as it finishes one.
+    if (!parallelFor(siteRows, 1, control, makeRows, LoopProgress::Reported) || control->stopRequested())
         return std::nullopt;
-    control->progress(split, split);
     return table;
 }
 
@@ -233,7 +217,7 @@ char *putText(char *at, std::string_view text)
 }
 
 // The rows of a part of the table as text, into a buffer of its own: the parts of
-// a large table are written on two threads at once. Either the peptide table, a
+// a large table are written on several threads at once. Either the peptide table, a
 // line a row, or the glycopeptides, a line for each glycan form and charge.
 class RowWriter
 {
@@ -389,42 +373,41 @@ bool PeptideTable::writeRows(Flush flush, bool glycopeptides, const std::vector<
     const std::string_view heading = glycopeptides ? glycopeptideHeader : header;
     if (!flush(heading.data(), qsizetype(heading.size())))
         return false;
-    // The rows go out a part at a time. Two threads write the text of the next two
-    // parts while this one hands over the part before them. A row gives eighteen
+    // The rows go out a part at a time: the cores write the text of the next parts
+    // while this thread hands over the part before them. A row gives eighteen
     // glycopeptide lines: their parts hold fewer rows.
     const int part = glycopeptides ? 1 << 10 : 1 << 14;
     if (count <= part)
         return RowWriter(*this, glycopeptides, order).write(0, count, flush, true);
-    constexpr int ahead = 2;
-    std::vector<std::unique_ptr<RowWriter>> writers;
-    for (int i = 0; i <= ahead; ++i)
-        writers.push_back(std::make_unique<RowWriter>(*this, glycopeptides, order));
-    const auto noFlush = [](const char *, qsizetype) { return true; };
-    const int parts = (count + part - 1) / part;
-    std::deque<std::future<void>> pending;
+    struct Part
+    {
+        RowWriter writer;
+        int from = 0;
+        int to = 0;
+        void clear() { writer.clear(); }
+    };
+    const int workers = workCores();
+    std::vector<Part> parts;
+    parts.reserve(size_t(workers) + 1);
+    for (int i = 0; i <= workers; ++i)
+        parts.push_back(Part{RowWriter(*this, glycopeptides, order)});
     int next = 0;
-    bool written = true;
-    for (int p = 0; p < parts; ++p) {
-        for (; next < parts && next <= p + ahead; ++next) {
-            RowWriter *writer = writers[size_t(next % (ahead + 1))].get();
-            const int from = next * part;
-            const int to = std::min(from + part, count);
-            pending.push_back(std::async(std::launch::async, [writer, from, to, &noFlush] {
-                writer->clear();
-                writer->write(from, to, noFlush, false);
-            }));
-        }
-        pending.front().wait();
-        pending.pop_front();
-        const std::string_view text = writers[size_t(p % (ahead + 1))]->text();
-        if (written && !text.empty())
-            written = flush(text.data(), qsizetype(text.size()));
-        if (!written)
-            break;
-    }
-    for (std::future<void> &left : pending)
-        left.wait();
-    return written;
+    const PipelineEnd end = BatchPipeline::run(
+        parts, workers, nullptr,
+        [&next, part, count](Part &p) {
+            p.from = next;
+            p.to = next = std::min(next + part, count);
+            return next < count;
+        },
+        [](Part &p) {
+            p.writer.write(
+                p.from, p.to, [](const char *, qsizetype) { return true; }, false);
+        },
+        [&flush](Part &p) {
+            const std::string_view text = p.writer.text();
+            return text.empty() || flush(text.data(), qsizetype(text.size()));
+        });
+    return end == PipelineEnd::Done;
 }
 
 QByteArray PeptideTable::textOf(bool glycopeptides) const

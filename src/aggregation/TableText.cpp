@@ -2,10 +2,9 @@
 
 #include "FastaText.h"
 #include "NumberText.h"
+#include "ParallelWork.h"
 
 #include <QIODevice>
-
-#include <future>
 
 namespace TableText {
 
@@ -203,44 +202,43 @@ QByteArray utf8(const ResultTable &table)
     return out;
 }
 
-bool write(const ResultTable &table, QIODevice &out)
+bool write(const ResultTable &table, QIODevice &out, WorkControl *control)
 {
-    // The text of a large table is made by two threads, a piece of rows each, and
+    // The text of a large table is made on the cores, a piece of rows each, and
     // written in order: most of the work is fetching the names of strains that lie
-    // far apart, which two cores do faster than one. A piece ends after so many
+    // far apart, which several cores do faster than one. A piece ends after so many
     // entries, so that a few rows of a hundred thousand strains each do not make a
     // piece of many megabytes.
     constexpr qsizetype entriesPerPiece = 1 << 16;
     constexpr int rowsPerPiece = 4096;
     const int rows = table.rowCount();
-    const auto pieceEnd = [&table, rows](int begin) {
-        qsizetype entries = 0;
-        int end = begin;
-        while (end < rows && end - begin < rowsPerPiece && entries < entriesPerPiece)
-            entries += table.entryCount(end++);
-        return end;
-    };
-    const auto piece = [&table](int begin, int end) {
-        RowWriter writer(table);
+    struct Piece
+    {
+        int begin = 0;
+        int end = 0;
         QByteArray text;
-        for (int r = begin; r < end; ++r)
-            writer.appendRow(text, r);
-        return text;
+        void clear() { text.truncate(0); }
     };
-    for (int begin = 0; begin < rows;) {
-        const int middle = pieceEnd(begin);
-        const int end = pieceEnd(middle);
-        std::future<QByteArray> second;
-        if (middle < end)
-            second = std::async(std::launch::async, piece, middle, end);
-        const QByteArray first = piece(begin, middle);
-        const bool written = out.write(first) == first.size();
-        const QByteArray next = second.valid() ? second.get() : QByteArray();
-        if (!written || out.write(next) != next.size())
-            return false;
-        begin = end;
-    }
-    return true;
+    const int workers = workCores();
+    std::vector<Piece> pieces(size_t(workers) + 1);
+    int next = 0;
+    const PipelineEnd end = BatchPipeline::run(
+        pieces, workers, control,
+        [&table, &next, rows](Piece &piece) {
+            qsizetype entries = 0;
+            piece.begin = next;
+            while (next < rows && next - piece.begin < rowsPerPiece && entries < entriesPerPiece)
+                entries += table.entryCount(next++);
+            piece.end = next;
+            return next < rows;
+        },
+        [&table](Piece &piece) {
+            RowWriter writer(table);
+            for (int r = piece.begin; r < piece.end; ++r)
+                writer.appendRow(piece.text, r);
+        },
+        [&out](Piece &piece) { return out.write(piece.text) == piece.text.size(); });
+    return end == PipelineEnd::Done;
 }
 
 } // namespace TableText

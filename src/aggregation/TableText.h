@@ -6,6 +6,7 @@
 #include <QString>
 
 class QIODevice;
+class WorkControl;
 
 // The saved text of a result table: tab-separated cells, each row followed by its
 // annotation block (the row's entries, indented), line feeds, no header line. The
@@ -23,8 +24,9 @@ QString annotation(const ResultTable &table, int row, qsizetype limit = -1);
 
 // The whole table as UTF-8.
 QByteArray utf8(const ResultTable &table);
-// Writes the table as UTF-8, a block at a time; false when the device fails.
-bool write(const ResultTable &table, QIODevice &out);
+// Writes the table as UTF-8, a block at a time; false when the device fails or
+// control (null: never stops) asked to stop first.
+bool write(const ResultTable &table, QIODevice &out, WorkControl *control = nullptr);
 
 // "%1(%2)": count / total * 100 with six significant digits, then count.
 QString percentText(int count, int total);

@@ -52,13 +52,9 @@ FindStrainBar::FindStrainBar(QComboBox *chooser, QWidget *parent) : QWidget(pare
     hide();
 }
 
-FindStrainBar::~FindStrainBar()
-{
-    // Running jobs end on their own and delete themselves; they hold their own
-    // shares of the hits and the text.
-    stopReading();
-    stopSearching();
-}
+// Running jobs end on their own and delete themselves; they hold their own shares
+// of the hits and the text.
+FindStrainBar::~FindStrainBar() = default;
 
 void FindStrainBar::setSource(std::function<Source()> source)
 {
@@ -101,7 +97,7 @@ void FindStrainBar::hideEvent(QHideEvent *event)
         return;
     // The notes stay for the next search in the same file: some tens of megabytes
     // for a million items, which take a second to read.
-    stopSearching();
+    m_searching.stop();
     m_waiting = false;
     m_status->clear();
 }
@@ -112,7 +108,7 @@ void FindStrainBar::search(From from)
     if (from == From::Chosen) {
         // A changed text makes any search under way, or waiting, pointless.
         m_waiting = false;
-        stopSearching();
+        m_searching.stop();
     }
     if (query.isEmpty()) {
         m_waiting = false;
@@ -127,11 +123,11 @@ void FindStrainBar::search(From from)
     if (!m_text || m_textHits.lock() != source.hits) {
         m_waiting = true;
         m_waitingFrom = from;
-        if (!m_reading || m_reading->hits() != source.hits)
+        if (!m_reading.isRunning() || m_reading.job()->hits() != source.hits)
             readNotes(source);
         return;
     }
-    if (m_searching) {
+    if (m_searching.isRunning()) {
         // Next after the match still being looked for: once it is chosen.
         m_waiting = true;
         m_waitingFrom = from;
@@ -141,11 +137,8 @@ void FindStrainBar::search(From from)
     int start = qMax(m_chooser->currentIndex(), 0) + (from == From::AfterChosen ? 1 : 0);
     if (start >= m_text->strainCount())
         start = 0;
-    auto *job = new StrainSearchJob(m_text, query, start);
-    m_searching = job;
     const std::weak_ptr<const HitSet> searched = source.hits;
-    connect(job, &Job::succeeded, this, [this, job, searched] {
-        m_searching = nullptr;
+    m_searching.start(new StrainSearchJob(m_text, query, start), [this, searched](StrainSearchJob *job) {
         const Source now = m_source ? m_source() : Source();
         if (!now.hits || now.hits != searched.lock())
             return;
@@ -156,23 +149,15 @@ void FindStrainBar::search(From from)
             search(m_waitingFrom);
         }
     });
-    job->start();
 }
 
 void FindStrainBar::readNotes(const Source &source)
 {
-    stopReading();
+    m_reading.stop();
     m_text.reset();
     m_textHits.reset();
-    auto *job = new StrainTextJob(source.fileName, source.hits);
-    m_reading = job;
     m_status->setText(tr("Reading notes…"));
-    connect(job, &Job::progressed, this, [this](qint64 done, qint64 total) {
-        if (total > 0)
-            m_status->setText(tr("Reading notes… %1%").arg(done * 100 / total));
-    });
-    connect(job, &Job::succeeded, this, [this, job] {
-        m_reading = nullptr;
+    m_reading.start(new StrainTextJob(source.fileName, source.hits), [this](StrainTextJob *job) {
         m_text = job->text();
         m_textHits = job->hits();
         m_status->clear();
@@ -181,25 +166,10 @@ void FindStrainBar::readNotes(const Source &source)
             search(m_waitingFrom);
         }
     });
-    job->start();
-}
-
-void FindStrainBar::stopReading()
-{
-    if (!m_reading)
-        return;
-    disconnect(m_reading, nullptr, this, nullptr);
-    m_reading->requestStop();
-    m_reading = nullptr;
-}
-
-void FindStrainBar::stopSearching()
-{
-    if (!m_searching)
-        return;
-    disconnect(m_searching, nullptr, this, nullptr);
-    m_searching->requestStop();
-    m_searching = nullptr;
+    m_reading.connect(&Job::progressed, [this](qint64 done, qint64 total) {
+        if (total > 0)
+            m_status->setText(tr("Reading notes… %1%").arg(done * 100 / total));
+    });
 }
 
 void FindStrainBar::showMatch(int strain, int rank, int count)
@@ -218,13 +188,13 @@ void FindStrainBar::showMatch(int strain, int rank, int count)
 void FindStrainBar::dropOldText()
 {
     const Source source = m_source ? m_source() : Source();
-    if (m_reading && m_reading->hits() != source.hits) {
-        stopReading();
+    if (m_reading.isRunning() && m_reading.job()->hits() != source.hits) {
+        m_reading.stop();
         m_waiting = false;
         m_status->clear();
     }
     if (m_text && m_textHits.lock() != source.hits) {
-        stopSearching();
+        m_searching.stop();
         m_waiting = false;
         m_text.reset();
         m_textHits.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "LatestJob.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -44,7 +45,7 @@ public:
     void findNext();
 
     // Whether the notes are being read or a search runs.
-    bool isBusy() const { return !m_reading.isNull() || !m_searching.isNull(); }
+    bool isBusy() const { return m_reading.isRunning() || m_searching.isRunning(); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -54,8 +55,6 @@ private:
     enum class From { Chosen, AfterChosen };
     void search(From from);
     void readNotes(const Source &source);
-    void stopReading();
-    void stopSearching();
     void showMatch(int strain, int rank, int count);
     // Lets go of the text of a file no longer on display.
     void dropOldText();
@@ -67,8 +66,8 @@ private:
 
     std::shared_ptr<const StrainText> m_text;
     std::weak_ptr<const HitSet> m_textHits; // the hits m_text was read for
-    QPointer<StrainTextJob> m_reading;
-    QPointer<StrainSearchJob> m_searching;
+    LatestJob<StrainTextJob> m_reading;
+    LatestJob<StrainSearchJob> m_searching;
     // A search asked for while the notes are read or a search runs, made after it.
     bool m_waiting = false;
     From m_waitingFrom = From::Chosen;

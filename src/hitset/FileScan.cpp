@@ -5,16 +5,13 @@
 #include "FastaReader.h"
 #include "FastaText.h"
 #include "InputChecks.h"
+#include "ParallelWork.h"
 #include "SiteMapper.h"
 #include "WorkControl.h"
 
 #include <QDate>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -139,6 +136,7 @@ struct RecordBatch
     int noResidueItems = 0;                                   // records without a residue letter
     int poorlyAligned = 0;  // records that align poorly to the reference (pairwise)
     bool otherText = false; // the file's first record has no header and looks like other text
+    bool alignmentStopped = false; // a stop came while its sequences were aligned: its sites are unknown
     qint64 position = 0;
 
     // The peptides of a record's sequons, into the buckets of their sites, and for
@@ -348,6 +346,25 @@ struct RecordBatch
                 hits[h].site = sites[hits[h].site];
         }
     }
+    // Readies the batch for the next records; its buffers keep their room.
+    void clear()
+    {
+        bytes.truncate(0);
+        records.clear();
+        hits.clear();
+        sequons.clear();
+        undecided.clear();
+        digestBytes.truncate(0);
+        sequonPositions.clear();
+        enzymeMasks.clear();
+        status = FastaReader::Status::Record;
+        error.clear();
+        lowerCaseItems = 0;
+        noResidueItems = 0;
+        poorlyAligned = 0;
+        otherText = false;
+        alignmentStopped = false;
+    }
     size_t hitsEnd(size_t record) const
     {
         return record + 1 < records.size() ? records[record + 1].firstHit : hits.size();
@@ -366,161 +383,68 @@ struct RecordBatch
     }
 };
 
-// Hands batches from the reading thread to the scanning one and back.
-class BatchPipe
+// Reads and scans the file into batches, one at a time, on the pipeline's
+// producer thread.
+class BatchReading
 {
 public:
-    explicit BatchPipe(int batches) : m_batches(size_t(batches))
+    BatchReading(FastaReader &reader, const SequonScanner &scanner, SiteMapper &mapper, bool keepSites,
+                 bool keepHits, const PeptideRequest &request, WorkControl *control)
+        : m_reader(reader), m_scanner(scanner), m_mapper(mapper), m_keepSites(keepSites),
+          m_keepHits(keepHits), m_request(request), m_control(control)
     {
-        for (RecordBatch &batch : m_batches)
-            m_free.push_back(&batch);
     }
 
-    // The reading side: an empty batch, or null once the scanning side has quit.
-    RecordBatch *takeFree()
+    // Fills the batch; false once it holds the file's end, its failure or a stop.
+    bool fill(RecordBatch *batch)
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_quit || !m_free.empty(); });
-        if (m_quit)
-            return nullptr;
-        RecordBatch *batch = m_free.front();
-        m_free.pop_front();
-        return batch;
-    }
-    void putFilled(RecordBatch *batch) { put(m_filled, batch); }
-    // The reading side, when its batches are digested before they are filled.
-    void putRead(RecordBatch *batch) { put(m_read, batch); }
-    // The digesting side: a batch read, or null once the scanning side has quit.
-    RecordBatch *takeRead()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_quit || !m_read.empty(); });
-        if (m_quit)
-            return nullptr;
-        RecordBatch *batch = m_read.front();
-        m_read.pop_front();
-        return batch;
-    }
-    // The scanning side.
-    RecordBatch *takeFilled()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_filled.empty(); });
-        RecordBatch *batch = m_filled.front();
-        m_filled.pop_front();
-        return batch;
-    }
-    void putFree(RecordBatch *batch)
-    {
-        batch->bytes.truncate(0);
-        batch->records.clear();
-        batch->hits.clear();
-        batch->sequons.clear();
-        batch->undecided.clear();
-        batch->digestBytes.truncate(0);
-        batch->sequonPositions.clear();
-        batch->enzymeMasks.clear();
-        batch->error.clear();
-        batch->lowerCaseItems = 0;
-        batch->noResidueItems = 0;
-        batch->poorlyAligned = 0;
-        batch->otherText = false;
-        {
-            std::lock_guard lock(m_mutex);
-            m_free.push_back(batch);
-        }
-        m_changed.notify_all();
-    }
-    void quit()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_quit = true;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    void put(std::deque<RecordBatch *> &queue, RecordBatch *batch)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            queue.push_back(batch);
-        }
-        m_changed.notify_all();
-    }
-
-    std::vector<RecordBatch> m_batches;
-    std::deque<RecordBatch *> m_free;
-    std::deque<RecordBatch *> m_read;
-    std::deque<RecordBatch *> m_filled;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_quit = false;
-};
-
-void readBatches(FastaReader &reader, const SequonScanner &scanner, SiteMapper &mapper, bool keepSites,
-                 bool keepHits, const PeptideRequest &request, BatchPipe &pipe)
-{
-    constexpr qsizetype batchBytes = 8 << 20;
-    constexpr size_t batchRecords = 8192;
-    FastaRecord record;
-    SequonScan scan;
-    std::vector<int> sites;
-    QByteArray residues;
-    for (;;) {
-        RecordBatch *batch = pipe.takeFree();
-        if (!batch)
-            return;
+        constexpr qsizetype batchBytes = 8 << 20;
+        constexpr size_t batchRecords = 8192;
         FastaReader::Status status = FastaReader::Status::Record;
         while (batch->bytes.size() + batch->digestBytes.size() < batchBytes &&
                batch->records.size() < batchRecords) {
-            status = reader.next(&record);
+            status = m_reader.next(&m_record);
             if (status != FastaReader::Status::Record)
                 break;
-            batch->keepHits = keepHits;
-            if (!batch->add(record, scanner, mapper, keepSites, request, &scan, &sites, &residues)) {
+            batch->keepHits = m_keepHits;
+            if (!batch->add(m_record, m_scanner, m_mapper, m_keepSites, m_request, &m_scan, &m_sites,
+                            &m_residues)) {
                 status = FastaReader::Status::Failed;
                 break;
             }
-            if (lowerCaseHidesSequons(record.sequence, record.asciiSequence, scanner, &scan))
+            if (lowerCaseHidesSequons(m_record.sequence, m_record.asciiSequence, m_scanner, &m_scan))
                 ++batch->lowerCaseItems;
-            if (holdsNoResidues(record.sequence))
+            if (holdsNoResidues(m_record.sequence))
                 ++batch->noResidueItems;
             // Text before any header is read as an item of its own.
-            if (record.offset == 0 && record.name == FastaRecord::noName)
-                batch->otherText = looksLikeOtherText(record.sequence);
-        }
-        if (mapper.pairwise()) {
-            mapper.alignPending();
-            batch->placeAligned(mapper);
+            if (m_record.offset == 0 && m_record.name == FastaRecord::noName)
+                batch->otherText = looksLikeOtherText(m_record.sequence);
         }
         batch->status = status;
-        batch->position = reader.position();
-        if (request.wanted())
-            pipe.putRead(batch);
-        else
-            pipe.putFilled(batch);
-        if (status != FastaReader::Status::Record)
-            return;
+        batch->position = m_reader.position();
+        if (m_mapper.pairwise()) {
+            if (!m_mapper.alignPending(m_control)) {
+                batch->alignmentStopped = true;
+                return false;
+            }
+            batch->placeAligned(m_mapper);
+        }
+        return status == FastaReader::Status::Record;
     }
-}
 
-// Digests the batches read, in their order, and hands them on.
-void digestBatches(const PeptideRequest &request, BatchPipe &pipe)
-{
-    std::vector<int> fileSites;
-    for (;;) {
-        RecordBatch *batch = pipe.takeRead();
-        if (!batch)
-            return;
-        batch->digestBatch(request, &fileSites);
-        const bool last = batch->status != FastaReader::Status::Record;
-        pipe.putFilled(batch);
-        if (last)
-            return;
-    }
-}
+private:
+    FastaReader &m_reader;
+    const SequonScanner &m_scanner;
+    SiteMapper &m_mapper;
+    const bool m_keepSites;
+    const bool m_keepHits;
+    const PeptideRequest &m_request;
+    WorkControl *m_control;
+    FastaRecord m_record;
+    SequonScan m_scan;
+    std::vector<int> m_sites;
+    QByteArray m_residues;
+};
 
 } // namespace
 
@@ -575,42 +499,40 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         reader.keepAccessPoints();
     const qint64 size = reader.fileSize();
     control->progress(0, size);
-    // Peptides are digested on a third thread, which the system shares out with the
-    // other two: the work of each is uneven enough that two alone leave a core idle.
-    BatchPipe pipe(peptides.wanted() ? 4 : 3);
+    // One thread reads and scans the next batch while this one puts the last into the
+    // hit set. Peptides are digested in between, on a third thread, which the system
+    // shares out with the other two: the work of each is uneven enough that two alone
+    // leave a core idle.
+    std::vector<RecordBatch> batches(peptides.wanted() ? 4 : 3);
     const SequonScanner scanner(settings.rules);
-    std::thread reading(readBatches, std::ref(reader), std::cref(scanner), std::ref(mapper),
-                        settings.keepSites, settings.keepHits, std::cref(peptides), std::ref(pipe));
-    std::thread digesting;
-    if (peptides.wanted())
-        digesting = std::thread(digestBatches, std::cref(peptides), std::ref(pipe));
-    for (;;) {
-        if (control->stopRequested()) {
+    BatchReading reading(reader, scanner, mapper, settings.keepSites, settings.keepHits, peptides, control);
+    std::vector<int> fileSites; // the digesting stage's
+    const auto consume = [&](RecordBatch &batch) {
+        if (batch.alignmentStopped) {
             result.status = Status::Stopped;
-            break;
+            return false;
         }
-        RecordBatch *batch = pipe.takeFilled();
         HitSet &set = *result.hits;
         const int firstStrain = set.strainCount();
-        for (size_t r = 0; r < batch->records.size() && result.status != Status::Failed; ++r) {
-            const RecordBatch::Entry &entry = batch->records[r];
+        for (size_t r = 0; r < batch.records.size() && result.status != Status::Failed; ++r) {
+            const RecordBatch::Entry &entry = batch.records[r];
             if (keepOffsets)
                 result.offsets->push_back(entry.offset);
-            set.addStrain(batch->text(entry.name, entry.nameLength));
+            set.addStrain(batch.text(entry.name, entry.nameLength));
             if (settings.keepSites) {
-                set.addStrainSites(batch->sequons.data() + entry.firstSequon,
-                                   qsizetype(batch->sequonsEnd(r) - entry.firstSequon), entry.firstSite,
+                set.addStrainSites(batch.sequons.data() + entry.firstSequon,
+                                   qsizetype(batch.sequonsEnd(r) - entry.firstSequon), entry.firstSite,
                                    entry.lastSite);
-                set.addStrainUndecided(batch->undecided.data() + entry.firstUndecided,
-                                       qsizetype(batch->undecidedEnd(r) - entry.firstUndecided));
+                set.addStrainUndecided(batch.undecided.data() + entry.firstUndecided,
+                                       qsizetype(batch.undecidedEnd(r) - entry.firstUndecided));
                 set.addStrainYear(entry.year);
             }
             if (peptides.compareEnzymes)
-                set.addSequonEnzymes(batch->enzymeMasks.data() + entry.firstSequon);
-            for (size_t h = entry.firstHit; h < batch->hitsEnd(r); ++h) {
-                const RecordBatch::Hit &hit = batch->hits[h];
+                set.addSequonEnzymes(batch.enzymeMasks.data() + entry.firstSequon);
+            for (size_t h = entry.firstHit; h < batch.hitsEnd(r); ++h) {
+                const RecordBatch::Hit &hit = batch.hits[h];
                 if (!set.addHit(hit.tagPos, hit.prefixPos, hit.suffixPos,
-                                batch->text(hit.peptide, hit.peptideLength), hit.site)) {
+                                batch.text(hit.peptide, hit.peptideLength), hit.site)) {
                     fail(
                         QStringLiteral("The file holds more sequons than one run can keep (4,294,967,295)."));
                     break;
@@ -619,40 +541,40 @@ FileScan FileScan::run(const QString &fileName, const ScanSettings &settings, Wo
         }
         if (peptides.enzyme && result.status != Status::Failed) {
             bool counted = true;
-            for (size_t bucket = 0; bucket < batch->buckets.size(); ++bucket) {
+            for (size_t bucket = 0; bucket < batch.buckets.size(); ++bucket) {
                 counted =
-                    counted && batch->countPeptides(bucket, firstStrain,
-                                                    [&set](int strain, int site, int missed, int sequons,
-                                                           QByteArrayView letters, quint32 hash) {
-                                                        return set.addSequonPeptide(strain, site, missed,
-                                                                                    sequons, letters, hash);
-                                                    });
+                    counted && batch.countPeptides(bucket, firstStrain,
+                                                   [&set](int strain, int site, int missed, int sequons,
+                                                          QByteArrayView letters, quint32 hash) {
+                                                       return set.addSequonPeptide(strain, site, missed,
+                                                                                   sequons, letters, hash);
+                                                   });
             }
             if (!counted)
                 fail(QStringLiteral("The file gives more peptides at one site than one run can keep "
                                     "(4,294,967,294)."));
         }
-        const FastaReader::Status status = batch->status;
-        if (settings.sink && result.status != Status::Failed && batch->error.isEmpty())
+        const FastaReader::Status status = batch.status;
+        if (settings.sink && result.status != Status::Failed && batch.error.isEmpty())
             settings.sink->strainsAdded(set, firstStrain, set.strainCount(),
                                         status != FastaReader::Status::Record);
-        result.lowerCaseItems += batch->lowerCaseItems;
-        result.noResidueItems += batch->noResidueItems;
-        result.poorlyAligned += batch->poorlyAligned;
-        result.otherText = result.otherText || batch->otherText;
-        if (!batch->error.isEmpty()) {
-            fail(batch->error);
+        result.lowerCaseItems += batch.lowerCaseItems;
+        result.noResidueItems += batch.noResidueItems;
+        result.poorlyAligned += batch.poorlyAligned;
+        result.otherText = result.otherText || batch.otherText;
+        if (!batch.error.isEmpty()) {
+            fail(batch.error);
             result.numberingFailed = true;
         }
-        control->progress(batch->position, size);
-        pipe.putFree(batch);
-        if (result.status == Status::Failed || status != FastaReader::Status::Record)
-            break;
-    }
-    pipe.quit();
-    reading.join();
-    if (digesting.joinable())
-        digesting.join();
+        control->progress(batch.position, size);
+        return result.status != Status::Failed;
+    };
+    const PipelineEnd end = BatchPipeline::run(
+        batches, peptides.wanted() ? 1 : 0, control,
+        [&reading](RecordBatch &batch) { return reading.fill(&batch); },
+        [&peptides, &fileSites](RecordBatch &batch) { batch.digestBatch(peptides, &fileSites); }, consume);
+    if (end == PipelineEnd::Stopped)
+        result.status = Status::Stopped;
     if (result.status == Status::Done && !reader.errorText().isEmpty())
         fail(reader.errorText());
     result.hits->finishAdding();

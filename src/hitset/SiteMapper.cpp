@@ -2,13 +2,13 @@
 
 #include "FastaText.h"
 #include "Gaps.h"
+#include "ParallelWork.h"
 #include "ReferenceAligner.h"
 #include "SequonScanner.h"
 
 #include <QHashFunctions>
 
-#include <future>
-#include <thread>
+#include <algorithm>
 
 bool SiteMapper::setUp(const QString &fileName, const NumberingRequest &request, QString *error)
 {
@@ -124,34 +124,34 @@ int SiteMapper::sequenceOf(QByteArrayView residuesUtf8, bool ascii, const std::v
     return place->second;
 }
 
-void SiteMapper::alignPending()
+bool SiteMapper::alignPending(WorkControl *control)
 {
     if (m_pending.empty())
-        return;
-    const size_t threads = std::max(1u, std::thread::hardware_concurrency());
+        return true;
     std::vector<std::vector<int>> found(m_pending.size());
     std::vector<char> poor(m_pending.size());
-    const auto alignShare = [this, threads, &found, &poor](size_t share) {
-        const ReferenceAligner aligner(m_referenceLetters);
-        std::vector<int> sites;
-        for (size_t i = share; i < m_pending.size(); i += threads) {
-            const Pending &pending = m_pending[i];
-            const int identical = aligner.align(pending.letters, &sites);
-            poor[i] = ReferenceAligner::alignsPoorly(pending.letters.size(), identical);
-            std::vector<int> &kept = found[i];
-            kept.reserve(pending.sequons.size() + 2);
-            for (int position : pending.sequons)
-                kept.push_back(sites[size_t(position)]);
-            kept.push_back(sites.empty() ? 1 : sites.front());
-            kept.push_back(sites.empty() ? 0 : sites.back());
-        }
-    };
-    std::vector<std::future<void>> others;
-    for (size_t share = 1; share < threads && share < m_pending.size(); ++share)
-        others.push_back(std::async(std::launch::async, alignShare, share));
-    alignShare(0);
-    for (std::future<void> &other : others)
-        other.get();
+    // A chunk's aligner prepares the reference once for its sequences, which costs
+    // about a tenth of an alignment; a few sequences still go to every core.
+    const qsizetype pending = qsizetype(m_pending.size());
+    const qsizetype chunk = std::clamp<qsizetype>(pending / (4 * workCores()), 1, 16);
+    const bool done =
+        parallelFor(pending, chunk, control, [this, &found, &poor](qsizetype begin, qsizetype end) {
+            const ReferenceAligner aligner(m_referenceLetters);
+            std::vector<int> sites;
+            for (size_t i = size_t(begin); i < size_t(end); ++i) {
+                const Pending &pending = m_pending[i];
+                const int identical = aligner.align(pending.letters, &sites);
+                poor[i] = ReferenceAligner::alignsPoorly(pending.letters.size(), identical);
+                std::vector<int> &kept = found[i];
+                kept.reserve(pending.sequons.size() + 2);
+                for (int position : pending.sequons)
+                    kept.push_back(sites[size_t(position)]);
+                kept.push_back(sites.empty() ? 1 : sites.front());
+                kept.push_back(sites.empty() ? 0 : sites.back());
+            }
+        });
+    if (!done)
+        return false;
     for (size_t i = 0; i < m_pending.size(); ++i) {
         Aligned &aligned = m_aligned[size_t(m_pending[i].sequence)];
         std::vector<int> &kept = found[i];
@@ -164,4 +164,5 @@ void SiteMapper::alignPending()
         m_sites.insert(m_sites.end(), kept.begin(), kept.end());
     }
     m_pending.clear();
+    return true;
 }

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+class WorkControl;
+
 // Numbers the sites of a reading's records as its request asks: by position, by
 // alignment column (on a reference row or not), or by aligning each strain to a
 // reference. Records go through prepare(); when sites come from pairwise
@@ -47,8 +49,10 @@ public:
     // sequence is new, its letters and the positions of its sequons are kept for
     // alignPending().
     int sequenceOf(QByteArrayView residuesUtf8, bool ascii, const std::vector<int> &sequons);
-    // Aligns the sequences numbered but not yet aligned, on every core.
-    void alignPending();
+    // Aligns the sequences numbered but not yet aligned, on every core. False when
+    // control asked to stop first: the sequences are then not aligned, and their
+    // sites may not be asked for.
+    bool alignPending(WorkControl *control);
     // The sites of an aligned sequence's sequons (as many as it has), and of its
     // first and last residue.
     const int *sequonSites(int sequence) const { return m_sites.data() + m_aligned[size_t(sequence)].at; }

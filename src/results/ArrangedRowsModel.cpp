@@ -10,11 +10,6 @@ ArrangedRowsModel::ArrangedRowsModel(QObject *parent) : SnapshotTableModel(paren
     connect(&m_giving, &QTimer::timeout, this, &ArrangedRowsModel::giveRows);
 }
 
-ArrangedRowsModel::~ArrangedRowsModel()
-{
-    stopArranging();
-}
-
 int ArrangedRowsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_given;
@@ -59,15 +54,6 @@ void ArrangedRowsModel::giveRows()
     endInsertRows();
     if (m_given < shownCount())
         m_giving.start();
-}
-
-void ArrangedRowsModel::stopArranging()
-{
-    if (!m_job)
-        return;
-    disconnect(m_job, nullptr, this, nullptr);
-    m_job->requestStop();
-    m_job = nullptr;
 }
 
 void ArrangedRowsModel::showRows(std::vector<int> shown, bool sameRows, int sourceRows)

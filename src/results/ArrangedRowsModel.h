@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Job.h"
+#include "LatestJob.h"
 #include "SnapshotTableModel.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -23,8 +22,6 @@ class ArrangedRowsModel : public SnapshotTableModel
 
 public:
     explicit ArrangedRowsModel(QObject *parent = nullptr);
-    // A job still running stops at its next check and deletes itself.
-    ~ArrangedRowsModel() override;
 
     // The rows the view has so far: all of shownCount() once they are given.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -39,7 +36,7 @@ public:
     std::vector<int> shownRows() const;
 
     // Whether the rows shown are being brought to the last arrangement asked for.
-    bool isArranging() const { return !m_job.isNull(); }
+    bool isArranging() const { return m_job.isRunning(); }
 
     // How many rows a view is given at a time.
     static constexpr int rowsAtATime = 1 << 16;
@@ -51,25 +48,21 @@ signals:
     void rowsArranged();
 
 protected:
-    Job *arrangingJob() const { return m_job; }
+    Job *arrangingJob() const { return m_job.job(); }
     // Between beginResetModel() and endResetModel(): the rows of a new table,
     // the given ones or every one of `rows` in the table's order.
     void resetRows(std::vector<int> shown);
     void resetToTableOrder(int rows);
     // Stops the job under way, if any: nothing of it is shown.
-    void stopArranging();
+    void stopArranging() { m_job.stop(); }
     // Starts a job without a parent (it outlives a model deleted while it runs and
     // ends on its own); onSucceeded(job) is called when it succeeds and no newer
     // job or stopArranging() stopped it.
     template <class JobType> void startArranging(JobType *job, std::function<void(JobType *)> onSucceeded)
     {
-        stopArranging();
-        m_job = job;
-        connect(job, &Job::succeeded, this, [this, job, onSucceeded = std::move(onSucceeded)] {
-            m_job = nullptr;
-            onSucceeded(job);
+        m_job.start(job, [onSucceeded = std::move(onSucceeded)](Job *done) {
+            onSucceeded(static_cast<JobType *>(done));
         });
-        job->start();
         emit rowsArranging();
     }
     // Shows `shown`, rows of a table of sourceRows rows, in one layout change;
@@ -89,7 +82,7 @@ private:
     std::vector<int> m_shown;
     int m_given = 0; // rows the view has
     QTimer m_giving;
-    QPointer<Job> m_job;
+    LatestJob<Job> m_job; // still running when the model goes, it stops at its next check
 };
 
 // A snapshot model whose rows a RowsJob sorts and filters off the GUI thread: Sort()

@@ -18,12 +18,7 @@ ResultWindow::ResultWindow(DataProcess *dataProcess, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-ResultWindow::~ResultWindow()
-{
-    // A window closed while it aggregates leaves the job to stop on its own.
-    if (m_job)
-        m_job->requestStop();
-}
+ResultWindow::~ResultWindow() = default;
 
 void ResultWindow::setKeyActions(QAction *copyAction, QAction *saveAction)
 {
@@ -48,16 +43,13 @@ void ResultWindow::fillTable(EnTableWidget *table, TableKind kind, std::function
             this, [next] { next(false); }, Qt::QueuedConnection);
         return;
     }
-    m_job = job;
-    connect(job, &Job::succeeded, this, [this, job, table, next] {
-        m_job = nullptr;
-        table->setTable(job->table());
-        next(true);
-    });
-    connect(job, &Job::stopped, this, [this, next] {
-        m_job = nullptr;
-        next(false);
-    });
+    m_job.follow(
+        job,
+        [table, next](AggregateJob *done) {
+            table->setTable(done->table());
+            next(true);
+        },
+        [next] { next(false); });
 }
 
 void ResultWindow::saveText(const QString &caption, const QString &warningTitle,

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "LatestJob.h"
 #include "ResultTable.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -26,7 +26,7 @@ public:
     ~ResultWindow() override;
 
     // Whether an aggregation is still filling a table.
-    bool isAggregating() const { return !m_job.isNull(); }
+    bool isAggregating() const { return m_job.isRunning(); }
 
 signals:
     // Every table of the window has been filled, or left empty by a cancel.
@@ -65,5 +65,6 @@ private:
     QAction *copyAction = nullptr;
     QAction *saveAction = nullptr;
     std::unique_ptr<DialogProgress> m_progress;
-    QPointer<AggregateJob> m_job;
+    // A window closed while it aggregates leaves the job to stop on its own.
+    LatestJob<AggregateJob> m_job;
 };

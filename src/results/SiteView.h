@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CountingJob.h"
+#include "LatestJob.h"
 #include "PictureFile.h"
 
 #include <QWidget>
@@ -137,7 +137,7 @@ private:
     void exportShown(const TableExport &how);
 
     std::shared_ptr<Analysis> m_analysis;
-    CountingJob<Job> m_counting;
+    LatestJob<Job> m_counting;
 
     QVBoxLayout *m_frame;
     QLabel *m_headerLine;

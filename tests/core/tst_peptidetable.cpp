@@ -1,9 +1,11 @@
 #include "Enzyme.h"
 #include "FileScan.h"
 #include "HitSet.h"
+#include "ParallelWork.h"
 #include "PeptideTable.h"
 #include "PeptideTally.h"
 #include "SiteTable.h"
+#include "StopAfterChecks.h"
 #include "TestFiles.h"
 
 #include <QMap>
@@ -57,6 +59,7 @@ private slots:
     void tally();
     void tallyGrows();
     void manyStrains();
+    void stopEndsTheTable();
 
 private:
     QTemporaryDir m_dir;
@@ -189,6 +192,42 @@ void TestPeptideTable::manyStrains()
         QCOMPARE(table->row(r).sequons, 1);
         QCOMPARE(table->percentCovered(r), double(carrying.value(word)) / strains * 100);
     }
+}
+
+// The cores make the rows a site at a time and ask before each site: a stop ends
+// the table within a site a core.
+void TestPeptideTable::stopEndsTheTable()
+{
+    QVERIFY(m_dir.isValid());
+    const QList<QByteArray> wordList = words();
+    constexpr int sites = 300;
+    QByteArray fasta;
+    for (int i = 0; i < 3000; ++i) {
+        fasta += ">s" + QByteArray::number(i) + "\nM" + QByteArray(i % sites, 'A') + "NAT" +
+                 wordList[i % wordList.size()] + "RGG\n";
+    }
+    const QString file = m_dir.filePath(QStringLiteral("many-sites.fa"));
+    QVERIFY(writeFile(file, fasta));
+    ScanSettings settings;
+    settings.keepSites = true;
+    settings.keepHits = false;
+    settings.peptides.enzyme = enzymeNamed(u"trypsin");
+    const FileScan scan = FileScan::run(file, settings, nullptr);
+    QCOMPARE(scan.status, FileScan::Status::Done);
+    const auto siteTable = std::make_shared<const SiteTable>(*SiteTable::aggregate(scan.hits));
+    QCOMPARE(siteTable->rowCount(), sites);
+
+    StopAfterChecks stop(3);
+    QVERIFY(!PeptideTable::aggregate(siteTable, true, &stop));
+    // Each core's last question, and the table's own.
+    QVERIFY(stop.asked() <= 3 + workCores() + 1);
+
+    StopAfterChecks never(1 << 30);
+    const std::optional<PeptideTable> table = PeptideTable::aggregate(siteTable, true, &never);
+    QVERIFY(table);
+    // Each site's ten strains carry two words: (s + 300 k) % 40 for even and odd k.
+    QCOMPARE(table->rowCount(), 2 * sites);
+    QVERIFY(never.asked() >= sites);
 }
 
 QTEST_APPLESS_MAIN(TestPeptideTable)

@@ -1,10 +1,12 @@
 #include "FastaText.h"
 #include "FileScan.h"
 #include "HitSet.h"
+#include "ParallelWork.h"
 #include "ResultRows.h"
 #include "ResultTable.h"
 #include "SavedTextReference.h"
 #include "SequonScanner.h"
+#include "StopAfterChecks.h"
 #include "TableText.h"
 #include "TestFiles.h"
 #include "TextPool.h"
@@ -248,6 +250,8 @@ private slots:
     void failingDeviceReported();
     void stop_data();
     void stop();
+    void textStops_data();
+    void textStops();
     void noHits();
     void hitSetLookups();
     void textPoolKeepsEveryText();
@@ -663,6 +667,44 @@ void TestResultTable::stop()
     QCOMPARE(never.reports.last(), qMakePair(qint64(100000), qint64(100000)));
     for (const auto &[done, total] : never.reports)
         QVERIFY(done >= 0 && done <= total);
+}
+
+void TestResultTable::textStops_data()
+{
+    QTest::addColumn<int>("allowed");
+    QTest::newRow("at once") << 0;
+    QTest::newRow("midway") << 6;
+}
+
+// The text of a large table is made a piece of rows at a time, each of its threads
+// asking before each piece: a stop ends it with what came before, and no more.
+void TestResultTable::textStops()
+{
+    QFETCH(int, allowed);
+    // A row a strain: some pieces of 4096 rows.
+    auto hits = std::make_shared<HitSet>();
+    for (int s = 0; s < 20000; ++s) {
+        hits->addStrain(">strain" + QByteArray::number(s));
+        hits->addHit(3, 1, 20, "KANGT" + QByteArray::number(s, 36).toUpper() + "RL");
+    }
+    const std::optional<ResultTable> table = ResultTable::aggregate(hits, TableKind::Detail);
+    QVERIFY(table);
+    const QByteArray whole = TableText::utf8(*table);
+
+    StopAfterChecks stopping(allowed);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(!TableText::write(*table, buffer, &stopping));
+    QVERIFY(buffer.data().size() < whole.size());
+    QVERIFY(whole.startsWith(buffer.data()));
+    // The producer, the consumer and each worker stop at their first yes.
+    QVERIFY(stopping.asked() <= allowed + workCores() + 2);
+
+    StopAfterChecks never(INT_MAX);
+    QBuffer all;
+    QVERIFY(all.open(QIODevice::WriteOnly));
+    QVERIFY(TableText::write(*table, all, &never));
+    QCOMPARE(all.data(), whole);
 }
 
 void TestResultTable::noHits()

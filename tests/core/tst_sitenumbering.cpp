@@ -3,7 +3,10 @@
 #include "ReferenceAligner.h"
 #include "ResultRows.h"
 #include "ResultTable.h"
+#include "ParallelWork.h"
+#include "SiteMapper.h"
 #include "SiteNumbering.h"
+#include "StopAfterChecks.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>
@@ -52,6 +55,21 @@ QString strainSites(const HitSet &set, int strain)
              numbering.label(set.firstCoveredSite(strain)), numbering.label(set.lastCoveredSite(strain)));
 }
 
+// Distinct proteins of 40 residues, each with a sequon, from a fixed seed.
+QList<QByteArray> randomProteins(int count)
+{
+    QRandomGenerator random(29);
+    const QByteArray residues = "ACDEFGHIKLMPQRSTVWY";
+    QList<QByteArray> proteins;
+    for (int i = 0; i < count; ++i) {
+        QByteArray protein = "MKNGT";
+        while (protein.size() < 40)
+            protein += residues.at(random.bounded(int(residues.size())));
+        proteins << protein;
+    }
+    return proteins;
+}
+
 QStringList allStrainSites(const HitSet &set)
 {
     QStringList strains;
@@ -94,6 +112,8 @@ private slots:
     void numberingFails_data();
     void numberingFails();
     void tableRowsMergedByColumn();
+    void alignmentStops();
+    void readingStopsWhileAligning();
 
 private:
     QTemporaryDir m_dir;
@@ -672,6 +692,66 @@ void TestSiteNumbering::tableRowsMergedByColumn()
                                   {"4", "10", "8-13", "20(1)", "(K)NGTA(R)", ">NAT-P\n>partial\n"},
                               }));
     QCOMPARE(rowsOf(ResultTable::summaryOf(*detail)), rowsOf(*summary));
+}
+
+// Each core asks before each chunk of sequences it aligns: a stop ends the
+// alignment within a chunk per core, and the sequences wait for the next call.
+void TestSiteNumbering::alignmentStops()
+{
+    NumberingRequest request;
+    request.reference = fixture(QStringLiteral("reference-40.fa"));
+    const QString file = fixture(QStringLiteral("reference-strains.fa"));
+    QString error;
+    SiteMapper stopped;
+    SiteMapper whole;
+    QVERIFY(stopped.setUp(file, request, &error));
+    QVERIFY(whole.setUp(file, request, &error));
+    QVERIFY(stopped.pairwise());
+    // Chunks of 16 sequences, 16 chunks a core.
+    const QList<QByteArray> proteins = randomProteins(16 * 16 * workCores());
+    std::vector<int> sequences;
+    for (const QByteArray &protein : proteins) {
+        sequences.push_back(stopped.sequenceOf(protein, true, {2}));
+        QCOMPARE(whole.sequenceOf(protein, true, {2}), sequences.back());
+    }
+
+    StopAfterChecks stop(2);
+    QVERIFY(!stopped.alignPending(&stop));
+    QVERIFY(stop.asked() <= 2 + workCores());
+
+    QVERIFY(stopped.alignPending(nullptr));
+    QVERIFY(whole.alignPending(nullptr));
+    for (int sequence : sequences) {
+        QCOMPARE(stopped.sequonSites(sequence)[0], whole.sequonSites(sequence)[0]);
+        QCOMPARE(stopped.firstSite(sequence), whole.firstSite(sequence));
+        QCOMPARE(stopped.lastSite(sequence), whole.lastSite(sequence));
+    }
+}
+
+// A stop that comes while a batch's sequences are aligned ends the reading, and
+// the batch is not added.
+void TestSiteNumbering::readingStopsWhileAligning()
+{
+    QByteArray fasta;
+    const QList<QByteArray> proteins = randomProteins(4000);
+    for (qsizetype i = 0; i < proteins.size(); ++i)
+        fasta += ">s" + QByteArray::number(i) + '\n' + proteins[i] + '\n';
+    const QString file = m_dir.filePath(QStringLiteral("many-to-align.fa"));
+    QVERIFY(writeFile(file, fasta));
+    ScanSettings settings;
+    settings.numbering.reference = fixture(QStringLiteral("reference-40.fa"));
+    settings.keepSites = true;
+
+    // The reading asks before it fills its first batch; the alignment next.
+    StopAfterChecks stop(1);
+    const FileScan stopped = FileScan::run(file, settings, &stop);
+    QCOMPARE(stopped.status, FileScan::Status::Stopped);
+    QCOMPARE(stopped.hits->strainCount(), 0);
+    QVERIFY(stop.asked() <= 2 + workCores());
+
+    const FileScan whole = FileScan::run(file, settings, nullptr);
+    QCOMPARE(whole.status, FileScan::Status::Done);
+    QCOMPARE(whole.hits->strainCount(), 4000);
 }
 
 QTEST_GUILESS_MAIN(TestSiteNumbering)

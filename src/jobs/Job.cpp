@@ -21,6 +21,10 @@ StartedJobs &startedJobs()
     static StartedJobs started;
     return started;
 }
+
+// A few dozen reports a second keep a progress display moving without flooding
+// the thread that shows it.
+std::atomic<int> reportInterval{30};
 } // namespace
 
 Job::Job(Work work, QObject *parent) : QObject(parent), m_work(std::move(work)) {}
@@ -76,11 +80,15 @@ void Job::stopAllAndWait()
         job->wait();
 }
 
+int Job::setReportInterval(int milliseconds)
+{
+    return reportInterval.exchange(milliseconds);
+}
+
 void Job::progress(qint64 done, qint64 total)
 {
-    // A few dozen reports a second keep a progress display moving without
-    // flooding the thread that shows it.
-    if (m_sinceReport.isValid() && m_sinceReport.elapsed() < 30 && done < total)
+    if (m_sinceReport.isValid() && m_sinceReport.elapsed() < reportInterval.load(std::memory_order_relaxed) &&
+        done < total)
         return;
     m_sinceReport.start();
     emit progressed(done, total);

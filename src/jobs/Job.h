@@ -56,6 +56,10 @@ public:
     void requestStop() { m_stop.store(true, std::memory_order_relaxed); }
     bool stopRequested() const override { return m_stop.load(std::memory_order_relaxed); }
     void progress(qint64 done, qint64 total) override;
+    // Test seam: the least time between two reports of a job's progress, in
+    // milliseconds; 0 reports every call, so that a test can meet each step.
+    // Returns the interval before.
+    static int setReportInterval(int milliseconds);
 
 signals:
     void progressed(qint64 done, qint64 total);

@@ -11,17 +11,14 @@
 #include "TestFiles.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <memory>
 
 using Answer = ProgressReporter::CancelAnswer;
@@ -156,46 +153,13 @@ QString storingStepsFault(const QList<int> &values, int maximum, bool complete)
     return QString();
 }
 
-// Presses Cancel once the storing has written the row with the given id, and never
-// again: a trigger on the storing's own connection calls back into the test on the
-// worker thread, which hands the press to the test's thread and waits until it is
-// done there. The storing is then certain to hear of the cancel midway, before it
-// commits. The trigger is TEMP: it lives in the connection, not in the file. Needs
-// tempTable; made before the session, so that it goes after the session's job.
-class CancelMidway
+// Presses Cancel once the storing has written 64 rows, on the test's thread, while
+// the storing waits: it is then certain to hear of the cancel midway, before it
+// commits.
+RowHold cancelAfter64Rows(ScriptedProgress *progress)
 {
-public:
-    CancelMidway(ScriptedProgress *progress, int rowId) : m_progress(progress), m_rowId(rowId) {}
-    ~CancelMidway() { removeRowTrigger("pressCancel"); }
-
-    bool install() { return installRowTrigger("pressCancel", m_rowId, this, &press); }
-
-private:
-    static void press(sqlite3_context *context, int, sqlite3_value **)
-    {
-        auto *self = static_cast<CancelMidway *>(sqlite3_user_data(context));
-        if (!self->m_pressed.exchange(true)) {
-            QMetaObject::invokeMethod(
-                &self->m_context,
-                [self] {
-                    self->m_progress->pressCancel();
-                    self->m_done = true;
-                },
-                Qt::QueuedConnection);
-            // Bounded, so that a test failing elsewhere cannot hold the worker for ever.
-            const QDeadlineTimer deadline(waitLimit);
-            while (!self->m_done && !deadline.hasExpired())
-                QThread::usleep(100);
-        }
-        sqlite3_result_null(context);
-    }
-
-    ScriptedProgress *m_progress;
-    int m_rowId;
-    QObject m_context; // of the test's thread: the press is made there
-    std::atomic<bool> m_pressed{false};
-    std::atomic<bool> m_done{false};
-};
+    return RowHold("pressCancel", 64, [progress] { progress->pressCancel(); });
+}
 
 bool writeAll(HitTableWriter &writer, const HitSet &hits)
 {
@@ -425,21 +389,19 @@ void TestHitTable::reloadAfterCancel_data()
 {
     QTest::addColumn<int>("cancelAtStep"); // 0: once 64 rows are written
     QTest::addColumn<CancelBy>("cancelBy");
-    QTest::addColumn<bool>("certain"); // whether the cancel is sure to come before the end
 
-    QTest::newRow("step 1") << 1 << CancelBy::StepAnswer << true;
-    QTest::newRow("step 2") << 2 << CancelBy::StepAnswer << true;
-    QTest::newRow("button at step 1") << 1 << CancelBy::Button << true;
-    QTest::newRow("button at step 2") << 2 << CancelBy::Button << true;
-    QTest::newRow("button after 64 rows") << 0 << CancelBy::Button << true;
-    QTest::newRow("step 3, may come after the end") << 3 << CancelBy::StepAnswer << false;
+    QTest::newRow("step 1") << 1 << CancelBy::StepAnswer;
+    QTest::newRow("step 2") << 2 << CancelBy::StepAnswer;
+    QTest::newRow("button at step 1") << 1 << CancelBy::Button;
+    QTest::newRow("button at step 2") << 2 << CancelBy::Button;
+    QTest::newRow("button after 64 rows") << 0 << CancelBy::Button;
+    QTest::newRow("step 3, the first strain's") << 3 << CancelBy::StepAnswer;
 }
 
 void TestHitTable::reloadAfterCancel()
 {
     QFETCH(int, cancelAtStep);
     QFETCH(CancelBy, cancelBy);
-    QFETCH(bool, certain);
     // An earlier file's rows must not survive the reloaded pass.
     QVERIFY(storeQuietly(fixture("shared-peptide-two-windows.fa")));
     const QList<Strain> strains = manyHitStrains();
@@ -450,8 +412,15 @@ void TestHitTable::reloadAfterCancel()
     progress.cancelBy = cancelBy;
     progress.cancelInBegin = 1;
     progress.answers = {Answer::Reload};
-    CancelMidway midway(&progress, 64);
-    if (cancelAtStep == 0)
+    // Steps after 2 come from the storing's progress reports, as they arrive: with
+    // each strain reported, and the storing held at row 64 until the test's thread
+    // has answered the steps before, a cancel at step 3 comes midway.
+    const EveryProgressStep everyStep;
+    RowHold midway("holdStoring", 64, [&progress, cancelAtStep] {
+        if (cancelAtStep == 0)
+            progress.pressCancel();
+    });
+    if (cancelAtStep == 0 || cancelAtStep > 2)
         QVERIFY(midway.install());
     DataProcess data(path);
     QVERIFY(readInto(data));
@@ -466,21 +435,25 @@ void TestHitTable::reloadAfterCancel()
     QVERIFY(data.isStored());
     QVERIFY(progress.failures.isEmpty());
 
-    const int passes = 1 + int(progress.confirmedFiles.size());
-    QCOMPARE(progress.begins, passes);
-    QCOMPARE(progress.ends, passes);
-    QCOMPARE(spies.processing.count(), passes);
-    QCOMPARE(progress.labels, QStringList(passes, QStringLiteral("Insert Data...")));
-    const QString lastFault = storingStepsFault(progress.valuesOf(passes - 1), int(strains.size()) + 2, true);
-    QVERIFY2(lastFault.isEmpty(), qPrintable(lastFault));
-    if (!certain)
-        return;
+    // The first pass was stopped and the user asked; the reload stored all.
     QCOMPARE(progress.confirmedFiles, QStringList{QStringLiteral("many.fa")});
     QCOMPARE(progress.buttonPresses.load(), cancelBy == CancelBy::Button ? 1 : 0);
+    QCOMPARE(progress.begins, 2);
+    QCOMPARE(progress.ends, 2);
+    QCOMPARE(spies.processing.count(), 2);
+    QCOMPARE(progress.labels, QStringList(2, QStringLiteral("Insert Data...")));
     const QString firstFault = storingStepsFault(progress.valuesOf(0), int(strains.size()) + 2, false);
     QVERIFY2(firstFault.isEmpty(), qPrintable(firstFault));
-    if (cancelAtStep > 0)
+    const QString lastFault = storingStepsFault(progress.valuesOf(1), int(strains.size()) + 2, true);
+    QVERIFY2(lastFault.isEmpty(), qPrintable(lastFault));
+    if (cancelAtStep == 1 || cancelAtStep == 2)
         QCOMPARE(progress.valuesOf(0), (QList<int>{1, 2}));
+    if (cancelAtStep > 0)
+        QCOMPARE(progress.valuesOf(0).value(cancelAtStep - 1), cancelAtStep);
+    // The press is made in the hold; an answer at step 3 may stop the storing
+    // before it reaches the row.
+    if (cancelAtStep == 0)
+        QVERIFY(midway.held());
 }
 
 void TestHitTable::confirmationHoldsNoLock_data()
@@ -522,7 +495,7 @@ void TestHitTable::confirmationHoldsNoLock()
     progress.cancelAtStep = midway ? -1 : 2;
     progress.answers = {Answer::Reload};
     progress.cancelInBegin = 1;
-    CancelMidway cancel(&progress, 64);
+    RowHold cancel = cancelAfter64Rows(&progress);
     if (midway)
         QVERIFY(cancel.install());
     DataProcess data(writeStrains(strains));
@@ -565,7 +538,7 @@ void TestHitTable::abandonDropsTable()
     progress.cancelAtStep = cancelAtStep > 0 ? cancelAtStep : -1;
     progress.cancelBy = cancelBy;
     progress.answers = {Answer::Abandon};
-    CancelMidway midway(&progress, 64);
+    RowHold midway = cancelAfter64Rows(&progress);
     if (cancelAtStep == 0)
         QVERIFY(midway.install());
     DataProcess data(path);

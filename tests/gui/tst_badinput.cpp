@@ -4,13 +4,12 @@
 
 #include "FastaReader.h"
 #include "FastaText.h"
-#include "MainWindow.h"
 #include "ResultTableModel.h"
 #include "StrainListModel.h"
 
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "SequonReference.h"
-#include "TestDatabase.h"
 
 #include <QComboBox>
 #include <QCommandLinkButton>
@@ -82,20 +81,9 @@ class TestBadInput : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
-    }
-    void cleanupTestCase() { closeDefaultDatabase(); }
-
-    void init()
-    {
-        m_window.reset(new MainWindow);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-    void cleanup() { m_window.reset(); }
+    void initTestCase() { QVERIFY(m_main.openStore()); }
+    void init() { QVERIFY(m_main.showWindow()); }
+    void cleanup() { m_main.closeWindow(); }
 
     void refusedFile_data();
     void refusedFile();
@@ -105,24 +93,13 @@ private slots:
 private:
     QString write(const QString &name, const QByteArray &content)
     {
-        const QString path = m_dir.filePath(name);
+        const QString path = m_main.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
             return QString();
         return path;
     }
-    QCommandLinkButton *button(const char *name)
-    {
-        return m_window->findChild<QCommandLinkButton *>(QLatin1String(name));
-    }
-    QComboBox *chooser() { return m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle")); }
-    QTextEdit *sequenceView()
-    {
-        return m_window->findChild<QTextEdit *>(QStringLiteral("textEdit_fileContent"));
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_main;
 };
 
 // Files that hold no item: the warning names the reason where there is one, and the
@@ -152,11 +129,11 @@ void TestBadInput::refusedFile()
     QFETCH(QString, path);
     QFETCH(QString, reason);
 
-    QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
+    Openings finished(m_main);
     ModalScript script({chooseFile(path), clickButton(QStringLiteral("OK"))});
-    button("clButton_openfile")->click();
+    m_main.button("clButton_openfile")->click();
     QTRY_VERIFY(script.done());
-    QTRY_VERIFY(!m_window->isBusy());
+    QTRY_VERIFY(!m_main.isBusy());
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QCOMPARE(script.titles.at(1), QStringLiteral("File Format Error"));
@@ -167,9 +144,9 @@ void TestBadInput::refusedFile()
         QVERIFY2(script.informativeTexts.at(1).contains(reason), qPrintable(script.informativeTexts.at(1)));
         QCOMPARE(script.textFormats.at(1), Qt::PlainText);
     }
-    QCOMPARE(chooser()->count(), 0);
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Quenmark"));
-    QVERIFY(m_window->centralWidget()->isEnabled());
+    QCOMPARE(m_main.chooser()->count(), 0);
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenmark"));
+    QVERIFY(m_main->centralWidget()->isEnabled());
 }
 
 // Files that are read: every hit is stored as found, names and sequences show as
@@ -236,28 +213,28 @@ void TestBadInput::readFile()
     QFETCH(QString, lastName);
     QFETCH(QStringList, notices);
 
-    QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
+    Openings finished(m_main);
     QList<ModalScript::Step> steps{chooseFile(path)};
     for (qsizetype i = 0; i < notices.size(); ++i)
         steps << clickButton(QStringLiteral("OK"));
     ModalScript script(steps);
-    button("clButton_openfile")->click();
+    m_main.button("clButton_openfile")->click();
     QTRY_VERIFY(script.done());
     QCOMPARE(script.titles.mid(1), notices);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main.isBusy(), 120000);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), true);
-    QVERIFY(qobject_cast<StrainListModel *>(chooser()->model()));
-    QCOMPARE(chooser()->count(), items);
-    QCOMPARE(chooser()->itemText(0), firstName);
-    QCOMPARE(chooser()->itemText(items - 1), lastName);
-    QVERIFY(button("clButton_details")->isEnabled());
+    QVERIFY(qobject_cast<StrainListModel *>(m_main.chooser()->model()));
+    QCOMPARE(m_main.chooser()->count(), items);
+    QCOMPARE(m_main.chooser()->itemText(0), firstName);
+    QCOMPARE(m_main.chooser()->itemText(items - 1), lastName);
+    QVERIFY(m_main.button("clButton_details")->isEnabled());
 
     // The stored values are the hit fields, whatever characters they hold.
     QCOMPARE(storedHitFields(), expectedHitFields(path));
 
     // Both views show the sequence as written; a very long one in part.
-    const QString shown = sequenceView()->toPlainText();
+    const QString shown = m_main.sequenceView()->toPlainText();
     if (firstSequence.size() <= 50000) {
         QCOMPARE(shown, firstSequence);
     } else {
@@ -265,9 +242,9 @@ void TestBadInput::readFile()
         QVERIFY2(shown.contains(QLocale().toString(firstSequence.size() - 50000)),
                  qPrintable(shown.right(100)));
     }
-    button("clButton_bepaint")->click();
-    QVERIFY(button("clButton_bepaint")->isChecked());
-    QCOMPARE(sequenceView()->toPlainText(), shown);
+    m_main.button("clButton_bepaint")->click();
+    QVERIFY(m_main.button("clButton_bepaint")->isChecked());
+    QCOMPARE(m_main.sequenceView()->toPlainText(), shown);
 
     // A tooltip lists the names as written, also names that look like markup.
     const QString tooltip = ResultTableModel::tooltipText(firstName + QLatin1Char('\n'));

@@ -23,14 +23,12 @@
 #include "Enzyme.h"
 #include "FileScan.h"
 #include "HitSet.h"
-#include "MainWindow.h"
 #include "ResultSaver.h"
 
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "ModelCells.h"
 #include "SiteScan.h"
-#include "OpenThroughDialog.h"
-#include "TestDatabase.h"
 #include "TestFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -41,7 +39,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -93,13 +90,7 @@ class TestEnzymeComparison : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
-        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    }
-    void cleanupTestCase() { closeDefaultDatabase(); }
+    void initTestCase() { QVERIFY(m_main.openStore()); }
 
     void cleanup()
     {
@@ -107,10 +98,7 @@ private slots:
         for (const QPointer<EnzymeComparisonWindow> &window : std::as_const(m_windows))
             delete window.data();
         m_windows.clear();
-        m_main.reset();
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget *w : windows)
-            QVERIFY2(!w->isVisible(), w->metaObject()->className());
+        QCOMPARE(m_main.shownAfterClosing(), QString());
     }
 
     void cells()
@@ -243,7 +231,7 @@ private slots:
         widget<QDoubleSpinBox>(window, "minimumPercent")->setValue(50);
         clickHeader(window, enzymeColumn("glu-c"));
         QCOMPARE(shownSites(window), QStringList({"19", "6"}));
-        const QString file = m_dir.filePath(QStringLiteral("enzymes.tsv"));
+        const QString file = m_main.filePath(QStringLiteral("enzymes.tsv"));
         ResultSaver::setNextSaveFileName(file);
         widget<QPushButton>(window, "exportButton")->click();
         QCOMPARE(fileBytes(file),
@@ -282,19 +270,17 @@ private slots:
     // enzyme, whose name its line gives, and a new numbering.
     void followsTheMainWindow()
     {
-        m_main.reset(new MainWindow);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-        QVERIFY(openFixture(fixture(trypsinOrGluC)));
+        QVERIFY(m_main.showWindow());
+        QVERIFY(m_main.open(fixture(trypsinOrGluC)));
         // The file was read without comparing enzymes: asking for the comparison
         // reads it again with it, once.
-        QVERIFY(!m_main->peptideRequest().compareEnzymes);
-        QVERIFY(readAgain([&] { action("action_EnzymeComparison")->trigger(); }));
-        QVERIFY(m_main->peptideRequest().compareEnzymes);
-        QSignalSpy reread(m_main.get(), &MainWindow::openFinished);
-        action("action_EnzymeComparison")->trigger();
+        QVERIFY(!m_main.peptideRequest().compareEnzymes);
+        QVERIFY(m_main.readAfter([&] { m_main.action("action_EnzymeComparison")->trigger(); }));
+        QVERIFY(m_main.peptideRequest().compareEnzymes);
+        Openings reread(m_main);
+        m_main.action("action_EnzymeComparison")->trigger();
         QCOMPARE(reread.count(), 0);
-        QVERIFY(!m_main->isBusy());
+        QVERIFY(!m_main.isBusy());
         QCOMPARE(m_main->findChildren<EnzymeComparisonWindow *>().size(), 1);
         QPointer<EnzymeComparisonWindow> window = m_main->findChild<EnzymeComparisonWindow *>();
         QVERIFY(window->isVisible());
@@ -308,10 +294,10 @@ private slots:
         const auto first = window->comparisonModel()->comparison();
         QVERIFY(first);
 
-        PeptideRequest request = m_main->peptideRequest();
+        PeptideRequest request = m_main.peptideRequest();
         request.enzyme = enzymeNamed(QStringLiteral("glu-c"));
         request.missed = 1;
-        QVERIFY(readAgain([&] { m_main->setPeptideRequest(request); }));
+        QVERIFY(m_main.readAfter([&] { m_main.setPeptideRequest(request); }));
         QTRY_VERIFY(!window->isCounting());
         QVERIFY(window->comparisonModel()->comparison() && window->comparisonModel()->comparison() != first);
         QVERIFY2(
@@ -324,8 +310,8 @@ private slots:
         NumberingRequest numbering;
         numbering.reference = QStringLiteral(">g4");
         numbering.numberingStart = 6;
-        QVERIFY(readAgain([&] { m_main->setNumbering(numbering); }));
-        QCOMPARE(m_main->peptideRequest().enzyme, enzymeNamed(QStringLiteral("glu-c")));
+        QVERIFY(m_main.readAfter([&] { m_main.setNumbering(numbering); }));
+        QCOMPARE(m_main.peptideRequest().enzyme, enzymeNamed(QStringLiteral("glu-c")));
         QTRY_VERIFY(!window->isCounting());
         QCOMPARE(shownSites(window), QStringList({"1", "14", "25"}));
         window->close();
@@ -353,28 +339,9 @@ private:
         return window->comparisonModel()->comparison() ? window : nullptr;
     }
 
-    bool openFixture(const QString &path)
-    {
-        QSignalSpy finished(m_main.get(), &MainWindow::openFinished);
-        return openThroughDialog(m_main.get(), path, 10000) && finished.count() == 1 &&
-               finished.at(0).at(0).toBool();
-    }
-
-    // Runs what reads the file again and waits until it is shown (and stored).
-    bool readAgain(const std::function<void()> &change)
-    {
-        QSignalSpy finished(m_main.get(), &MainWindow::openFinished);
-        change();
-        return QTest::qWaitFor([&] { return finished.count() > 0 && !m_main->isBusy(); }, 10000) &&
-               finished.count() == 1 && finished.at(0).at(0).toBool();
-    }
-
-    QAction *action(const char *name) { return m_main->findChild<QAction *>(QLatin1String(name)); }
-
-    QTemporaryDir m_dir;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> m_testers;
     QList<QPointer<EnzymeComparisonWindow>> m_windows;
-    std::unique_ptr<MainWindow> m_main;
+    MainWindowFixture m_main;
 };
 
 QTEST_MAIN(TestEnzymeComparison)

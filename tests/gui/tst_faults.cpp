@@ -6,16 +6,14 @@
 // Every fault is made in a way that also holds when the tests run as root.
 
 #include "EnTableWidget.h"
-#include "MainWindow.h"
 #include "ResultSaver.h"
 #include "ResultWindow.h"
 
 #include "FileSizeLimit.h"
+#include "MainWindowFixture.h"
 #include "ModalAnswer.h"
 #include "ModalScript.h"
 #include "ModelCells.h"
-#include "OpenThroughDialog.h"
-#include "TestDatabase.h"
 #include "TestFiles.h"
 
 #include <QAction>
@@ -82,27 +80,22 @@ public:
 private slots:
     void init()
     {
-        m_folder.reset(new QTemporaryDir);
-        QVERIFY(m_folder->isValid());
+        // A folder and a store of its own for each test.
+        m_main = std::make_unique<MainWindowFixture>();
         // Short waits for a lock, so that a locked database fails within the test.
-        QVERIFY(openDefaultDatabase(databasePath(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=200")));
-        m_window.reset(new MainWindow);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_main->openStore(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200")));
+        QVERIFY(m_main->showWindow());
     }
     void cleanup()
     {
-        m_window.reset();
+        m_main->closeWindow();
         {
             QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"), false);
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
-        closeDefaultDatabase();
-        m_folder.reset();
-        const auto widgets = QApplication::topLevelWidgets();
-        for (QWidget *w : widgets)
-            QVERIFY2(!w->isVisible(), w->metaObject()->className());
+        m_main.reset();
+        QCOMPARE(shownTopLevelWindow(), QString());
     }
 
     void storingFault_data();
@@ -113,34 +106,21 @@ private slots:
     void saveFault();
 
 private:
-    QString databasePath() const { return m_folder->filePath(QStringLiteral("temp.dat")); }
-    QCommandLinkButton *button(const char *name)
-    {
-        return m_window->findChild<QCommandLinkButton *>(QLatin1String(name));
-    }
-    bool controlsEnabled()
-    {
-        return m_window->centralWidget()->isEnabled() && m_window->menuBar()->isEnabled() &&
-               m_window->findChild<QToolBar *>(QStringLiteral("mainToolBar"))->isEnabled();
-    }
+    QString databasePath() const { return m_main->filePath(QStringLiteral("temp.dat")); }
     bool resultButtonsEnabled()
     {
-        return button("clButton_details")->isEnabled() && button("clButton_summary")->isEnabled() &&
-               button("clButton_Splitter")->isEnabled();
+        return m_main->button("clButton_details")->isEnabled() &&
+               m_main->button("clButton_summary")->isEnabled() &&
+               m_main->button("clButton_Splitter")->isEnabled();
     }
     // Opens the file through the dialog and waits until the window is idle.
-    bool openFile(const QString &path) { return openThroughDialog(m_window.get(), path, 20000); }
+    bool openFile(const QString &path) { return m_main->openThroughDialog(path, 20000); }
     // Opens the result window of the button and waits for its tables.
     ResultWindow *openResultWindow(const char *buttonName)
     {
-        button(buttonName)->click();
-        QPointer<ResultWindow> window = m_window->findChild<ResultWindow *>();
-        if (!window)
-            return nullptr;
-        QSignalSpy ready(window.data(), &ResultWindow::tablesReady);
-        if (!QTest::qWaitFor([&] { return !window || ready.count() > 0; }) || !window || !window->isVisible())
-            return nullptr;
-        return window;
+        m_main->button(buttonName)->click();
+        ResultWindow *window = m_main->readyResultWindow();
+        return window && window->isVisible() ? window : nullptr;
     }
     bool closeResultWindow(ResultWindow *window)
     {
@@ -150,8 +130,7 @@ private:
     }
     bool makeFault(Fault fault);
 
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<MainWindowFixture> m_main;
 };
 
 bool TestFaults::makeFault(Fault fault)
@@ -216,33 +195,34 @@ void TestFaults::storingFault()
 {
     QFETCH(Fault, fault);
     QFETCH(QString, driverText);
-    const QString file = fault == Full ? manyHitsFile(m_folder->path()) : fixture("results-three-strains.fa");
+    const QString file =
+        fault == Full ? manyHitsFile(m_main->folderPath()) : fixture("results-three-strains.fa");
     QVERIFY(!file.isEmpty());
 
     QVERIFY(makeFault(fault));
     ModalScript script({chooseFile(file), clickButton(QStringLiteral("OK"))});
-    button("clButton_openfile")->click();
+    m_main->button("clButton_openfile")->click();
     QTRY_VERIFY(script.done());
-    QTRY_VERIFY(!m_window->isBusy());
+    QTRY_VERIFY(!m_main->isBusy());
     QCOMPARE(script.titles, QStringList({"Open File", "Database Error"}));
     QVERIFY2(script.texts.at(1).contains(driverText), qPrintable(script.texts.at(1)));
     QCOMPARE(script.textFormats.at(1), Qt::PlainText);
     // Nothing stored counts as a result: the result buttons stay off.
     for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
-        QVERIFY(!button(name)->isEnabled());
-    QVERIFY(controlsEnabled());
-    QVERIFY(button("clButton_openfile")->isEnabled());
+        QVERIFY(!m_main->button(name)->isEnabled());
+    QVERIFY(m_main->controlsEnabled());
+    QVERIFY(m_main->button("clButton_openfile")->isEnabled());
 
     // Once the fault is gone, the same window opens the file and shows its results.
     QSqlDatabase::database(QStringLiteral("other"), false).close();
-    QVERIFY(openDefaultDatabase(m_folder->filePath(QStringLiteral("fresh.dat"))));
+    QVERIFY(openDefaultDatabase(m_main->filePath(QStringLiteral("fresh.dat"))));
     QVERIFY(openFile(file));
     QVERIFY(resultButtonsEnabled());
     ResultWindow *window = openResultWindow("clButton_summary");
     QVERIFY(window);
     QVERIFY(window->findChild<EnTableWidget *>()->model()->rowCount() > 0);
     QVERIFY(closeResultWindow(window));
-    QVERIFY(controlsEnabled());
+    QVERIFY(m_main->controlsEnabled());
 }
 
 void TestFaults::faultAfterStoring_data()
@@ -274,7 +254,7 @@ void TestFaults::faultAfterStoring()
         if (auto *summary = window->findChild<EnTableWidget *>(QStringLiteral("tableWidget_summary")))
             QCOMPARE(cellRows(summary->model()), summaryCells);
         QVERIFY(closeResultWindow(window));
-        QVERIFY(controlsEnabled());
+        QVERIFY(m_main->controlsEnabled());
         QVERIFY(resultButtonsEnabled());
     }
     QCOMPARE(warnings.titles, QStringList());
@@ -308,13 +288,13 @@ void TestFaults::saveFault()
     ResultWindow *window = openResultWindow("clButton_details");
     QVERIFY(window);
 
-    const QString path = m_folder->filePath(target);
-    QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("folder"))));
+    const QString path = m_main->filePath(target);
+    QVERIFY(QDir().mkpath(m_main->filePath(QStringLiteral("folder"))));
     if (oldFile)
         QVERIFY(overwrite(path, "old content", true));
     if (target == QLatin1String("read-only.txt"))
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
-    const QStringList filesBefore = QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden);
+    const QStringList filesBefore = QDir(m_main->folderPath()).entryList(QDir::Files | QDir::Hidden);
 
     ModalAnswer answer;
     answer.clickLater(QStringLiteral("OK"));
@@ -337,16 +317,16 @@ void TestFaults::saveFault()
     // Nothing saved before is lost, and no partial file is left.
     if (oldFile)
         QCOMPARE(fileBytes(path), QByteArray("old content"));
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    QCOMPARE(QDir(m_main->folderPath()).entryList(QDir::Files | QDir::Hidden), filesBefore);
 
     // The window goes on: the next save, to a sound place, writes the table.
-    const QString good = m_folder->filePath(QStringLiteral("good.txt"));
+    const QString good = m_main->filePath(QStringLiteral("good.txt"));
     ResultSaver::setNextSaveFileName(good);
     window->findChild<QAction *>(QStringLiteral("actionSave_Detail"))->trigger();
     QCOMPARE(fileBytes(good), window->findChild<EnTableWidget *>()->toText().toUtf8());
     QVERIFY(fileBytes(good).contains("\t\t>s1\n"));
     QVERIFY(closeResultWindow(window));
-    QVERIFY(controlsEnabled());
+    QVERIFY(m_main->controlsEnabled());
 }
 
 QTEST_MAIN(TestFaults)

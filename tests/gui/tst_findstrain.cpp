@@ -3,10 +3,8 @@
 // a file of many items searched off the GUI thread.
 
 #include "FindStrainBar.h"
-#include "MainWindow.h"
 
-#include "OpenThroughDialog.h"
-#include "TestDatabase.h"
+#include "MainWindowFixture.h"
 #include "TestFiles.h"
 
 #include <QClipboard>
@@ -14,11 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -33,38 +28,20 @@ class TestFindStrain : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
-    }
-    void cleanupTestCase() { closeDefaultDatabase(); }
-
-    void init()
-    {
-        m_window = std::make_unique<MainWindow>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        const auto widgets = QApplication::topLevelWidgets();
-        for (QWidget *w : widgets)
-            QVERIFY2(!w->isVisible(), w->metaObject()->className());
-    }
+    void initTestCase() { QVERIFY(m_main.openStore()); }
+    void init() { QVERIFY(m_main.showWindow()); }
+    void cleanup() { QCOMPARE(m_main.shownAfterClosing(), QString()); }
 
     void ctrlFOpensTheBar()
     {
         QVERIFY(bar()->isHidden());
-        QTest::keySequence(m_window.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QTest::keySequence(m_main.window(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QVERIFY(bar()->isVisible());
         QTRY_VERIFY(field()->hasFocus());
         // Escape closes it and hands the keys back to the chooser.
         QTest::keyClick(field(), Qt::Key_Escape);
         QVERIFY(bar()->isHidden());
-        QVERIFY(chooser()->hasFocus());
+        QVERIFY(m_main.chooser()->hasFocus());
     }
 
     void findsByNameOrNote_data()
@@ -93,27 +70,27 @@ private slots:
         QFETCH(QString, status);
 
         QVERIFY(open(fixture(QLatin1String(namesAndNotes)), 30000));
-        QCOMPARE(chooser()->count(), 6);
+        QCOMPARE(m_main.chooser()->count(), 6);
         // Pasted in one piece: typed, each letter would search on its own.
-        QTest::keySequence(m_window.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QTest::keySequence(m_main.window(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QGuiApplication::clipboard()->setText(typed);
         QTest::keySequence(field(), QKeySequence::Paste);
         QCOMPARE(field()->text(), typed);
         QTRY_VERIFY(!bar()->isBusy());
-        QCOMPARE(chooser()->currentIndex(), item);
+        QCOMPARE(m_main.chooser()->currentIndex(), item);
         QCOMPARE(statusLine()->text(), status);
         // The window shows the item found: its note in the status bar.
         if (item == 2)
-            QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Victoria lineage"));
+            QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Victoria lineage"));
     }
 
     void nextMatchWrapsRound()
     {
         QVERIFY(open(fixture(QLatin1String(namesAndNotes)), 30000));
-        QTest::keySequence(m_window.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QTest::keySequence(m_main.window(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QTest::keyClicks(field(), QStringLiteral("texas"));
         QTRY_VERIFY(!bar()->isBusy());
-        QCOMPARE(chooser()->currentIndex(), 0);
+        QCOMPARE(m_main.chooser()->currentIndex(), 0);
         QCOMPARE(statusLine()->text(), QStringLiteral("1 of 2"));
 
         const struct
@@ -127,45 +104,44 @@ private slots:
             if (qstrcmp(step.how, "enter") == 0)
                 QTest::keyClick(field(), Qt::Key_Return);
             else if (qstrcmp(step.how, "f3") == 0)
-                QTest::keyClick(m_window.get(), Qt::Key_F3);
+                QTest::keyClick(m_main.window(), Qt::Key_F3);
             else
                 bar()->findChild<QToolButton *>(QStringLiteral("findStrainNext"))->click();
             QTRY_VERIFY(!bar()->isBusy());
-            QCOMPARE(chooser()->currentIndex(), step.item);
+            QCOMPARE(m_main.chooser()->currentIndex(), step.item);
             QCOMPARE(statusLine()->text(), QLatin1String(step.status));
         }
 
         // Typed again, the search starts at the item chosen, which still matches.
-        chooser()->setCurrentIndex(3);
+        m_main.chooser()->setCurrentIndex(3);
         QTest::keyClick(field(), Qt::Key_Backspace);
         QTRY_VERIFY(!bar()->isBusy());
-        QCOMPARE(chooser()->currentIndex(), 3);
+        QCOMPARE(m_main.chooser()->currentIndex(), 3);
         QCOMPARE(statusLine()->text(), QStringLiteral("2 of 2"));
 
         // F3 with the bar closed opens it and goes on.
         QTest::keyClick(field(), Qt::Key_Escape);
         QVERIFY(bar()->isHidden());
-        QTest::keyClick(m_window.get(), Qt::Key_F3);
+        QTest::keyClick(m_main.window(), Qt::Key_F3);
         QVERIFY(bar()->isVisible());
         QTRY_VERIFY(!bar()->isBusy());
-        QCOMPARE(chooser()->currentIndex(), 0);
+        QCOMPARE(m_main.chooser()->currentIndex(), 0);
     }
 
     // A file opened after another is searched for its own items and notes.
     void nextFileIsSearched()
     {
         QVERIFY(open(fixture(QLatin1String(namesAndNotes)), 30000));
-        QTest::keySequence(m_window.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QTest::keySequence(m_main.window(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QTest::keyClicks(field(), QStringLiteral("second"));
         QTRY_VERIFY(!bar()->isBusy());
         QCOMPARE(statusLine()->text(), QStringLiteral("Not found"));
 
-        QVERIFY(
-            openThroughDialog(m_window.get(), fixture(QStringLiteral("results-three-strains.fa")), 30000));
-        QCOMPARE(chooser()->count(), 3);
+        QVERIFY(m_main.openThroughDialog(fixture(QStringLiteral("results-three-strains.fa")), 30000));
+        QCOMPARE(m_main.chooser()->count(), 3);
         QTest::keyClick(field(), Qt::Key_Return);
         QTRY_VERIFY(!bar()->isBusy());
-        QCOMPARE(chooser()->currentIndex(), 1);
+        QCOMPARE(m_main.chooser()->currentIndex(), 1);
         QCOMPARE(statusLine()->text(), QStringLiteral("1 of 1"));
     }
 
@@ -173,7 +149,7 @@ private slots:
     // keys return at once and the match comes later.
     void manyItemsAreSearchedAside()
     {
-        const QString file = m_dir.filePath(QStringLiteral("many.fa"));
+        const QString file = m_main.filePath(QStringLiteral("many.fa"));
         QByteArray content;
         for (int i = 0; i < 200000; ++i)
             content += ">item" + QByteArray::number(i) + " /sample " + QByteArray::number(i % 97) +
@@ -181,49 +157,44 @@ private slots:
         content += ">last /the one looked for\nMKAANGSTARLQ\n";
         QVERIFY(writeFile(file, content));
         QVERIFY(open(file, 120000));
-        QCOMPARE(chooser()->count(), 200001);
+        QCOMPARE(m_main.chooser()->count(), 200001);
 
-        QTest::keySequence(m_window.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QTest::keySequence(m_main.window(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QTest::keyClicks(field(), QStringLiteral("looked for"));
         QVERIFY(bar()->isBusy());
         QVERIFY(statusLine()->text().startsWith(QStringLiteral("Reading notes")));
-        QCOMPARE(chooser()->currentIndex(), 0);
+        QCOMPARE(m_main.chooser()->currentIndex(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!bar()->isBusy(), 60000);
-        QCOMPARE(chooser()->currentIndex(), 200000);
+        QCOMPARE(m_main.chooser()->currentIndex(), 200000);
         QCOMPARE(statusLine()->text(), QStringLiteral("1 of 1"));
 
         // Closed and opened again, the bar keeps the notes: the search alone runs aside.
         QTest::keyClick(field(), Qt::Key_Escape);
-        QTest::keySequence(m_window.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QTest::keySequence(m_main.window(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QTest::keyClicks(field(), QStringLiteral("item199999"));
         QVERIFY(bar()->isBusy());
         QVERIFY(!statusLine()->text().startsWith(QStringLiteral("Reading notes")));
-        QCOMPARE(chooser()->currentIndex(), 200000);
+        QCOMPARE(m_main.chooser()->currentIndex(), 200000);
         QTRY_VERIFY_WITH_TIMEOUT(!bar()->isBusy(), 60000);
-        QCOMPARE(chooser()->currentIndex(), 199999);
+        QCOMPARE(m_main.chooser()->currentIndex(), 199999);
     }
 
 private:
-    // Opens the file through the dialog; the window is active again after it, as a
+    // Opens the file through the dialog and shows it; the window is active again after it, as a
     // user's is, and takes the keys.
     bool open(const QString &file, int timeout)
     {
-        if (!openThroughDialog(m_window.get(), file, timeout))
+        if (!m_main.open(file, timeout))
             return false;
-        m_window->activateWindow();
-        return QTest::qWaitForWindowActive(m_window.get());
+        m_main->activateWindow();
+        return QTest::qWaitForWindowActive(m_main.window());
     }
 
-    FindStrainBar *bar() const { return m_window->findChild<FindStrainBar *>(); }
-    QLineEdit *field() const { return m_window->findChild<QLineEdit *>(QStringLiteral("findStrainField")); }
-    QLabel *statusLine() const { return m_window->findChild<QLabel *>(QStringLiteral("findStrainStatus")); }
-    QComboBox *chooser() const
-    {
-        return m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle"));
-    }
+    FindStrainBar *bar() const { return m_main->findChild<FindStrainBar *>(); }
+    QLineEdit *field() const { return m_main->findChild<QLineEdit *>(QStringLiteral("findStrainField")); }
+    QLabel *statusLine() const { return m_main->findChild<QLabel *>(QStringLiteral("findStrainStatus")); }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_main;
 };
 
 QTEST_MAIN(TestFindStrain)

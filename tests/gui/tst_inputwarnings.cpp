@@ -2,45 +2,22 @@
 // expect, told in a box once the file is shown: lower case that hides sequons, and
 // a file with no header that looks like other text. The file opens all the same.
 
-#include "MainWindow.h"
-
 #include "Gzip.h"
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
-#include "TestDatabase.h"
 
 #include <QComboBox>
 #include <QFile>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 class TestInputWarnings : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
-    }
-    void cleanupTestCase() { closeDefaultDatabase(); }
-
-    void init()
-    {
-        m_window = std::make_unique<MainWindow>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        const auto widgets = QApplication::topLevelWidgets();
-        for (QWidget *w : widgets)
-            QVERIFY2(!w->isVisible(), w->metaObject()->className());
-    }
+    void initTestCase() { QVERIFY(m_main.openStore()); }
+    void init() { QVERIFY(m_main.showWindow()); }
+    void cleanup() { QCOMPARE(m_main.shownAfterClosing(), QString()); }
 
     void boxesOnOpening_data()
     {
@@ -100,7 +77,7 @@ private slots:
         QFETCH(bool, compressed);
         QFETCH(QStringList, titles);
         const QString path =
-            m_dir.filePath(compressed ? QStringLiteral("input.fa.gz") : QStringLiteral("input.fa"));
+            m_main.filePath(compressed ? QStringLiteral("input.fa.gz") : QStringLiteral("input.fa"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         const QByteArray bytes = compressed ? gzipped(content) : content;
@@ -111,21 +88,20 @@ private slots:
         for (int i = 0; i < titles.size(); ++i)
             steps << clickButton(QStringLiteral("OK"));
         ModalScript script(steps);
-        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
-        m_window->openFile(path);
+        Openings finished(m_main);
+        m_main.openFile(path);
         QTRY_COMPARE(finished.count(), 1);
         // The file opens whatever the box said.
         QCOMPARE(finished.at(0).at(0).toBool(), true);
-        QVERIFY(m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle"))->count() > 0);
-        QTRY_VERIFY(!m_window->isBusy());
+        QVERIFY(m_main.chooser()->count() > 0);
+        QTRY_VERIFY(!m_main.isBusy());
         QCOMPARE(script.titles, titles);
         QTEST(script.texts, "texts");
         QTEST(script.informativeTexts, "informativeTexts");
     }
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_main;
 };
 
 QTEST_MAIN(TestInputWarnings)

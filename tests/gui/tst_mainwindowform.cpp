@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "ModalAnswer.h"
 
 #include <MainWindow.h>
@@ -339,7 +340,7 @@ private slots:
                  QStringLiteral("Ready!"));
         // Nothing to choose before a file is open.
         QCOMPARE(m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle"))->count(), 0);
-        QVERIFY(!m_window->isBusy());
+        QVERIFY(!MainWindowFixture::isBusy(m_window.get()));
         const auto widgets = m_window->findChildren<QWidget *>();
         for (QWidget *w : widgets)
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));

@@ -10,20 +10,17 @@
 //   which makes a sequon NGT there: 19a on ref, 15a from residue 5; the sequon at
 //   residue 6 of both is 6, or 2 from residue 5.
 
-#include "RedText.h"
 #include "DialogProgress.h"
 #include "EnTableWidget.h"
 #include "HitSet.h"
-#include "MainWindow.h"
 #include "ReferenceDialog.h"
 #include "ResultWindow.h"
 #include "SitesWindow.h"
 #include "SummaryWindow.h"
 
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "ModelCells.h"
-#include "OpenThroughDialog.h"
-#include "TestDatabase.h"
 #include "TestFiles.h"
 
 #include <QAction>
@@ -42,7 +39,6 @@
 #include <QTableWidget>
 #include <QTableView>
 #include <QTreeWidget>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolBar>
@@ -77,55 +73,36 @@ class TestNumbering : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
-        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    }
-    void cleanupTestCase() { closeDefaultDatabase(); }
-
-    void init()
-    {
-        m_window.reset(new MainWindow);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        const auto widgets = QApplication::topLevelWidgets();
-        for (QWidget *w : widgets)
-            QVERIFY2(!w->isVisible(), w->metaObject()->className());
-    }
+    void initTestCase() { QVERIFY(m_main.openStore()); }
+    void init() { QVERIFY(m_main.showWindow()); }
+    void cleanup() { QCOMPARE(m_main.shownAfterClosing(), QString()); }
 
     void alignedChoiceReadsAgainByColumn()
     {
-        QVERIFY(openFixture(fixture("numbering-aligned.fa")));
-        chooser()->setCurrentIndex(1);
-        button("clButton_bepaint")->click();
+        QVERIFY(m_main.open(fixture("numbering-aligned.fa")));
+        m_main.chooser()->setCurrentIndex(1);
+        m_main.button("clButton_bepaint")->click();
         // By position a2's sequon is broken by its gap.
-        QCOMPARE(output()->rowCount(), 0);
-        QCOMPARE(redText(), QString());
+        QCOMPARE(m_main.output()->rowCount(), 0);
+        QCOMPARE(m_main.redText(), QString());
         QString title;
         QCOMPARE(summaryRows(&title), QList<QStringList>({{"1", "5", "25(1)"}, {"2", "6", "25(1)"}}));
         QCOMPARE(title, titled(QString()));
 
-        QVERIFY(changeNumbering([this] { action("action_Aligned")->trigger(); }));
-        QVERIFY(action("action_Aligned")->isChecked());
-        QVERIFY(m_window->numbering().aligned);
+        QVERIFY(m_main.readAfter([this] { m_main.action("action_Aligned")->trigger(); }));
+        QVERIFY(m_main.action("action_Aligned")->isChecked());
+        QVERIFY(m_main.numbering().aligned);
         // The same item, as written, its sequon red across the gap; the hit table
         // counts residues, gaps removed.
-        QCOMPARE(chooser()->currentIndex(), 1);
-        QCOMPARE(sequenceView()->toPlainText(), QStringLiteral("MKRAN-ATLKV"));
-        QCOMPARE(redText(), QStringLiteral("N-AT"));
-        QCOMPARE(outputRows(), QList<QStringList>({{"1", "3", "9", "NAT", "5", "RANATLKV"}}));
+        QCOMPARE(m_main.chooser()->currentIndex(), 1);
+        QCOMPARE(m_main.sequenceView()->toPlainText(), QStringLiteral("MKRAN-ATLKV"));
+        QCOMPARE(m_main.redText(), QStringLiteral("N-AT"));
+        QCOMPARE(m_main.outputRows(), QList<QStringList>({{"1", "3", "9", "NAT", "5", "RANATLKV"}}));
         QCOMPARE(summaryRows(&title), QList<QStringList>({{"1", "5", "50(2)"}, {"2", "6", "25(1)"}}));
         QCOMPARE(title, titled(QStringLiteral("Sites by alignment column")));
 
-        QVERIFY(changeNumbering([this] { action("action_Aligned")->trigger(); }));
-        QVERIFY(!action("action_Aligned")->isChecked());
+        QVERIFY(m_main.readAfter([this] { m_main.action("action_Aligned")->trigger(); }));
+        QVERIFY(!m_main.action("action_Aligned")->isChecked());
         QCOMPARE(summaryRows(&title), QList<QStringList>({{"1", "5", "25(1)"}, {"2", "6", "25(1)"}}));
         QCOMPARE(title, titled(QString()));
     }
@@ -134,21 +111,21 @@ private slots:
     // numbering stays in use; no "File Format Error" comes.
     void unalignedFileWarnsAndKeepsNumbering()
     {
-        QVERIFY(openFixture(fixture("numbering-unaligned.fa")));
-        const QStringList namesBefore = chooserNames();
-        const QString titleBefore = m_window->windowTitle();
+        QVERIFY(m_main.open(fixture("numbering-unaligned.fa")));
+        const QStringList namesBefore = m_main.chooserNames();
+        const QString titleBefore = m_main->windowTitle();
 
         ModalScript script({clickButton(QStringLiteral("OK"))});
-        QVERIFY(!changeNumbering([this] { action("action_Aligned")->trigger(); }));
+        QVERIFY(!m_main.readAfter([this] { m_main.action("action_Aligned")->trigger(); }));
         QTRY_VERIFY(script.done());
         QCOMPARE(script.titles, QStringList({"Site Numbering"}));
         QCOMPARE(script.texts, QStringList({notAligned}));
-        QVERIFY(!action("action_Aligned")->isChecked());
-        QVERIFY(!m_window->numbering().aligned);
+        QVERIFY(!m_main.action("action_Aligned")->isChecked());
+        QVERIFY(!m_main.numbering().aligned);
         QCOMPARE(numberingLabel()->text(), QStringLiteral("Numbering: by position"));
-        QCOMPARE(chooserNames(), namesBefore);
-        QCOMPARE(m_window->windowTitle(), titleBefore);
-        QVERIFY(controlsEnabled());
+        QCOMPARE(m_main.chooserNames(), namesBefore);
+        QCOMPARE(m_main->windowTitle(), titleBefore);
+        QVERIFY(m_main.controlsEnabled());
         QCOMPARE(summaryRows().size(), 2);
     }
 
@@ -159,10 +136,10 @@ private slots:
     void openingAnotherFile_data()
     {
         const QString reference = fixture("numbering-reference.fa");
-        const QString copy = m_dir.filePath(QStringLiteral("copy-of-numbering-reference.fa"));
+        const QString copy = m_main.filePath(QStringLiteral("copy-of-numbering-reference.fa"));
         QFile::remove(copy);
         QVERIFY(QFile::copy(reference, copy));
-        const QString gone = m_dir.filePath(QStringLiteral("reference-gone.fa"));
+        const QString gone = m_main.filePath(QStringLiteral("reference-gone.fa"));
         const QString alone = fixture("numbering-reference-alone.fa");
         const QString dropped = QStringLiteral(
             "Reference ref of numbering-reference.fa dropped. Sites now numbered by position.");
@@ -226,30 +203,30 @@ private slots:
         QFETCH(QList<QStringList>, rows);
 
         if (tick)
-            action("action_Aligned")->trigger();
+            m_main.action("action_Aligned")->trigger();
         if (!before.isEmpty())
-            QVERIFY(openFixture(before));
+            QVERIFY(m_main.open(before));
         if (removeReference)
             QVERIFY(QFile::copy(fixture("numbering-reference-alone.fa"), choice.path));
         if (choice.kind != ReferenceChoice::None)
-            QVERIFY(changeNumbering([&] { chooseReference(choice); }));
+            QVERIFY(m_main.readAfter([&] { chooseReference(choice); }));
         if (removeReference)
             QVERIFY(QFile::remove(choice.path));
 
         // No box: the file opens.
-        QVERIFY(openFixture(next));
-        QCOMPARE(m_window->windowTitle(), QFileInfo(next).fileName() + QStringLiteral(" - Quenmark"));
-        QCOMPARE(m_window->statusBar()->currentMessage(), message);
+        QVERIFY(m_main.open(next));
+        QCOMPARE(m_main->windowTitle(), QFileInfo(next).fileName() + QStringLiteral(" - Quenmark"));
+        QCOMPARE(m_main->statusBar()->currentMessage(), message);
         QCOMPARE(numberingLabel()->text(), label);
         // A notice too long for the window is kept whole in the label's tooltip.
         if (message.contains(QStringLiteral("Sites now numbered")))
             QVERIFY2(numberingLabel()->toolTip().simplified().contains(message),
                      qPrintable(numberingLabel()->toolTip()));
         const bool kept = label.contains(QStringLiteral("on reference"));
-        QCOMPARE(m_window->numbering().reference, kept ? choice.path : QString());
+        QCOMPARE(m_main.numbering().reference, kept ? choice.path : QString());
         const bool aligned = label == QStringLiteral("Numbering: by aligned columns");
-        QCOMPARE(action("action_Aligned")->isChecked(), aligned);
-        QCOMPARE(m_window->numbering().aligned, aligned);
+        QCOMPARE(m_main.action("action_Aligned")->isChecked(), aligned);
+        QCOMPARE(m_main.numbering().aligned, aligned);
         QCOMPARE(summaryRows(), rows);
     }
 
@@ -299,21 +276,21 @@ private slots:
         QFETCH(QString, about);
 
         if (tick)
-            action("action_Aligned")->trigger();
+            m_main.action("action_Aligned")->trigger();
         if (!file.isEmpty())
-            QVERIFY(openFixture(file));
+            QVERIFY(m_main.open(file));
         if (choice.kind != ReferenceChoice::None) {
             if (file.isEmpty())
                 chooseReference(choice);
             else
-                QVERIFY(changeNumbering([&] { chooseReference(choice); }));
+                QVERIFY(m_main.readAfter([&] { chooseReference(choice); }));
         }
         QCOMPARE(numberingLabel()->text(), QStringLiteral("Numbering: ") + words);
         const QString tip = numberingLabel()->toolTip().simplified();
         QVERIFY2(tip.contains(about), qPrintable(tip));
         if (file.isEmpty())
             return;
-        const QString header = output()->horizontalHeaderItem(4)->toolTip().simplified();
+        const QString header = m_main.output()->horizontalHeaderItem(4)->toolTip().simplified();
         QVERIFY2(header.contains(QStringLiteral("Sites are numbered ") + words), qPrintable(header));
     }
 
@@ -321,14 +298,14 @@ private slots:
     // the label keeps the count.
     void poorAlignmentWarnsOnce()
     {
-        QVERIFY(openFixture(fixture("numbering-poor-alignment.fa")));
+        QVERIFY(m_main.open(fixture("numbering-poor-alignment.fa")));
         const QString warning = QStringLiteral(
             "3 of 9 strains align poorly to reference ref: less than half of their residues are "
             "identical to the reference residues they align to.");
         {
             ModalScript script(referenceSteps(ReferenceChoice{ReferenceChoice::Item, QString(), 1})
                                << clickButton(QStringLiteral("OK")));
-            QVERIFY(changeNumbering([this] { action("action_Reference")->trigger(); }));
+            QVERIFY(m_main.readAfter([this] { m_main.action("action_Reference")->trigger(); }));
             QVERIFY(script.done());
             QCOMPARE(script.titles, QStringList({"Number Sites on a Reference", "Poor Alignment"}));
             QVERIFY2(script.texts.value(1).startsWith(warning), qPrintable(script.texts.value(1)));
@@ -342,19 +319,19 @@ private slots:
         // Read again for other peptides, and opened again: no second warning.
         {
             ModalScript none({clickButton(QStringLiteral("OK"))});
-            PeptideRequest peptides = m_window->peptideRequest();
+            PeptideRequest peptides = m_main.peptideRequest();
             peptides.missed = 1;
-            QVERIFY(changeNumbering([&] { m_window->setPeptideRequest(peptides); }));
-            QVERIFY(changeNumbering([this] { m_window->openFile(fixture("numbering-poor-alignment.fa")); }));
+            QVERIFY(m_main.readAfter([&] { m_main.setPeptideRequest(peptides); }));
+            QVERIFY(m_main.readAfter([this] { m_main.openFile(fixture("numbering-poor-alignment.fa")); }));
             QVERIFY(none.titles.isEmpty());
         }
-        QCOMPARE(m_window->numbering().reference, QStringLiteral(">ref"));
+        QCOMPARE(m_main.numbering().reference, QStringLiteral(">ref"));
         QCOMPARE(numberingLabel()->text(), label);
 
         // By position, nothing aligns poorly.
         ModalScript script(referenceSteps(ReferenceChoice{ReferenceChoice::None, {}, 1})
                            << clickButton(QStringLiteral("OK")));
-        QVERIFY(changeNumbering([this] { action("action_Reference")->trigger(); }));
+        QVERIFY(m_main.readAfter([this] { m_main.action("action_Reference")->trigger(); }));
         QCOMPARE(script.titles, QStringList({"Number Sites on a Reference"}));
         QCOMPARE(numberingLabel()->text(), QStringLiteral("Numbering: by position"));
     }
@@ -385,13 +362,13 @@ private slots:
         QFETCH(QList<QStringList>, rows);
         QFETCH(QString, description);
 
-        QVERIFY(openFixture(fixture("numbering-reference.fa")));
+        QVERIFY(m_main.open(fixture("numbering-reference.fa")));
         QCOMPARE(summaryRows(), QList<QStringList>({{"1", "6", "100(2)"}, {"2", "20", "50(1)"}}));
 
         QString offeredItem;
-        QVERIFY(changeNumbering([&] { chooseReference(choice, &offeredItem); }));
+        QVERIFY(m_main.readAfter([&] { chooseReference(choice, &offeredItem); }));
         QCOMPARE(offeredItem, QStringLiteral(">ref"));
-        const NumberingRequest request = m_window->numbering();
+        const NumberingRequest request = m_main.numbering();
         QCOMPARE(request.reference,
                  choice.kind == ReferenceChoice::Item ? QStringLiteral(">ref") : choice.path);
         QCOMPARE(request.numberingStart, choice.start);
@@ -401,25 +378,25 @@ private slots:
         QCOMPARE(title, titled(description));
 
         // No reference: by position again.
-        QVERIFY(changeNumbering([&] { chooseReference(ReferenceChoice{ReferenceChoice::None, {}, 1}); }));
-        QVERIFY(m_window->numbering().isPlain());
+        QVERIFY(m_main.readAfter([&] { chooseReference(ReferenceChoice{ReferenceChoice::None, {}, 1}); }));
+        QVERIFY(m_main.numbering().isPlain());
         QCOMPARE(summaryRows(&title), QList<QStringList>({{"1", "6", "100(2)"}, {"2", "20", "50(1)"}}));
         QCOMPARE(title, titled(QString()));
     }
 
     void missingReferenceWarns()
     {
-        QVERIFY(openFixture(fixture("numbering-reference.fa")));
-        const QString missing = m_dir.filePath(QStringLiteral("no-such-reference.fa"));
+        QVERIFY(m_main.open(fixture("numbering-reference.fa")));
+        const QString missing = m_main.filePath(QStringLiteral("no-such-reference.fa"));
         ModalScript script(referenceSteps(ReferenceChoice{ReferenceChoice::TypedFile, missing, 1})
                            << clickButton(QStringLiteral("OK")));
-        QVERIFY(!changeNumbering([this] { action("action_Reference")->trigger(); }));
+        QVERIFY(!m_main.readAfter([this] { m_main.action("action_Reference")->trigger(); }));
         QTRY_VERIFY(script.done());
         QCOMPARE(script.titles, QStringList({"Number Sites on a Reference", "Site Numbering"}));
         QVERIFY2(
             script.texts.value(1).contains(QStringLiteral("neither an item of the file nor a FASTA file")),
             qPrintable(script.texts.value(1)));
-        QVERIFY(m_window->numbering().isPlain());
+        QVERIFY(m_main.numbering().isPlain());
         QCOMPARE(summaryRows(), QList<QStringList>({{"1", "6", "100(2)"}, {"2", "20", "50(1)"}}));
     }
 
@@ -476,10 +453,10 @@ private slots:
         QFETCH(QString, trigger);
         QFETCH(bool, aligned);
         if (aligned)
-            action("action_Aligned")->trigger();
-        QVERIFY(openFixture(fixture("numbering-aligned.fa")));
-        button(qPrintable(trigger))->click();
-        QPointer<ResultWindow> window = readyResultWindow();
+            m_main.action("action_Aligned")->trigger();
+        QVERIFY(m_main.open(fixture("numbering-aligned.fa")));
+        m_main.button(qPrintable(trigger))->click();
+        QPointer<ResultWindow> window = m_main.readyResultWindow();
         QVERIFY(window);
         const QString expected = titled(aligned ? QStringLiteral("Sites by alignment column") : QString());
         QCOMPARE(window->windowTitle(), expected);
@@ -514,17 +491,17 @@ private slots:
         QFETCH(QString, red);
         QFETCH(int, selectedHit);
         if (aligned)
-            action("action_Aligned")->trigger();
-        QVERIFY(openFixture(fixture("numbering-aligned.fa")));
-        QVERIFY(!button("clButton_bepaint")->isChecked());
+            m_main.action("action_Aligned")->trigger();
+        QVERIFY(m_main.open(fixture("numbering-aligned.fa")));
+        QVERIFY(!m_main.button("clButton_bepaint")->isChecked());
 
-        m_window->showItemAtSite(item, site);
-        QCOMPARE(chooser()->currentIndex(), item);
-        QVERIFY(button("clButton_bepaint")->isChecked());
-        QVERIFY(action("action_Bepaint")->isChecked());
-        QCOMPARE(redText(), red);
-        QCOMPARE(sequenceView()->textCursor().position(), cursor);
-        const QList<QTableWidgetItem *> selected = output()->selectedItems();
+        m_main.showItemAtSite(item, site);
+        QCOMPARE(m_main.chooser()->currentIndex(), item);
+        QVERIFY(m_main.button("clButton_bepaint")->isChecked());
+        QVERIFY(m_main.action("action_Bepaint")->isChecked());
+        QCOMPARE(m_main.redText(), red);
+        QCOMPARE(m_main.sequenceView()->textCursor().position(), cursor);
+        const QList<QTableWidgetItem *> selected = m_main.output()->selectedItems();
         if (selectedHit < 0) {
             QVERIFY(selected.isEmpty());
         } else {
@@ -532,96 +509,96 @@ private slots:
             QCOMPARE(selected.first()->row(), selectedHit);
         }
         // Highlighting stays on; the button turns it off as before.
-        m_window->showItemAtSite(item, site);
-        QCOMPARE(redText(), red);
-        button("clButton_bepaint")->click();
-        QCOMPARE(redText(), QString());
+        m_main.showItemAtSite(item, site);
+        QCOMPARE(m_main.redText(), red);
+        m_main.button("clButton_bepaint")->click();
+        QCOMPARE(m_main.redText(), QString());
     }
 
     void showItemAtSiteScrollsToTheResidue()
     {
         // A row far longer than the view, its sequon near the end behind gaps.
         const QByteArray head = QByteArray("MKR") + QByteArray("AG-").repeated(2000);
-        const QByteArray path = m_dir.filePath(QStringLiteral("long-aligned.fa")).toLocal8Bit();
+        const QByteArray path = m_main.filePath(QStringLiteral("long-aligned.fa")).toLocal8Bit();
         QVERIFY(writeFile(QString::fromLocal8Bit(path), ">x\n" + head + "KNATSK\n>y\n" + head + "KAAAAK\n"));
-        action("action_Aligned")->trigger();
-        QVERIFY(openFixture(QString::fromLocal8Bit(path)));
-        chooser()->setCurrentIndex(1);
+        m_main.action("action_Aligned")->trigger();
+        QVERIFY(m_main.open(QString::fromLocal8Bit(path)));
+        m_main.chooser()->setCurrentIndex(1);
         const int column = int(head.size()) + 1;
-        m_window->showItemAtSite(0, column);
-        QCOMPARE(chooser()->currentIndex(), 0);
-        QCOMPARE(redText(), QStringLiteral("NAT"));
-        QCOMPARE(sequenceView()->textCursor().position(), column);
-        QVERIFY(sequenceView()->verticalScrollBar()->value() > 0);
-        QVERIFY(sequenceView()->viewport()->rect().contains(sequenceView()->cursorRect()));
+        m_main.showItemAtSite(0, column);
+        QCOMPARE(m_main.chooser()->currentIndex(), 0);
+        QCOMPARE(m_main.redText(), QStringLiteral("NAT"));
+        QCOMPARE(m_main.sequenceView()->textCursor().position(), column);
+        QVERIFY(m_main.sequenceView()->verticalScrollBar()->value() > 0);
+        QVERIFY(m_main.sequenceView()->viewport()->rect().contains(m_main.sequenceView()->cursorRect()));
     }
 
     void sitesWindowFollowsTheFile()
     {
         ModalScript noFile({clickButton(QStringLiteral("OK"))});
-        action("action_Sites")->trigger();
+        m_main.action("action_Sites")->trigger();
         QTRY_VERIFY(noFile.done());
         QCOMPARE(noFile.titles, QStringList({"Choose File"}));
-        QVERIFY(!m_window->findChild<SitesWindow *>());
+        QVERIFY(!m_main->findChild<SitesWindow *>());
 
-        QVERIFY(openFixture(fixture("numbering-aligned.fa")));
-        action("action_Sites")->trigger();
-        QPointer<SitesWindow> sites = m_window->findChild<SitesWindow *>();
+        QVERIFY(m_main.open(fixture("numbering-aligned.fa")));
+        m_main.action("action_Sites")->trigger();
+        QPointer<SitesWindow> sites = m_main->findChild<SitesWindow *>();
         QVERIFY(sites);
         QVERIFY(sites->isVisible());
         QVERIFY(sites->isWindow());
         QVERIFY(sites->hits());
         QCOMPARE(sites->hits()->strainCount(), 4);
         // Once: the action raises the same window.
-        action("action_Sites")->trigger();
-        QCOMPARE(m_window->findChildren<SitesWindow *>().size(), 1);
+        m_main.action("action_Sites")->trigger();
+        QCOMPARE(m_main->findChildren<SitesWindow *>().size(), 1);
 
         // A new numbering: nothing while the file is read, then the new hits.
-        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
-        action("action_Aligned")->trigger();
-        QVERIFY(m_window->isBusy());
+        Openings finished(m_main);
+        m_main.action("action_Aligned")->trigger();
+        QVERIFY(m_main.isBusy());
         QVERIFY(!sites->hits());
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(sites->hits());
         QCOMPARE(sites->hits()->numbering().mode(), SiteNumbering::Mode::Column);
-        QTRY_VERIFY(!m_window->isBusy());
+        QTRY_VERIFY(!m_main.isBusy());
 
         // Another file that cannot be numbered so opens by position.
-        m_window->openFile(fixture("numbering-reference.fa"));
+        m_main.openFile(fixture("numbering-reference.fa"));
         QVERIFY(!sites->hits());
         QTRY_COMPARE(finished.count(), 2);
         QVERIFY(finished.at(1).at(0).toBool());
         QVERIFY(sites->hits());
         QCOMPARE(sites->hits()->strainCount(), 2);
         QCOMPARE(sites->hits()->numbering().mode(), SiteNumbering::Mode::Position);
-        QTRY_VERIFY(!m_window->isBusy());
+        QTRY_VERIFY(!m_main.isBusy());
 
         // A numbering that the file on display cannot take: the window gets its
         // hits back.
         const HitSet *shown = sites->hits().get();
         {
             ModalScript warning({clickButton(QStringLiteral("OK"))});
-            action("action_Aligned")->trigger();
+            m_main.action("action_Aligned")->trigger();
             QVERIFY(!sites->hits());
             QTRY_COMPARE(finished.count(), 3);
             QVERIFY(!finished.at(2).at(0).toBool());
             QCOMPARE(warning.titles, QStringList({"Site Numbering"}));
             QCOMPARE(sites->hits().get(), shown);
         }
-        QTRY_VERIFY(!m_window->isBusy());
+        QTRY_VERIFY(!m_main.isBusy());
 
         // A strain chosen in the window is shown in the main window.
         emit sites->strainActivated(1, 5);
-        QCOMPARE(chooser()->currentIndex(), 1);
-        QVERIFY(button("clButton_bepaint")->isChecked());
-        QCOMPARE(redText(), QStringLiteral("NGS|NGT"));
-        QCOMPARE(sequenceView()->textCursor().position(), 5);
+        QCOMPARE(m_main.chooser()->currentIndex(), 1);
+        QVERIFY(m_main.button("clButton_bepaint")->isChecked());
+        QCOMPARE(m_main.redText(), QStringLiteral("NGS|NGT"));
+        QCOMPARE(m_main.sequenceView()->textCursor().position(), 5);
 
         // Closed, it goes; the action makes a new one.
         sites->close();
         QTRY_VERIFY(sites.isNull());
-        action("action_Sites")->trigger();
-        sites = m_window->findChild<SitesWindow *>();
+        m_main.action("action_Sites")->trigger();
+        sites = m_main->findChild<SitesWindow *>();
         QVERIFY(sites);
         QCOMPARE(sites->hits()->strainCount(), 2);
         QTRY_VERIFY(!sites->isCounting());
@@ -649,19 +626,19 @@ private slots:
     // with the main window.
     void closingWhileSitesCount()
     {
-        QVERIFY(openFixture(fixture("numbering-aligned.fa")));
-        action("action_Sites")->trigger();
-        QPointer<SitesWindow> sites = m_window->findChild<SitesWindow *>();
+        QVERIFY(m_main.open(fixture("numbering-aligned.fa")));
+        m_main.action("action_Sites")->trigger();
+        QPointer<SitesWindow> sites = m_main->findChild<SitesWindow *>();
         QVERIFY(sites);
-        m_window.reset();
+        m_main.closeWindow();
         QVERIFY(sites.isNull());
     }
 
     void summaryWindowOpensSites()
     {
-        QVERIFY(openFixture(fixture("numbering-aligned.fa")));
-        button("clButton_summary")->click();
-        QPointer<ResultWindow> summary = readyResultWindow();
+        QVERIFY(m_main.open(fixture("numbering-aligned.fa")));
+        m_main.button("clButton_summary")->click();
+        QPointer<ResultWindow> summary = m_main.readyResultWindow();
         QVERIFY(summary);
         auto *sitesButton = summary->findChild<QPushButton *>(QStringLiteral("pushButton_sites"));
         QVERIFY(sitesButton);
@@ -673,40 +650,23 @@ private slots:
         QSignalSpy requested(qobject_cast<SummaryWindow *>(summary.data()), &SummaryWindow::sitesRequested);
         sitesButton->click();
         QCOMPARE(requested.count(), 1);
-        auto *sites = m_window->findChild<SitesWindow *>();
+        auto *sites = m_main->findChild<SitesWindow *>();
         QVERIFY(sites);
         QVERIFY(sites->isVisible());
         QCOMPARE(sites->hits()->strainCount(), 4);
         summary->close();
         QTRY_VERIFY(summary.isNull());
         QVERIFY(sites->isVisible());
-        QVERIFY(controlsEnabled());
+        QVERIFY(m_main.controlsEnabled());
         QTRY_VERIFY(!sites->isCounting());
     }
 
 private:
-    bool openFixture(const QString &path, int timeout = 10000)
-    {
-        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
-        return openThroughDialog(m_window.get(), path, timeout) && finished.count() == 1 &&
-               finished.at(0).at(0).toBool();
-    }
-
-    // Runs what changes the numbering and waits until the file is read (and stored)
-    // again; true when it was shown with the new numbering.
-    bool changeNumbering(const std::function<void()> &change)
-    {
-        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
-        change();
-        return QTest::qWaitFor([&] { return finished.count() > 0 && !m_window->isBusy(); }, 10000) &&
-               finished.count() == 1 && finished.at(0).at(0).toBool();
-    }
-
     // Opens the reference dialog from the Tools menu and fills it in.
     void chooseReference(const ReferenceChoice &choice, QString *offeredItem = nullptr)
     {
         ModalScript script(referenceSteps(choice, offeredItem));
-        action("action_Reference")->trigger();
+        m_main.action("action_Reference")->trigger();
         QVERIFY(script.done());
     }
 
@@ -764,8 +724,8 @@ private:
     // The summary window's rows, and its title; the window is closed again.
     QList<QStringList> summaryRows(QString *title = nullptr)
     {
-        button("clButton_summary")->click();
-        QPointer<ResultWindow> window = readyResultWindow();
+        m_main.button("clButton_summary")->click();
+        QPointer<ResultWindow> window = m_main.readyResultWindow();
         if (!window)
             return {{"no summary window"}};
         if (title)
@@ -777,63 +737,9 @@ private:
         return rows;
     }
 
-    ResultWindow *readyResultWindow(int timeout = 10000)
-    {
-        QPointer<ResultWindow> window = m_window->findChild<ResultWindow *>();
-        if (!window)
-            return nullptr;
-        QSignalSpy ready(window.data(), &ResultWindow::tablesReady);
-        if (!QTest::qWaitFor([&] { return !window || ready.count() > 0; }, timeout) || !window)
-            return nullptr;
-        return ready.count() == 1 ? window.data() : nullptr;
-    }
+    QLabel *numberingLabel() { return m_main->findChild<QLabel *>(QStringLiteral("label_numbering")); }
 
-    QAction *action(const char *name) { return m_window->findChild<QAction *>(QLatin1String(name)); }
-    QLabel *numberingLabel() { return m_window->findChild<QLabel *>(QStringLiteral("label_numbering")); }
-    QCommandLinkButton *button(const char *name)
-    {
-        return m_window->findChild<QCommandLinkButton *>(QLatin1String(name));
-    }
-    bool controlsEnabled()
-    {
-        return m_window->centralWidget()->isEnabled() && m_window->menuBar()->isEnabled() &&
-               m_window->findChild<QToolBar *>(QStringLiteral("mainToolBar"))->isEnabled();
-    }
-    QComboBox *chooser() { return m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle")); }
-    QTableWidget *output()
-    {
-        return m_window->findChild<QTableWidget *>(QStringLiteral("tableWidget_output"));
-    }
-    QTextEdit *sequenceView()
-    {
-        return m_window->findChild<QTextEdit *>(QStringLiteral("textEdit_fileContent"));
-    }
-
-    QStringList chooserNames()
-    {
-        QStringList names;
-        for (int i = 0; i < chooser()->count(); ++i)
-            names << chooser()->itemText(i);
-        return names;
-    }
-
-    QList<QStringList> outputRows()
-    {
-        QList<QStringList> rows;
-        for (int r = 0; r < output()->rowCount(); ++r) {
-            QStringList row;
-            for (int c = 0; c < output()->columnCount(); ++c)
-                row << (output()->item(r, c) ? output()->item(r, c)->text() : QStringLiteral("<none>"));
-            rows << row;
-        }
-        return rows;
-    }
-
-    // The red stretches of the sequence view, joined by "|".
-    QString redText() { return ::redText(sequenceView()->document()); }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_main;
 };
 
 QTEST_MAIN(TestNumbering)

@@ -2,18 +2,16 @@
 // effect on the main window, through the real widgets. Reading and storing run on
 // worker threads: every step waits until the window is idle again.
 
-#include "RedText.h"
 #include "DialogProgress.h"
 #include "EnTableWidget.h"
-#include "MainWindow.h"
 #include "ResultTableModel.h"
 #include "ResultWindow.h"
 #include "StrainListModel.h"
 
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "ModelCells.h"
-#include "OpenThroughDialog.h"
-#include "TestDatabase.h"
+#include "RowTrigger.h"
 #include "TestFiles.h"
 
 #include <QAction>
@@ -29,7 +27,6 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolBar>
@@ -64,6 +61,18 @@ QString bigFile(const QString &folder)
     return path;
 }
 
+// A file of strains with one hit each, enough to fill the storing's first insert
+// statement while strains are left to write.
+constexpr int oneHitStrains = 1000;
+QString oneHitStrainsFile(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/one-hit-strains.fa");
+    QByteArray content;
+    for (int i = 0; i < oneHitStrains; ++i)
+        content += ">s" + QByteArray::number(i) + "\nMKRNATSLKV\n";
+    return writeFile(path, content) ? path : QString();
+}
+
 } // namespace
 
 class TestOpenFile : public QObject
@@ -71,41 +80,26 @@ class TestOpenFile : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
-    }
-    void cleanupTestCase() { closeDefaultDatabase(); }
-
-    void init()
-    {
-        m_window.reset(new MainWindow);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
+    void initTestCase() { QVERIFY(m_main.openStore()); }
+    void init() { QVERIFY(m_main.showWindow()); }
     void cleanup()
     {
         DialogProgress::setStepHook(nullptr);
-        m_window.reset();
-        const auto widgets = QApplication::topLevelWidgets();
-        for (QWidget *w : widgets)
-            QVERIFY2(!w->isVisible(), w->metaObject()->className());
+        QCOMPARE(m_main.shownAfterClosing(), QString());
     }
 
     void cancelledFileDialogAsksAgain()
     {
         ModalScript script({rejectDialog(), clickButton(QStringLiteral("OK")), rejectDialog(),
                             clickButton(QStringLiteral("Cancel"))});
-        button("clButton_openfile")->click();
+        m_main.button("clButton_openfile")->click();
         QTRY_VERIFY(script.done());
         QCOMPARE(script.titles, QStringList({"Open File", "Choose File", "Open File", "Choose File"}));
         QCOMPARE(script.texts.at(1), QStringLiteral("Do you want to choose a file?"));
-        QVERIFY(!m_window->isBusy());
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quenmark"));
-        QCOMPARE(chooser()->count(), 0);
-        QCOMPARE(output()->rowCount(), 0);
+        QVERIFY(!m_main.isBusy());
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenmark"));
+        QCOMPARE(m_main.chooser()->count(), 0);
+        QCOMPARE(m_main.output()->rowCount(), 0);
     }
 
     void fileDialogOffersFastaEndings()
@@ -116,7 +110,7 @@ private slots:
                                 qobject_cast<QDialog *>(w)->reject();
                             },
                             clickButton(QStringLiteral("Cancel"))});
-        m_window->findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
+        m_main->findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
         QTRY_VERIFY(script.done());
         QCOMPARE(filters.value(0), QStringLiteral("fa Files (*.fa)"));
         QVERIFY(filters.contains(QStringLiteral(
@@ -126,55 +120,55 @@ private slots:
 
     void openingShowsItemsHitsAndHighlight()
     {
-        QCOMPARE(chooser()->count(), 0);
-        QVERIFY(openFixture(fixture("window-three-strains.fa")));
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("window-three-strains.fa - Quenmark"));
-        QCOMPARE(m_window->findChild<QGroupBox *>(QStringLiteral("groupBox_fileDisplay"))->title(),
+        QCOMPARE(m_main.chooser()->count(), 0);
+        QVERIFY(m_main.open(fixture("window-three-strains.fa")));
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("window-three-strains.fa - Quenmark"));
+        QCOMPARE(m_main->findChild<QGroupBox *>(QStringLiteral("groupBox_fileDisplay"))->title(),
                  QStringLiteral("window-three-strains.fa"));
         // The chooser lists the names through the file's model.
-        auto *model = qobject_cast<StrainListModel *>(chooser()->model());
+        auto *model = qobject_cast<StrainListModel *>(m_main.chooser()->model());
         QVERIFY(model);
         QCOMPARE(model->rowCount(), 3);
-        QCOMPARE(chooserNames(), QStringList({">A/strain1", ">B/strain2", ">C/strain3"}));
-        QCOMPARE(chooser()->currentIndex(), 0);
-        QCOMPARE(statusText(), QStringLiteral("HA"));
-        QCOMPARE(sequenceView()->toPlainText(), QStringLiteral("MKRNATSLKV"));
-        QCOMPARE(redText(), QString());
-        QCOMPARE(outputRows(), QList<QStringList>({{"1", "3", "9", "NAT", "4", "RNATSLKV"}}));
+        QCOMPARE(m_main.chooserNames(), QStringList({">A/strain1", ">B/strain2", ">C/strain3"}));
+        QCOMPARE(m_main.chooser()->currentIndex(), 0);
+        QCOMPARE(m_main.statusText(), QStringLiteral("HA"));
+        QCOMPARE(m_main.sequenceView()->toPlainText(), QStringLiteral("MKRNATSLKV"));
+        QCOMPARE(m_main.redText(), QString());
+        QCOMPARE(m_main.outputRows(), QList<QStringList>({{"1", "3", "9", "NAT", "4", "RNATSLKV"}}));
         QCOMPARE(storedRows(), windowFixtureRows);
         for (const char *name :
              {"clButton_details", "clButton_summary", "clButton_Splitter", "clButton_openfile"})
-            QVERIFY(button(name)->isEnabled());
-        QVERIFY(controlsEnabled());
+            QVERIFY(m_main.button(name)->isEnabled());
+        QVERIFY(m_main.controlsEnabled());
 
-        chooser()->setCurrentIndex(1);
-        QCOMPARE(statusText(), QStringLiteral("HA second"));
-        QCOMPARE(outputRows(), QList<QStringList>({{"1", "1", "7", "NAS", "2", "RNASTQKA"},
-                                                   {"2", "7", "13", "NGT", "9", "KANGTLRE"}}));
+        m_main.chooser()->setCurrentIndex(1);
+        QCOMPARE(m_main.statusText(), QStringLiteral("HA second"));
+        QCOMPARE(m_main.outputRows(), QList<QStringList>({{"1", "1", "7", "NAS", "2", "RNASTQKA"},
+                                                          {"2", "7", "13", "NGT", "9", "KANGTLRE"}}));
 
-        button("clButton_bepaint")->click();
-        QCOMPARE(sequenceView()->toPlainText(), QStringLiteral("RNASTQKANGTLRE"));
-        QCOMPARE(redText(), QStringLiteral("NAS|NGT"));
+        m_main.button("clButton_bepaint")->click();
+        QCOMPARE(m_main.sequenceView()->toPlainText(), QStringLiteral("RNASTQKANGTLRE"));
+        QCOMPARE(m_main.redText(), QStringLiteral("NAS|NGT"));
         // The output table and the status note stay as they were.
-        QCOMPARE(outputRows().size(), 2);
-        QCOMPARE(statusText(), QStringLiteral("HA second"));
+        QCOMPARE(m_main.outputRows().size(), 2);
+        QCOMPARE(m_main.statusText(), QStringLiteral("HA second"));
 
-        chooser()->setCurrentIndex(2);
-        QCOMPARE(redText(), QStringLiteral("NAT"));
-        QCOMPARE(output()->rowCount(), 0);
+        m_main.chooser()->setCurrentIndex(2);
+        QCOMPARE(m_main.redText(), QStringLiteral("NAT"));
+        QCOMPARE(m_main.output()->rowCount(), 0);
 
-        button("clButton_bepaint")->click();
-        QCOMPARE(redText(), QString());
-        QCOMPARE(sequenceView()->toPlainText(), QStringLiteral("MNATKE"));
+        m_main.button("clButton_bepaint")->click();
+        QCOMPARE(m_main.redText(), QString());
+        QCOMPARE(m_main.sequenceView()->toPlainText(), QStringLiteral("MNATKE"));
     }
 
     void highlightBeforeAnyFileAppliesToNextFile()
     {
-        m_window->findChild<QAction *>(QStringLiteral("action_Bepaint"))->trigger();
-        QCOMPARE(sequenceView()->toPlainText(), QString());
-        QVERIFY(!button("clButton_bepaint")->isChecked());
-        QVERIFY(openFixture(fixture("window-three-strains.fa")));
-        QCOMPARE(redText(), QStringLiteral("NAT"));
+        m_main->findChild<QAction *>(QStringLiteral("action_Bepaint"))->trigger();
+        QCOMPARE(m_main.sequenceView()->toPlainText(), QString());
+        QVERIFY(!m_main.button("clButton_bepaint")->isChecked());
+        QVERIFY(m_main.open(fixture("window-three-strains.fa")));
+        QCOMPARE(m_main.redText(), QStringLiteral("NAT"));
     }
 
     void secondFileReplacesFirst_data()
@@ -187,37 +181,37 @@ private slots:
     void secondFileReplacesFirst()
     {
         QFETCH(int, shownItem);
-        QVERIFY(openFixture(fixture("window-three-strains.fa")));
-        chooser()->setCurrentIndex(shownItem);
-        button("clButton_bepaint")->click();
+        QVERIFY(m_main.open(fixture("window-three-strains.fa")));
+        m_main.chooser()->setCurrentIndex(shownItem);
+        m_main.button("clButton_bepaint")->click();
 
-        QVERIFY(openFixture(fixture("results-three-strains.fa")));
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("results-three-strains.fa - Quenmark"));
-        QCOMPARE(m_window->findChild<QGroupBox *>(QStringLiteral("groupBox_fileDisplay"))->title(),
+        QVERIFY(m_main.open(fixture("results-three-strains.fa")));
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("results-three-strains.fa - Quenmark"));
+        QCOMPARE(m_main->findChild<QGroupBox *>(QStringLiteral("groupBox_fileDisplay"))->title(),
                  QStringLiteral("results-three-strains.fa"));
-        QCOMPARE(chooserNames(), QStringList({">s1", ">s2", ">s3"}));
-        QCOMPARE(chooser()->currentIndex(), 0);
+        QCOMPARE(m_main.chooserNames(), QStringList({">s1", ">s2", ">s3"}));
+        QCOMPARE(m_main.chooser()->currentIndex(), 0);
         // The new file's first item is on display, still highlighted.
-        QCOMPARE(statusText(), QStringLiteral("first strain"));
-        QCOMPARE(sequenceView()->toPlainText(), QStringLiteral("MQEKAANGSTARLQ"));
-        QCOMPARE(redText(), QStringLiteral("NGS"));
-        QCOMPARE(outputRows(), QList<QStringList>({{"1", "4", "12", "NGS", "7", "KAANGSTARL"}}));
+        QCOMPARE(m_main.statusText(), QStringLiteral("first strain"));
+        QCOMPARE(m_main.sequenceView()->toPlainText(), QStringLiteral("MQEKAANGSTARLQ"));
+        QCOMPARE(m_main.redText(), QStringLiteral("NGS"));
+        QCOMPARE(m_main.outputRows(), QList<QStringList>({{"1", "4", "12", "NGS", "7", "KAANGSTARL"}}));
         // tempTable holds the new file's hits alone.
         QCOMPARE(storedRows(),
                  QStringList({"1|>s1|1|3|11|NGS|6|KAANGSTARL", "2|>s2|1|3|11|NGS|6|KAANGSTARL",
                               "3|>s2|2|11|18|NET|14|RLLNETYKA", "4|>s3|1|2|11|NGS|6|RQAANGSTARL"}));
-        chooser()->setCurrentIndex(1);
-        QCOMPARE(statusText(), QStringLiteral("second strain"));
-        QCOMPARE(outputRows().size(), 2);
+        m_main.chooser()->setCurrentIndex(1);
+        QCOMPARE(m_main.statusText(), QStringLiteral("second strain"));
+        QCOMPARE(m_main.outputRows().size(), 2);
 
         // The result windows show the new file's tables.
-        button("clButton_summary")->click();
-        ResultWindow *window = readyResultWindow();
+        m_main.button("clButton_summary")->click();
+        ResultWindow *window = m_main.readyResultWindow();
         QVERIFY(window);
         QCOMPARE(cellRows(tableModel(window, "tableWidget_summary")),
                  QList<QStringList>({{"1", "7", "100(3)"}, {"2", "15", "33.3333(1)"}}));
         window->close();
-        QTRY_VERIFY(controlsEnabled());
+        QTRY_VERIFY(m_main.controlsEnabled());
     }
 
     // A file that gives no item leaves the window as it was: the previous file stays
@@ -226,26 +220,26 @@ private slots:
     {
         // The window reads an item again from where it began when the file was
         // opened; a file rewritten since holds something else there.
-        const QString path = m_dir.filePath(QStringLiteral("changing.fa"));
+        const QString path = m_main.filePath(QStringLiteral("changing.fa"));
         QFile::remove(path);
         QVERIFY(QFile::copy(fixture("window-three-strains.fa"), path));
-        QVERIFY(openFixture(path));
+        QVERIFY(m_main.open(path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(">X/other /note\nMKRNATSLKVRKNASTK\n>Y/other\nKNASR\n>Z/other\nRNGTR\n");
         file.close();
 
-        chooser()->setCurrentIndex(1);
-        QVERIFY2(statusText().contains(QStringLiteral("has changed or gone since it was opened")),
-                 qPrintable(statusText()));
-        QCOMPARE(sequenceView()->toPlainText(), QString());
-        QCOMPARE(output()->rowCount(), 0);
+        m_main.chooser()->setCurrentIndex(1);
+        QVERIFY2(m_main.statusText().contains(QStringLiteral("has changed or gone since it was opened")),
+                 qPrintable(m_main.statusText()));
+        QCOMPARE(m_main.sequenceView()->toPlainText(), QString());
+        QCOMPARE(m_main.output()->rowCount(), 0);
         // The results are the file's as it was read.
-        QCOMPARE(chooserNames(), QStringList({">A/strain1", ">B/strain2", ">C/strain3"}));
+        QCOMPARE(m_main.chooserNames(), QStringList({">A/strain1", ">B/strain2", ">C/strain3"}));
 
         QVERIFY(QFile::remove(path));
-        chooser()->setCurrentIndex(2);
-        QVERIFY(statusText().contains(QStringLiteral("has changed or gone")));
+        m_main.chooser()->setCurrentIndex(2);
+        QVERIFY(m_main.statusText().contains(QStringLiteral("has changed or gone")));
     }
 
     void refusedFileKeepsPreviousFile_data()
@@ -272,9 +266,9 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
 
-        QVERIFY(openFixture(fixture("window-three-strains.fa")));
-        chooser()->setCurrentIndex(1);
-        const QString path = m_dir.filePath(name);
+        QVERIFY(m_main.open(fixture("window-three-strains.fa")));
+        m_main.chooser()->setCurrentIndex(1);
+        const QString path = m_main.filePath(name);
         if (name == QLatin1String("folder.fa")) {
             QVERIFY(QDir().mkpath(path));
         } else if (name != QLatin1String("missing.fa")) {
@@ -286,13 +280,13 @@ private slots:
                 QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         }
 
-        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
+        Openings finished(m_main);
         ModalScript script({clickButton(QStringLiteral("OK"))});
         // The file dialog takes only files that exist and opens no folder: the path
         // is opened directly, as one gone or replaced by the time it is read.
-        m_window->openFile(path);
+        m_main.openFile(path);
         QTRY_VERIFY(script.done());
-        QTRY_VERIFY(!m_window->isBusy());
+        QTRY_VERIFY(!m_main.isBusy());
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QCOMPARE(script.titles, QStringList({"File Format Error"}));
@@ -305,18 +299,18 @@ private slots:
             QCOMPARE(script.textFormats.at(0), Qt::PlainText);
         }
 
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("window-three-strains.fa - Quenmark"));
-        QCOMPARE(chooserNames(), QStringList({">A/strain1", ">B/strain2", ">C/strain3"}));
-        QCOMPARE(chooser()->currentIndex(), 1);
-        QCOMPARE(statusText(), QStringLiteral("HA second"));
-        QCOMPARE(outputRows().size(), 2);
-        QVERIFY(controlsEnabled());
-        QVERIFY(button("clButton_details")->isEnabled());
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("window-three-strains.fa - Quenmark"));
+        QCOMPARE(m_main.chooserNames(), QStringList({">A/strain1", ">B/strain2", ">C/strain3"}));
+        QCOMPARE(m_main.chooser()->currentIndex(), 1);
+        QCOMPARE(m_main.statusText(), QStringLiteral("HA second"));
+        QCOMPARE(m_main.outputRows().size(), 2);
+        QVERIFY(m_main.controlsEnabled());
+        QVERIFY(m_main.button("clButton_details")->isEnabled());
         QCOMPARE(storedRows(), windowFixtureRows);
         // The previous file is still the one in use.
-        chooser()->setCurrentIndex(2);
-        QCOMPARE(sequenceView()->toPlainText(), QStringLiteral("MNATKE"));
-        QCOMPARE(statusText(), QStringLiteral("NA"));
+        m_main.chooser()->setCurrentIndex(2);
+        QCOMPARE(m_main.sequenceView()->toPlainText(), QStringLiteral("MNATKE"));
+        QCOMPARE(m_main.statusText(), QStringLiteral("NA"));
     }
 
     // A cancel asked for before the first strain is written: the storing stops
@@ -342,7 +336,7 @@ private slots:
         QList<bool> enabledWhileStoring;
         bool cancelled = false;
         DialogProgress::setStepHook([&](QProgressDialog *dialog, int value) {
-            enabledWhileStoring << m_window->centralWidget()->isEnabled() << m_window->menuBar()->isEnabled();
+            enabledWhileStoring << m_main->centralWidget()->isEnabled() << m_main->menuBar()->isEnabled();
             QCOMPARE(dialog->labelText(), QStringLiteral("Insert Data..."));
             QCOMPARE(dialog->minimum(), 0);
             QCOMPARE(dialog->maximum(), 5);
@@ -355,11 +349,11 @@ private slots:
             else
                 dialog->cancel();
         });
-        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
+        Openings finished(m_main);
         ModalScript script({chooseFile(fixture("window-three-strains.fa")), clickButton(answer)});
-        button("clButton_openfile")->click();
+        m_main.button("clButton_openfile")->click();
         QTRY_VERIFY(script.done());
-        QTRY_VERIFY(!m_window->isBusy());
+        QTRY_VERIFY(!m_main.isBusy());
         QCOMPARE(finished.count(), 1);
         QCOMPARE(script.titles, QStringList({"Open File", "Cancel Comfirm"}));
         QCOMPARE(script.texts.at(1),
@@ -370,24 +364,24 @@ private slots:
         QVERIFY(!enabledWhileStoring.isEmpty());
         QVERIFY(!enabledWhileStoring.contains(true));
 
-        QVERIFY(controlsEnabled());
-        QVERIFY(m_window->findChild<QToolBar *>(QStringLiteral("mainToolBar"))->isEnabled());
+        QVERIFY(m_main.controlsEnabled());
+        QVERIFY(m_main->findChild<QToolBar *>(QStringLiteral("mainToolBar"))->isEnabled());
         for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
-            QCOMPARE(button(name)->isEnabled(), reload);
-        QVERIFY(button("clButton_openfile")->isEnabled());
-        QVERIFY(m_window->findChild<QAction *>(QStringLiteral("action_Details"))->isEnabled());
+            QCOMPARE(m_main.button(name)->isEnabled(), reload);
+        QVERIFY(m_main.button("clButton_openfile")->isEnabled());
+        QVERIFY(m_main->findChild<QAction *>(QStringLiteral("action_Details"))->isEnabled());
         if (reload)
             QCOMPARE(storedRows(), windowFixtureRows);
         else
             QVERIFY(!tableExists(QStringLiteral("tempTable")));
         // The items are still there to look at.
-        chooser()->setCurrentIndex(1);
-        QCOMPARE(outputRows().size(), 2);
+        m_main.chooser()->setCurrentIndex(1);
+        QCOMPARE(m_main.outputRows().size(), 2);
 
         // The menu still opens a result window; an abandoned storing has no results.
         DialogProgress::setStepHook(nullptr);
-        m_window->findChild<QAction *>(QStringLiteral("action_Details"))->trigger();
-        QPointer<ResultWindow> window = readyResultWindow();
+        m_main->findChild<QAction *>(QStringLiteral("action_Details"))->trigger();
+        QPointer<ResultWindow> window = m_main.readyResultWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
         const QAbstractItemModel *model = tableModel(window, "tableWidget_detail");
@@ -395,67 +389,87 @@ private slots:
         QCOMPARE(headerLabels(model), ResultTableModel::detailHeaderLabels());
         window->close();
         QTRY_VERIFY(window.isNull());
-        QVERIFY(controlsEnabled());
+        QVERIFY(m_main.controlsEnabled());
     }
 
-    // A cancel at a later step meets a worker that may have finished already (the
-    // fixture is tiny): either the storing completes or the user is asked, and the
-    // window ends in the state that goes with what happened.
+    // A cancel once the storing has begun writing. Every step is reported, and the
+    // storing is held at row 64 (written while strains are left) until the window
+    // has handled the steps before: a cancel at the first strain's step comes
+    // midway, and the user is asked; one at the last step, which comes once the
+    // table is committed, comes after the end and changes nothing.
     void lateCancelWhileStoring_data()
     {
+        QTest::addColumn<bool>("midway"); // false: at the last step
         QTest::addColumn<QString>("answer");
-        QTest::newRow("reload") << "Reload";
-        QTest::newRow("abandon") << "Cancle";
+        QTest::newRow("first strain, reload") << true << "Reload";
+        QTest::newRow("first strain, abandon") << true << "Cancle";
+        QTest::newRow("last step") << false << QString();
     }
 
     void lateCancelWhileStoring()
     {
+        QFETCH(bool, midway);
         QFETCH(QString, answer);
-        bool cancelled = false;
+        // The hold is a trigger of tempTable, which a first file makes.
+        QVERIFY(m_main.open(fixture("window-three-strains.fa")));
+        const QString file = oneHitStrainsFile(m_main.folderPath());
+        QVERIFY(!file.isEmpty());
+        const EveryProgressStep everyStep;
+        RowHold hold("holdStoring", 64, [] {});
+        QVERIFY(hold.install());
+
+        QList<int> steps; // of the first storing; a storing's steps rise
+        bool firstEnded = false;
         DialogProgress::setStepHook([&](QProgressDialog *dialog, int value) {
-            if (value >= 3 && !cancelled) {
-                cancelled = true;
+            firstEnded = firstEnded || (!steps.isEmpty() && value <= steps.last());
+            if (firstEnded)
+                return;
+            steps << value;
+            if (value == (midway ? 3 : dialog->maximum()))
                 dialog->cancel();
-            }
         });
-        ModalScript open({chooseFile(fixture("window-three-strains.fa"))});
-        button("clButton_openfile")->click();
-        QTRY_VERIFY(open.done());
-        ModalScript confirm({clickButton(answer)});
-        QTRY_VERIFY(!m_window->isBusy());
-        QVERIFY(confirm.titles.isEmpty() || confirm.titles == QStringList({"Cancel Comfirm"}));
-        const bool asked = !confirm.titles.isEmpty();
-        const bool stored = !asked || answer == QLatin1String("Reload");
-        QVERIFY(controlsEnabled());
-        QCOMPARE(button("clButton_details")->isEnabled(), stored);
+        QList<ModalScript::Step> answers{chooseFile(file)};
+        if (midway)
+            answers << clickButton(answer);
+        ModalScript script(answers);
+        m_main.button("clButton_openfile")->click();
+        QTRY_VERIFY(script.done());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_main.isBusy(), 30000);
+        QCOMPARE(script.titles,
+                 midway ? QStringList({"Open File", "Cancel Comfirm"}) : QStringList({"Open File"}));
+        QCOMPARE(steps.mid(0, 3), (QList<int>{1, 2, 3}));
+        // Stopped midway, the storing never reached its end.
+        QCOMPARE(steps.last() == oneHitStrains + 2, !midway);
+
+        const bool stored = !midway || answer == QLatin1String("Reload");
+        QVERIFY(m_main.controlsEnabled());
+        QCOMPARE(m_main.button("clButton_details")->isEnabled(), stored);
         if (stored)
-            QCOMPARE(storedRows(), windowFixtureRows);
+            QCOMPARE(storedRows().size(), oneHitStrains);
         else
             QVERIFY(!tableExists(QStringLiteral("tempTable")));
-        qDebug() << (asked ? "the storing was stopped" : "the storing had finished");
+        QCOMPARE(m_main.chooser()->count(), oneHitStrains);
     }
 
     void storingErrorLeavesWindowUsable()
     {
         // A database that cannot be written: every statement of the storing fails.
-        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat")),
-                                    QStringLiteral("QSQLITE_OPEN_READONLY")));
-        const auto restore =
-            qScopeGuard([this] { openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))); });
+        QVERIFY(m_main.openStore(QStringLiteral("QSQLITE_OPEN_READONLY")));
+        const auto restore = qScopeGuard([this] { m_main.openStore(); });
 
         ModalScript script(
             {chooseFile(fixture("window-three-strains.fa")), clickButton(QStringLiteral("OK"))});
-        button("clButton_openfile")->click();
+        m_main.button("clButton_openfile")->click();
         QTRY_VERIFY(script.done());
-        QTRY_VERIFY(!m_window->isBusy());
+        QTRY_VERIFY(!m_main.isBusy());
         QCOMPARE(script.titles.at(1), QStringLiteral("Database Error"));
         QVERIFY2(script.texts.at(1).contains(QStringLiteral("readonly")), qPrintable(script.texts.at(1)));
         QCOMPARE(script.textFormats.at(1), Qt::PlainText);
-        QVERIFY(controlsEnabled());
+        QVERIFY(m_main.controlsEnabled());
         for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
-            QVERIFY(!button(name)->isEnabled());
-        QCOMPARE(chooserNames().size(), 3);
-        QCOMPARE(outputRows().size(), 1);
+            QVERIFY(!m_main.button(name)->isEnabled());
+        QCOMPARE(m_main.chooserNames().size(), 3);
+        QCOMPARE(m_main.outputRows().size(), 1);
     }
 
     void resultButtonsWithoutFileExplain_data()
@@ -476,8 +490,8 @@ private slots:
         QTRY_VERIFY(script.done());
         QCOMPARE(script.titles, QStringList({"Choose File"}));
         QCOMPARE(script.texts, QStringList({"Please Choose a \"*.fa\" file!"}));
-        QCOMPARE(m_window->findChildren<QMainWindow *>().size(), 0);
-        QVERIFY(controlsEnabled());
+        QCOMPARE(m_main->findChildren<QMainWindow *>().size(), 0);
+        QVERIFY(m_main.controlsEnabled());
     }
 
     void resultWindowDisablesUntilClosed_data()
@@ -498,7 +512,7 @@ private slots:
         QFETCH(QString, trigger);
         QFETCH(QString, className);
         QFETCH(int, aggregations);
-        QVERIFY(openFixture(fixture("window-three-strains.fa")));
+        QVERIFY(m_main.open(fixture("window-three-strains.fa")));
         // While the window aggregates, events come through: the controls are off.
         QList<bool> enabledWhileAggregating;
         QList<QPointer<QProgressDialog>> dialogs;
@@ -507,14 +521,13 @@ private slots:
             QCOMPARE(dialog->windowModality(), Qt::WindowModal);
             if (dialogs.isEmpty() || dialogs.last() != dialog)
                 dialogs << dialog;
-            enabledWhileAggregating << m_window->centralWidget()->isEnabled()
-                                    << m_window->menuBar()->isEnabled();
+            enabledWhileAggregating << m_main->centralWidget()->isEnabled() << m_main->menuBar()->isEnabled();
         });
         for (int round = 0; round < 2; ++round) {
             enabledWhileAggregating.clear();
             dialogs.clear();
             activate(trigger);
-            QPointer<ResultWindow> window = readyResultWindow();
+            QPointer<ResultWindow> window = m_main.readyResultWindow();
             QVERIFY(window);
             QCOMPARE(QString::fromLatin1(window->metaObject()->className()), className);
             QVERIFY(window->isVisible());
@@ -525,14 +538,14 @@ private slots:
                 QVERIFY(dialog.isNull());
             QVERIFY(!enabledWhileAggregating.isEmpty());
             QVERIFY(!enabledWhileAggregating.contains(true));
-            QVERIFY(!controlsEnabled());
+            QVERIFY(!m_main.controlsEnabled());
             for (EnTableWidget *table : window->findChildren<EnTableWidget *>())
                 QVERIFY(table->model()->rowCount() > 0);
 
             window->close();
             QTRY_VERIFY(window.isNull());
-            QVERIFY(controlsEnabled());
-            QVERIFY(button("clButton_details")->isEnabled());
+            QVERIFY(m_main.controlsEnabled());
+            QVERIFY(m_main.button("clButton_details")->isEnabled());
         }
     }
 
@@ -561,9 +574,9 @@ private slots:
         QFETCH(QString, trigger);
         QFETCH(QString, when);
         QFETCH(bool, big);
-        const QString file = big ? bigFile(m_dir.path()) : fixture("results-three-strains.fa");
+        const QString file = big ? bigFile(m_main.folderPath()) : fixture("results-three-strains.fa");
         QVERIFY(!file.isEmpty());
-        QVERIFY(openFixture(file, 60000));
+        QVERIFY(m_main.open(file, 60000));
 
         int dialogCount = 0;
         QPointer<QProgressDialog> lastDialog;
@@ -582,7 +595,7 @@ private slots:
         });
         bool shownWhenReady = false;
         activate(trigger);
-        QPointer<ResultWindow> window = m_window->findChild<ResultWindow *>();
+        QPointer<ResultWindow> window = m_main->findChild<ResultWindow *>();
         QVERIFY(window);
         // A window that hears of its tables after the close has them, hidden.
         connect(window, &ResultWindow::tablesReady, this,
@@ -593,16 +606,16 @@ private slots:
         }
         QTRY_VERIFY(window.isNull());
         QVERIFY(!shownWhenReady);
-        QVERIFY(controlsEnabled());
+        QVERIFY(m_main.controlsEnabled());
         // The closing is no cancel of the stored results.
         for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
-            QVERIFY(button(name)->isEnabled());
+            QVERIFY(m_main.button(name)->isEnabled());
         for (QWidget *w : QApplication::topLevelWidgets())
-            QVERIFY2(w == m_window.get() || !w->isVisible(), w->metaObject()->className());
+            QVERIFY2(w == m_main.window() || !w->isVisible(), w->metaObject()->className());
 
         DialogProgress::setStepHook(nullptr);
         activate(trigger);
-        window = readyResultWindow(60000);
+        window = m_main.readyResultWindow(60000);
         QVERIFY(window);
         // The big file has the same 15 sites in every strain, each with one peptide.
         if (const QAbstractItemModel *detail = tableModel(window, "tableWidget_detail"))
@@ -611,7 +624,7 @@ private slots:
             QCOMPARE(summary->rowCount(), big ? 15 : 2);
         window->close();
         QTRY_VERIFY(window.isNull());
-        QVERIFY(controlsEnabled());
+        QVERIFY(m_main.controlsEnabled());
     }
 
     // A cancelled aggregation leaves its table empty under its headers and turns the
@@ -629,10 +642,10 @@ private slots:
     {
         QFETCH(QString, trigger);
         QFETCH(int, tables);
-        QVERIFY(openFixture(fixture("results-three-strains.fa")));
+        QVERIFY(m_main.open(fixture("results-three-strains.fa")));
         DialogProgress::setStepHook([](QProgressDialog *dialog, int) { dialog->cancel(); });
         activate(trigger);
-        QPointer<ResultWindow> window = readyResultWindow();
+        QPointer<ResultWindow> window = m_main.readyResultWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
         for (EnTableWidget *table : window->findChildren<EnTableWidget *>()) {
@@ -643,13 +656,13 @@ private slots:
         }
         QCOMPARE(window->findChildren<EnTableWidget *>().size(), tables);
         for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
-            QVERIFY(!button(name)->isEnabled());
-        QVERIFY(controlsEnabled());
+            QVERIFY(!m_main.button(name)->isEnabled());
+        QVERIFY(m_main.controlsEnabled());
         // The stored hits are untouched.
         QCOMPARE(storedRows().size(), 4);
         window->close();
         QTRY_VERIFY(window.isNull());
-        QVERIFY(controlsEnabled());
+        QVERIFY(m_main.controlsEnabled());
     }
 
     // The program ends while a file is read or stored: the work stops, the storing
@@ -665,48 +678,27 @@ private slots:
     void closingMainWindowWhileBusy()
     {
         QFETCH(bool, storing);
-        QVERIFY(openFixture(fixture("window-three-strains.fa")));
-        const QString file = bigFile(m_dir.path());
+        QVERIFY(m_main.open(fixture("window-three-strains.fa")));
+        const QString file = bigFile(m_main.folderPath());
         QVERIFY(!file.isEmpty());
-        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
-        m_window->openFile(file);
-        QVERIFY(m_window->isBusy());
+        Openings finished(m_main);
+        m_main.openFile(file);
+        QVERIFY(m_main.isBusy());
         if (storing)
             QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
-        QVERIFY(m_window->isBusy());
-        m_window.reset();
+        QVERIFY(m_main.isBusy());
+        m_main.closeWindow();
         const QStringList rows = storedRows();
         QVERIFY2(rows == windowFixtureRows || rows.size() == 20000 * 15,
                  qPrintable(QString::number(rows.size())));
 
-        init();
-        QVERIFY(openFixture(fixture("window-three-strains.fa")));
+        QVERIFY(m_main.showWindow());
+        QVERIFY(m_main.open(fixture("window-three-strains.fa")));
         QCOMPARE(storedRows(), windowFixtureRows);
-        QCOMPARE(chooserNames().size(), 3);
+        QCOMPARE(m_main.chooserNames().size(), 3);
     }
 
 private:
-    // Opens the file through the Open button and its dialog and waits until it is
-    // read and its hits stored.
-    bool openFixture(const QString &path, int timeout = 10000)
-    {
-        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
-        return openThroughDialog(m_window.get(), path, timeout) && finished.count() == 1 &&
-               finished.at(0).at(0).toBool();
-    }
-
-    // The result window open now, once its tables are ready.
-    ResultWindow *readyResultWindow(int timeout = 10000)
-    {
-        QPointer<ResultWindow> window = m_window->findChild<ResultWindow *>();
-        if (!window)
-            return nullptr;
-        QSignalSpy ready(window.data(), &ResultWindow::tablesReady);
-        if (!QTest::qWaitFor([&] { return !window || ready.count() > 0; }, timeout) || !window)
-            return nullptr;
-        return ready.count() == 1 ? window.data() : nullptr;
-    }
-
     static const QAbstractItemModel *tableModel(QWidget *window, const char *name)
     {
         auto *table = window->findChild<EnTableWidget *>(QLatin1String(name));
@@ -715,61 +707,13 @@ private:
 
     void activate(const QString &name)
     {
-        if (auto *action = m_window->findChild<QAction *>(name))
+        if (auto *action = m_main->findChild<QAction *>(name))
             action->trigger();
         else
-            button(qPrintable(name))->click();
+            m_main.button(qPrintable(name))->click();
     }
 
-    QCommandLinkButton *button(const char *name)
-    {
-        return m_window->findChild<QCommandLinkButton *>(QLatin1String(name));
-    }
-    bool controlsEnabled()
-    {
-        return m_window->centralWidget()->isEnabled() && m_window->menuBar()->isEnabled() &&
-               m_window->findChild<QToolBar *>(QStringLiteral("mainToolBar"))->isEnabled();
-    }
-    QComboBox *chooser() { return m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle")); }
-    QTableWidget *output()
-    {
-        return m_window->findChild<QTableWidget *>(QStringLiteral("tableWidget_output"));
-    }
-    QTextEdit *sequenceView()
-    {
-        return m_window->findChild<QTextEdit *>(QStringLiteral("textEdit_fileContent"));
-    }
-    QString statusText() { return m_window->statusBar()->currentMessage(); }
-
-    QStringList chooserNames()
-    {
-        QStringList names;
-        for (int i = 0; i < chooser()->count(); ++i)
-            names << chooser()->itemText(i);
-        return names;
-    }
-
-    QList<QStringList> outputRows()
-    {
-        QList<QStringList> rows;
-        for (int r = 0; r < output()->rowCount(); ++r) {
-            QStringList row;
-            for (int c = 0; c < output()->columnCount(); ++c) {
-                QTableWidgetItem *item = output()->item(r, c);
-                row << (item ? item->text() : QStringLiteral("<none>"));
-                if (item && (item->flags() & Qt::ItemIsEditable))
-                    row.last() += QStringLiteral("<editable>");
-            }
-            rows << row;
-        }
-        return rows;
-    }
-
-    // The red stretches of the sequence view, joined by "|".
-    QString redText() { return ::redText(sequenceView()->document()); }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_main;
 };
 
 QTEST_MAIN(TestOpenFile)

@@ -22,19 +22,17 @@
 #include "EnzymeDialog.h"
 #include "FileScan.h"
 #include "HitSet.h"
-#include "MainWindow.h"
-#include "ProductJob.h"
 #include "PeptideTable.h"
+#include "ProductJob.h"
 #include "PeptideMass.h"
 #include "PeptideTable.h"
 #include "PeptideTableModel.h"
 #include "PeptidesWindow.h"
 #include "ResultSaver.h"
 
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "ModelCells.h"
-#include "OpenThroughDialog.h"
-#include "TestDatabase.h"
 #include "TestFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -49,7 +47,6 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -173,13 +170,7 @@ class TestPeptidesWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
-        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    }
-    void cleanupTestCase() { closeDefaultDatabase(); }
+    void initTestCase() { QVERIFY(m_main.openStore()); }
 
     void cleanup()
     {
@@ -187,10 +178,7 @@ private slots:
         for (const QPointer<PeptidesWindow> &window : std::as_const(m_windows))
             delete window.data();
         m_windows.clear();
-        m_main.reset();
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget *w : windows)
-            QVERIFY2(!w->isVisible(), w->metaObject()->className());
+        QCOMPARE(m_main.shownAfterClosing(), QString());
     }
 
     void rowsOfEachDigest_data()
@@ -404,7 +392,7 @@ private slots:
                         expected += byRow.at(r);
                 }
             }
-            const QString file = m_dir.filePath(glycopeptides ? "glycopeptides.tsv" : "peptides.tsv");
+            const QString file = m_main.filePath(glycopeptides ? "glycopeptides.tsv" : "peptides.tsv");
             ResultSaver::setNextSaveFileName(file);
             widget<QPushButton>(window, glycopeptides ? "exportGlycopeptidesButton" : "exportButton")
                 ->click();
@@ -427,7 +415,7 @@ private slots:
         QVERIFY(window);
         widget<QLineEdit>(window, "peptideFilter")->setText(QStringLiteral("NCT"));
         QVERIFY(arranged(window));
-        const QString peptides = m_dir.filePath(QStringLiteral("peptides.tsv"));
+        const QString peptides = m_main.filePath(QStringLiteral("peptides.tsv"));
         ResultSaver::setNextSaveFileName(peptides);
         widget<QPushButton>(window, "exportButton")->click();
         const QList<QByteArray> lines = fileBytes(peptides).split('\n');
@@ -441,7 +429,7 @@ private slots:
         widget<QCheckBox>(window, "carbamidomethylC")->setChecked(false);
         QTRY_VERIFY(!window->isCounting());
         QVERIFY(arranged(window));
-        const QString glycopeptides = m_dir.filePath(QStringLiteral("glycopeptides.tsv"));
+        const QString glycopeptides = m_main.filePath(QStringLiteral("glycopeptides.tsv"));
         ResultSaver::setNextSaveFileName(glycopeptides);
         widget<QPushButton>(window, "exportGlycopeptidesButton")->click();
         const QList<QByteArray> glycoLines = fileBytes(glycopeptides).split('\n');
@@ -468,7 +456,7 @@ private slots:
                 code += letters[n % 12];
             text += ">s" + QByteArray::number(i) + "\nMK" + code + "NGSAAK\n";
         }
-        const QString file = m_dir.filePath(QStringLiteral("many.fa"));
+        const QString file = m_main.filePath(QStringLiteral("many.fa"));
         QVERIFY(writeFile(file, text));
         PeptidesWindow *window = readyWindow(scanFile(file, QStringLiteral("trypsin"), 0));
         QVERIFY(window);
@@ -516,7 +504,7 @@ private slots:
         for (int i = 0; i < 40; ++i)
             text += ">s" + QByteArray::number(i) + "\nMKANGS" + QByteArray(i, 'A') + "K\n";
         text += ">long\nMKAAAK" + QByteArray(30, 'W') + "NGS" + QByteArray(90, 'W') + "\n";
-        const QString file = m_dir.filePath(QStringLiteral("long.fa"));
+        const QString file = m_main.filePath(QStringLiteral("long.fa"));
         QVERIFY(writeFile(file, text));
         PeptidesWindow *window = readyWindow(scanFile(file, QStringLiteral("trypsin"), 0));
         QVERIFY(window);
@@ -629,19 +617,19 @@ private slots:
     // Peptides window follows it and names it.
     void enzymeDialogReadsTheFileAgain()
     {
-        startMainWindow();
-        QVERIFY(openFixture(fixture(fourStrains)));
-        chooser()->setCurrentIndex(2);
+        QVERIFY(m_main.showWindow());
+        QVERIFY(m_main.open(fixture(fourStrains)));
+        m_main.chooser()->setCurrentIndex(2);
         // The file was opened without its peptides: the view asks for them, and the
         // file is read again with them, once, keeping the item shown.
-        QSignalSpy reread(m_main.get(), &MainWindow::openFinished);
-        action("action_Peptides")->trigger();
-        QVERIFY(QTest::qWaitFor([&] { return reread.count() > 0 && !m_main->isBusy(); }, 10000));
+        Openings reread(m_main);
+        m_main.action("action_Peptides")->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return reread.count() > 0 && !m_main.isBusy(); }, 10000));
         QCOMPARE(reread.count(), 1);
-        action("action_Peptides")->trigger();
-        QVERIFY(!m_main->isBusy());
+        m_main.action("action_Peptides")->trigger();
+        QVERIFY(!m_main.isBusy());
         QCOMPARE(reread.count(), 1);
-        QCOMPARE(chooser()->currentIndex(), 2);
+        QCOMPARE(m_main.chooser()->currentIndex(), 2);
         QPointer<PeptidesWindow> window = m_main->findChild<PeptidesWindow *>();
         QVERIFY(window);
         QTRY_VERIFY(!window->isCounting());
@@ -650,8 +638,8 @@ private slots:
                  QStringLiteral("Peptides — trypsin-as-specified, no missed cleavage"));
 
         QVERIFY(changeDigest(chooseInDialog(QStringLiteral("lys-c"), 0)));
-        QCOMPARE(m_main->peptideRequest().enzyme, enzymeNamed(QStringLiteral("lys-c")));
-        QCOMPARE(chooser()->currentIndex(), 2);
+        QCOMPARE(m_main.peptideRequest().enzyme, enzymeNamed(QStringLiteral("lys-c")));
+        QCOMPARE(m_main.chooser()->currentIndex(), 2);
         QCOMPARE(m_main->findChildren<PeptidesWindow *>().size(), 1);
         QTRY_VERIFY(!window->isCounting());
         QCOMPARE(shownRows(window), lysCRows);
@@ -664,18 +652,18 @@ private slots:
         QCOMPARE(QSet<QString>(missed.cbegin(), missed.cend()), QSet<QString>({"0", "1", "2"}));
 
         // Cancelled, or the same choice: nothing is read.
-        QSignalSpy finished(m_main.get(), &MainWindow::openFinished);
+        Openings finished(m_main);
         {
             ModalScript script({rejectDialog()});
-            action("action_Enzyme")->trigger();
+            m_main.action("action_Enzyme")->trigger();
             QVERIFY(script.done());
         }
         {
             ModalScript script({chooseInDialog(QStringLiteral("trypsin"), 2)});
-            action("action_Enzyme")->trigger();
+            m_main.action("action_Enzyme")->trigger();
             QVERIFY(script.done());
         }
-        QVERIFY(!m_main->isBusy());
+        QVERIFY(!m_main.isBusy());
         QCOMPARE(finished.count(), 0);
         window->close();
         QTRY_VERIFY(window.isNull());
@@ -684,17 +672,17 @@ private slots:
     // Chosen before any file, the enzyme is kept for the next one.
     void enzymeChosenBeforeAFile()
     {
-        startMainWindow();
-        QSignalSpy finished(m_main.get(), &MainWindow::openFinished);
+        QVERIFY(m_main.showWindow());
+        Openings finished(m_main);
         ModalScript script({chooseInDialog(QStringLiteral("lys-c"), 0)});
-        action("action_Enzyme")->trigger();
+        m_main.action("action_Enzyme")->trigger();
         QVERIFY(script.done());
-        QVERIFY(!m_main->isBusy());
+        QVERIFY(!m_main.isBusy());
         QCOMPARE(finished.count(), 0);
-        QCOMPARE(m_main->peptideRequest().enzyme, enzymeNamed(QStringLiteral("lys-c")));
+        QCOMPARE(m_main.peptideRequest().enzyme, enzymeNamed(QStringLiteral("lys-c")));
 
-        QVERIFY(openFixture(fixture(fourStrains)));
-        action("action_Peptides")->trigger();
+        QVERIFY(m_main.open(fixture(fourStrains)));
+        m_main.action("action_Peptides")->trigger();
         auto *window = m_main->findChild<PeptidesWindow *>();
         QVERIFY(window);
         QTRY_VERIFY(!window->isCounting());
@@ -711,7 +699,7 @@ private slots:
     void viewsNeedAFile()
     {
         QFETCH(QString, action);
-        startMainWindow();
+        QVERIFY(m_main.showWindow());
         ModalScript script({clickButton(QStringLiteral("OK"))});
         m_main->findChild<QAction *>(action)->trigger();
         QTRY_VERIFY(script.done());
@@ -740,20 +728,6 @@ private:
         return window->peptideModel()->table() ? window : nullptr;
     }
 
-    void startMainWindow()
-    {
-        m_main.reset(new MainWindow);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    }
-
-    bool openFixture(const QString &path)
-    {
-        QSignalSpy finished(m_main.get(), &MainWindow::openFinished);
-        return openThroughDialog(m_main.get(), path, 10000) && finished.count() == 1 &&
-               finished.at(0).at(0).toBool();
-    }
-
     // Fills in the Enzyme dialog and accepts it.
     static ModalScript::Step chooseInDialog(const QString &enzyme, int missed)
     {
@@ -771,21 +745,13 @@ private:
     // file is read (and stored) again; true when it was shown so.
     bool changeDigest(const ModalScript::Step &answer)
     {
-        QSignalSpy finished(m_main.get(), &MainWindow::openFinished);
         ModalScript script({answer});
-        action("action_Enzyme")->trigger();
-        return script.done() &&
-               QTest::qWaitFor([&] { return finished.count() > 0 && !m_main->isBusy(); }, 10000) &&
-               finished.count() == 1 && finished.at(0).at(0).toBool();
+        return m_main.readAfter([this] { m_main.action("action_Enzyme")->trigger(); }) && script.done();
     }
 
-    QAction *action(const char *name) { return m_main->findChild<QAction *>(QLatin1String(name)); }
-    QComboBox *chooser() { return m_main->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle")); }
-
-    QTemporaryDir m_dir;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> m_testers;
     QList<QPointer<PeptidesWindow>> m_windows;
-    std::unique_ptr<MainWindow> m_main;
+    MainWindowFixture m_main;
 };
 
 QTEST_MAIN(TestPeptidesWindow)

@@ -6,7 +6,6 @@
 #include "DataProcess.h"
 #include "DetailWindow.h"
 #include "EnTableWidget.h"
-#include "MainWindow.h"
 #include "ResultSaver.h"
 #include "ResultTableModel.h"
 #include "SiteNumbering.h"
@@ -14,9 +13,9 @@
 #include "SplitWindow.h"
 #include "SummaryWindow.h"
 
+#include "MainWindowFixture.h"
 #include "ModalAnswer.h"
 #include "ModalScript.h"
-#include "OpenThroughDialog.h"
 #include "TestDatabase.h"
 #include "TestFiles.h"
 
@@ -198,6 +197,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<DataProcess> m_process;
     QList<QPointer<QWidget>> m_windows;
+    MainWindowFixture m_main; // the window alone: the store is the test's
 };
 
 void TestReadableTables::initTestCase()
@@ -219,6 +219,7 @@ void TestReadableTables::cleanup()
     for (const QPointer<QWidget> &window : std::as_const(m_windows))
         delete window.data();
     m_windows.clear();
+    m_main.closeWindow();
     m_process.reset();
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
@@ -368,11 +369,8 @@ void TestReadableTables::siteToolTipNamesNumbering()
 
 void TestReadableTables::mainWindowHeaderToolTips()
 {
-    auto *window = new MainWindow;
-    m_windows << window;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    auto *output = window->findChild<QTableWidget *>(QStringLiteral("tableWidget_output"));
+    QVERIFY(m_main.showWindow());
+    QTableWidget *output = m_main.output();
     QVERIFY(output);
     const QStringList labels{"No. of N-linked\nglycosy-lation\n sites",
                              "From",
@@ -400,14 +398,10 @@ void TestReadableTables::mainWindowHeaderToolTips()
         }
     };
     check(QString());
-    QVERIFY(openThroughDialog(window, fixture(QStringLiteral("numbering-aligned.fa")), 30000));
+    QVERIFY(m_main.openThroughDialog(fixture(QStringLiteral("numbering-aligned.fa")), 30000));
     check(QString());
     // Aligned, the position counts residues and the tooltip names the sites' numbering.
-    QSignalSpy finished(window, &MainWindow::openFinished);
-    window->findChild<QAction *>(QStringLiteral("action_Aligned"))->trigger();
-    QTRY_COMPARE(finished.count(), 1);
-    QVERIFY(QTest::qWaitFor([&] { return !window->isBusy(); }));
-    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(m_main.readAfter([&] { m_main.action("action_Aligned")->trigger(); }));
     check(QStringLiteral("gaps not counted"));
     QVERIFY(output->horizontalHeaderItem(4)->toolTip().simplified().contains("Sites by alignment column"));
 }
@@ -471,18 +465,15 @@ void TestReadableTables::rowsBelowScreenAreNotMeasured()
 // long protein fit.
 void TestReadableTables::mainWindowColumnsFit()
 {
-    auto *window = new MainWindow;
-    m_windows << window;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    auto *output = window->findChild<QTableWidget *>(QStringLiteral("tableWidget_output"));
+    QVERIFY(m_main.showWindow());
+    QTableWidget *output = m_main.output();
     QVERIFY(output);
     QString elided = elidedText(output);
     QVERIFY2(elided.isEmpty(), qPrintable(elided));
 
     const QString file = writeTemp(QStringLiteral("long-protein.fa"), longProtein());
     QVERIFY(!file.isEmpty());
-    QVERIFY(openThroughDialog(window, file, 30000));
+    QVERIFY(m_main.openThroughDialog(file, 30000));
     QCOMPARE(output->rowCount(), 2);
     QCOMPARE(output->item(0, 1)->text(), QStringLiteral("12001"));
     elided = elidedText(output);

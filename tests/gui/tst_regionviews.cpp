@@ -12,15 +12,13 @@
 #include "ConservationChartWindow.h"
 #include "FileScan.h"
 #include "HitSet.h"
-#include "MainWindow.h"
 #include "RegionChoice.h"
 #include "SiteTable.h"
 #include "YearHeatMap.h"
 #include "YearHeatMapWindow.h"
 
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
-#include "OpenThroughDialog.h"
-#include "TestDatabase.h"
 #include "TestFiles.h"
 
 #include <QAction>
@@ -31,7 +29,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -99,40 +96,28 @@ class TestRegionViews : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(m_settings.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("Quenmark"));
-        QCoreApplication::setApplicationName(QStringLiteral("quenmark-regions-test"));
-        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
-        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        m_main.keepSettingsInFolder(QStringLiteral("quenmark-regions-test"));
+        QVERIFY(m_main.openStore());
     }
-    void cleanupTestCase() { closeDefaultDatabase(); }
 
     void init()
     {
         QSettings().clear();
-        newWindow();
+        QVERIFY(m_main.showWindow());
     }
 
-    void cleanup()
-    {
-        m_window.reset();
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget *w : windows)
-            QVERIFY2(!w->isVisible(), w->metaObject()->className());
-    }
+    void cleanup() { QCOMPARE(m_main.shownAfterClosing(), QString()); }
 
     // A file chosen through the menu: the open chart and heat map show its regions
     // at once, and "No regions" takes them away and forgets the file.
     void chosenThroughToolsMenu()
     {
-        QVERIFY(openThroughDialog(m_window.get(), fixture(twelveStrains), 10000));
-        QVERIFY(!action("action_NoRegions")->isEnabled());
-        action("action_Chart")->trigger();
-        action("action_Years")->trigger();
-        auto *chart = m_window->findChild<ConservationChartWindow *>();
-        auto *years = m_window->findChild<YearHeatMapWindow *>();
+        QVERIFY(m_main.openThroughDialog(fixture(twelveStrains), 10000));
+        QVERIFY(!m_main.action("action_NoRegions")->isEnabled());
+        m_main.action("action_Chart")->trigger();
+        m_main.action("action_Years")->trigger();
+        auto *chart = m_main->findChild<ConservationChartWindow *>();
+        auto *years = m_main->findChild<YearHeatMapWindow *>();
         QVERIFY(chart && years);
         QTRY_VERIFY(chart->sites() && years->table());
         const QSize plainMap = years->heatMap().size();
@@ -142,18 +127,18 @@ private slots:
 
         const QString path = writeRegions("h.tsv", "early\t1\t13\nlate\t19\t30\n");
         QVERIFY(chooseRegions(path));
-        QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("2 regions from h.tsv"));
-        QCOMPARE(m_window->regionChoice()->filePath(), path);
+        QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("2 regions from h.tsv"));
+        QCOMPARE(m_main.regionChoice()->filePath(), path);
         QCOMPARE(QSettings().value(QStringLiteral("regions/byPosition")).toString(), path);
-        QVERIFY(action("action_NoRegions")->isEnabled());
+        QVERIFY(m_main.action("action_NoRegions")->isEnabled());
         QCOMPARE(bandsOf(chart->chart()), QStringList({"early 0-1 0", "late 2-3 0"}));
         QCOMPARE(bracketsOf(years->heatMap()), QStringList({"early 0-1 0", "late 2-3 0"}));
         // The brackets stand left of the labels, moving the cells right.
         QVERIFY(years->heatMap().cellRect(0, 0, mapRect).left() > plainGridLeft);
 
-        action("action_NoRegions")->trigger();
-        QVERIFY(!m_window->regionChoice()->regions());
-        QVERIFY(!action("action_NoRegions")->isEnabled());
+        m_main.action("action_NoRegions")->trigger();
+        QVERIFY(!m_main.regionChoice()->regions());
+        QVERIFY(!m_main.action("action_NoRegions")->isEnabled());
         QVERIFY(!QSettings().contains(QStringLiteral("regions/byPosition")));
         QVERIFY(!ConservationChart::regionBands(chart->chart()));
         QVERIFY(years->heatMap().regionSpans().empty());
@@ -162,9 +147,9 @@ private slots:
         // A view opened later takes the regions in use.
         QVERIFY(chooseRegions(path));
         chart->close();
-        QTRY_VERIFY(!m_window->findChild<ConservationChartWindow *>());
-        action("action_Chart")->trigger();
-        chart = m_window->findChild<ConservationChartWindow *>();
+        QTRY_VERIFY(!m_main->findChild<ConservationChartWindow *>());
+        m_main.action("action_Chart")->trigger();
+        chart = m_main->findChild<ConservationChartWindow *>();
         QTRY_VERIFY(chart && chart->sites());
         QCOMPARE(bandsOf(chart->chart()), QStringList({"early 0-1 0", "late 2-3 0"}));
     }
@@ -194,16 +179,16 @@ private slots:
         QFETCH(QString, message);
         const QString good = writeRegions("good.tsv", "first\t1\t9\n");
         QVERIFY(chooseRegions(good));
-        const std::shared_ptr<const RegionList> before = m_window->regionChoice()->regions();
-        QSignalSpy changed(m_window->regionChoice(), &RegionChoice::changed);
+        const std::shared_ptr<const RegionList> before = m_main.regionChoice()->regions();
+        QSignalSpy changed(m_main.regionChoice(), &RegionChoice::changed);
 
         ModalScript script({chooseFile(writeRegions("bad.tsv", text)), clickButton(QStringLiteral("OK"))});
-        action("action_Regions")->trigger();
+        m_main.action("action_Regions")->trigger();
         QVERIFY(script.done());
         QCOMPARE(script.titles, QStringList({QStringLiteral("Regions"), QStringLiteral("Regions")}));
         QCOMPARE(script.texts.at(1), message);
         QCOMPARE(script.textFormats.at(1), Qt::PlainText);
-        QCOMPARE(m_window->regionChoice()->regions(), before);
+        QCOMPARE(m_main.regionChoice()->regions(), before);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(QSettings().value(QStringLiteral("regions/byPosition")).toString(), good);
     }
@@ -213,32 +198,32 @@ private slots:
     // with those of its numbering.
     void rememberedPerNumbering()
     {
-        QVERIFY(openThroughDialog(m_window.get(), fixture(QStringLiteral("numbering-aligned.fa")), 10000));
-        action("action_Chart")->trigger();
-        auto *chart = m_window->findChild<ConservationChartWindow *>();
+        QVERIFY(m_main.openThroughDialog(fixture(QStringLiteral("numbering-aligned.fa")), 10000));
+        m_main.action("action_Chart")->trigger();
+        auto *chart = m_main->findChild<ConservationChartWindow *>();
         QVERIFY(chart);
         const QString byPosition = writeRegions("positions.tsv", "pos\t1\t11\n");
         const QString byColumn = writeRegions("columns.tsv", "col\t1\t5\n");
         QVERIFY(chooseRegions(byPosition));
         QTRY_COMPARE(bandsOf(chart->chart()), QStringList({"pos 0-1 0"}));
 
-        QVERIFY(changeNumbering([this] { action("action_Aligned")->trigger(); }));
-        QVERIFY(!m_window->regionChoice()->regions());
+        QVERIFY(m_main.readAfter([this] { m_main.action("action_Aligned")->trigger(); }));
+        QVERIFY(!m_main.regionChoice()->regions());
         QTRY_VERIFY(chart->sites());
         QCOMPARE(bandsOf(chart->chart()), QStringList());
         QVERIFY(chooseRegions(byColumn));
         QCOMPARE(bandsOf(chart->chart()), QStringList({"col 0-0 0"}));
 
-        QVERIFY(changeNumbering([this] { action("action_Aligned")->trigger(); }));
-        QCOMPARE(m_window->regionChoice()->filePath(), byPosition);
+        QVERIFY(m_main.readAfter([this] { m_main.action("action_Aligned")->trigger(); }));
+        QCOMPARE(m_main.regionChoice()->filePath(), byPosition);
         QTRY_COMPARE(bandsOf(chart->chart()), QStringList({"pos 0-1 0"}));
 
         // At start, before any file: the numbering the next file is read with.
-        newWindow();
-        QCOMPARE(m_window->regionChoice()->filePath(), byPosition);
-        QVERIFY(changeNumberingWithoutFile([this] { action("action_Aligned")->trigger(); }));
-        QCOMPARE(m_window->regionChoice()->filePath(), byColumn);
-        QCOMPARE(m_window->regionChoice()->regions()->regions()[0].name, QStringLiteral("col"));
+        QVERIFY(m_main.showWindow());
+        QCOMPARE(m_main.regionChoice()->filePath(), byPosition);
+        QVERIFY(changeNumberingWithoutFile([this] { m_main.action("action_Aligned")->trigger(); }));
+        QCOMPARE(m_main.regionChoice()->filePath(), byColumn);
+        QCOMPARE(m_main.regionChoice()->regions()->regions()[0].name, QStringLiteral("col"));
     }
 
     // A remembered file that the new numbering cannot read is told once in the
@@ -250,31 +235,31 @@ private slots:
         fromFive.numberingStart = 5;
         NumberingRequest fromOne = fromFive;
         fromOne.numberingStart = 1;
-        m_window->setNumbering(fromFive);
+        m_main.setNumbering(fromFive);
         // Residues before the one numbered 1 count -1, -2, ...
         const QString signal = writeRegions("signal.tsv", "signal\t-4\t-1\nrest\t1\t20\n");
         QVERIFY(chooseRegions(signal));
         QCOMPARE(QSettings().value(QStringLiteral("regions/onReference")).toString(), signal);
 
-        QVERIFY(changeNumberingWithoutFile([&] { m_window->setNumbering(fromOne); }));
-        QVERIFY(!m_window->regionChoice()->regions());
-        QCOMPARE(m_window->statusBar()->currentMessage(),
+        QVERIFY(changeNumberingWithoutFile([&] { m_main.setNumbering(fromOne); }));
+        QVERIFY(!m_main.regionChoice()->regions());
+        QCOMPARE(m_main->statusBar()->currentMessage(),
                  QStringLiteral("No regions: signal.tsv, line 1: \"-4\" is not a site label when sites are "
                                 "numbered on reference ref from residue 1"));
         QVERIFY(!QApplication::activeModalWidget());
         // Asked again for the same numbering, it is not told again.
-        m_window->statusBar()->clearMessage();
-        m_window->setNumbering(fromOne);
-        QCOMPARE(m_window->statusBar()->currentMessage(), QString());
+        m_main->statusBar()->clearMessage();
+        m_main.setNumbering(fromOne);
+        QCOMPARE(m_main->statusBar()->currentMessage(), QString());
 
-        QVERIFY(changeNumberingWithoutFile([&] { m_window->setNumbering(fromFive); }));
-        QCOMPARE(m_window->regionChoice()->filePath(), signal);
+        QVERIFY(changeNumberingWithoutFile([&] { m_main.setNumbering(fromFive); }));
+        QCOMPARE(m_main.regionChoice()->filePath(), signal);
         // A window that starts in a numbering the file does not fit says so in the
         // status bar too.
         QSettings().setValue(QStringLiteral("regions/byPosition"), signal);
-        newWindow();
-        QVERIFY(!m_window->regionChoice()->regions());
-        QCOMPARE(m_window->statusBar()->currentMessage(),
+        QVERIFY(m_main.showWindow());
+        QVERIFY(!m_main.regionChoice()->regions());
+        QCOMPARE(m_main->statusBar()->currentMessage(),
                  QStringLiteral("No regions: signal.tsv, line 1: \"-4\" is not a site label when sites are "
                                 "numbered by position"));
     }
@@ -372,8 +357,8 @@ private slots:
         QVERIFY(!plain.contains(">early<"));
         QVERIFY(banded.contains(">early<") && banded.contains(">late<"));
 
-        const QString plainPng = m_dir.filePath(QStringLiteral("plain.png"));
-        const QString bandedPng = m_dir.filePath(QStringLiteral("banded.png"));
+        const QString plainPng = m_main.filePath(QStringLiteral("plain.png"));
+        const QString bandedPng = m_main.filePath(QStringLiteral("banded.png"));
         QString error;
         QVERIFY2(saveConservationChart(sites, plainPng, &error), qPrintable(error));
         QVERIFY2(saveConservationChart(sites, bandedPng, &error, 1.0, list.get()), qPrintable(error));
@@ -427,19 +412,9 @@ private slots:
     }
 
 private:
-    void newWindow()
-    {
-        m_window.reset();
-        m_window = std::make_unique<MainWindow>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
-
     QString writeRegions(const char *name, const QByteArray &text) const
     {
-        const QString path = m_dir.filePath(QLatin1String(name));
+        const QString path = m_main.filePath(QLatin1String(name));
         return writeFile(path, text) ? path : QString();
     }
 
@@ -447,30 +422,19 @@ private:
     bool chooseRegions(const QString &path)
     {
         ModalScript script({chooseFile(path)});
-        action("action_Regions")->trigger();
-        return script.done() && m_window->regionChoice()->filePath() == path &&
-               m_window->regionChoice()->regions();
-    }
-
-    bool changeNumbering(const std::function<void()> &change)
-    {
-        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
-        change();
-        return QTest::qWaitFor([&] { return finished.count() > 0 && !m_window->isBusy(); }, 10000) &&
-               finished.count() == 1 && finished.at(0).at(0).toBool();
+        m_main.action("action_Regions")->trigger();
+        return script.done() && m_main.regionChoice()->filePath() == path && m_main.regionChoice()->regions();
     }
 
     // Before any file, a numbering changes at once and reads nothing.
     bool changeNumberingWithoutFile(const std::function<void()> &change)
     {
-        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
+        Openings finished(m_main);
         change();
-        return finished.count() == 0 && !m_window->isBusy();
+        return finished.count() == 0 && !m_main.isBusy();
     }
 
-    QTemporaryDir m_dir;
-    QTemporaryDir m_settings;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_main;
 };
 
 QTEST_MAIN(TestRegionViews)

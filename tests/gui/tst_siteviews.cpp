@@ -11,15 +11,13 @@
 #include "GainLossModel.h"
 #include "GainLossWindow.h"
 #include "HitSet.h"
-#include "MainWindow.h"
 #include "ResultWindow.h"
 #include "SiteTable.h"
 #include "YearHeatMapWindow.h"
 #include "YearTable.h"
 
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
-#include "OpenThroughDialog.h"
-#include "TestDatabase.h"
 #include "TestFiles.h"
 
 #include <QAction>
@@ -27,8 +25,6 @@
 #include <QCommandLinkButton>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestSiteViews : public QObject
@@ -36,28 +32,9 @@ class TestSiteViews : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
-        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    }
-    void cleanupTestCase() { closeDefaultDatabase(); }
-
-    void init()
-    {
-        m_window.reset(new MainWindow);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        const auto widgets = QApplication::topLevelWidgets();
-        for (QWidget *w : widgets)
-            QVERIFY2(!w->isVisible(), w->metaObject()->className());
-    }
+    void initTestCase() { QVERIFY(m_main.openStore()); }
+    void init() { QVERIFY(m_main.showWindow()); }
+    void cleanup() { QCOMPARE(m_main.shownAfterClosing(), QString()); }
 
     void viewsNeedAFile_data()
     {
@@ -73,28 +50,28 @@ private slots:
     {
         QFETCH(QString, action);
         ModalScript script({clickButton(QStringLiteral("OK"))});
-        m_window->findChild<QAction *>(action)->trigger();
+        m_main->findChild<QAction *>(action)->trigger();
         QTRY_VERIFY(script.done());
         QCOMPARE(script.titles, QStringList({"Choose File"}));
-        QVERIFY(!m_window->findChild<ConservationChartWindow *>());
-        QVERIFY(!m_window->findChild<YearHeatMapWindow *>());
-        QVERIFY(!m_window->findChild<GainLossWindow *>());
+        QVERIFY(!m_main->findChild<ConservationChartWindow *>());
+        QVERIFY(!m_main->findChild<YearHeatMapWindow *>());
+        QVERIFY(!m_main->findChild<GainLossWindow *>());
     }
 
     // Each view opens once from the Tools menu and shows the file's sites.
     void toolsMenuOpensEachViewOnce()
     {
-        QVERIFY(openFixture(fixture("numbering-reference.fa")));
+        QVERIFY(m_main.open(fixture("numbering-reference.fa")));
         for (int twice = 0; twice < 2; ++twice) {
-            action("action_Chart")->trigger();
-            action("action_Years")->trigger();
-            action("action_GainLoss")->trigger();
+            m_main.action("action_Chart")->trigger();
+            m_main.action("action_Years")->trigger();
+            m_main.action("action_GainLoss")->trigger();
         }
-        QCOMPARE(m_window->findChildren<ConservationChartWindow *>().size(), 1);
-        QCOMPARE(m_window->findChildren<YearHeatMapWindow *>().size(), 1);
-        QCOMPARE(m_window->findChildren<GainLossWindow *>().size(), 1);
-        auto *chart = m_window->findChild<ConservationChartWindow *>();
-        auto *years = m_window->findChild<YearHeatMapWindow *>();
+        QCOMPARE(m_main->findChildren<ConservationChartWindow *>().size(), 1);
+        QCOMPARE(m_main->findChildren<YearHeatMapWindow *>().size(), 1);
+        QCOMPARE(m_main->findChildren<GainLossWindow *>().size(), 1);
+        auto *chart = m_main->findChild<ConservationChartWindow *>();
+        auto *years = m_main->findChild<YearHeatMapWindow *>();
         QVERIFY(chart->isVisible() && years->isVisible());
         QTRY_VERIFY(!chart->isCounting() && !years->isCounting() && !gainLoss()->isCounting());
         QCOMPARE(siteLabels(*chart->sites()), QStringList({"6", "20"}));
@@ -103,7 +80,7 @@ private slots:
         chart->close();
         years->close();
         gainLoss()->close();
-        QTRY_VERIFY(!m_window->findChild<ConservationChartWindow *>());
+        QTRY_VERIFY(!m_main->findChild<ConservationChartWindow *>());
     }
 
     void viewsCloseOnKeys_data()
@@ -129,12 +106,12 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        QVERIFY(openFixture(fixture("numbering-reference.fa")));
+        QVERIFY(m_main.open(fixture("numbering-reference.fa")));
         const QWidgetList before = QApplication::topLevelWidgets();
-        m_window->findChild<QAction *>(action)->trigger();
+        m_main->findChild<QAction *>(action)->trigger();
         QPointer<QWidget> view;
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w != m_window.get() && !before.contains(w))
+            if (w->isVisible() && w != m_main.window() && !before.contains(w))
                 view = w;
         }
         QVERIFY(view);
@@ -142,50 +119,50 @@ private slots:
         QWidget *focused = view->focusWidget() ? view->focusWidget() : view.data();
         QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY(view.isNull());
-        QVERIFY(m_window->isVisible());
+        QVERIFY(m_main->isVisible());
     }
 
     // Against the chosen item by position; against the numbering's reference once
     // sites are numbered on one, whatever item is chosen.
     void gainLossFollowsTheChosenItemAndTheNumbering()
     {
-        QVERIFY(openFixture(fixture("numbering-reference.fa")));
-        action("action_GainLoss")->trigger();
+        QVERIFY(m_main.open(fixture("numbering-reference.fa")));
+        m_main.action("action_GainLoss")->trigger();
         QTRY_VERIFY(!gainLoss()->isCounting());
         QCOMPARE(changeRows(), QList<QStringList>({{">ref", "", "", ""}, {">ins", "20", "", ""}}));
 
-        chooser()->setCurrentIndex(1);
+        m_main.chooser()->setCurrentIndex(1);
         QTRY_VERIFY(!gainLoss()->isCounting());
         QCOMPARE(changeRows(), QList<QStringList>({{">ref", "", "20", ""}, {">ins", "", "", ""}}));
 
-        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
+        Openings finished(m_main);
         NumberingRequest request;
         request.reference = QStringLiteral("ref");
-        m_window->setNumbering(request);
-        QTRY_VERIFY(finished.count() == 1 && !m_window->isBusy());
+        m_main.setNumbering(request);
+        QTRY_VERIFY(finished.count() == 1 && !m_main.isBusy());
         QTRY_VERIFY(!gainLoss()->isCounting());
         QCOMPARE(changeRows(), QList<QStringList>({{">ref", "", "", ""}, {">ins", "19a", "", ""}}));
-        chooser()->setCurrentIndex(0);
+        m_main.chooser()->setCurrentIndex(0);
         QTRY_VERIFY(!gainLoss()->isCounting());
         QCOMPARE(changeRows(), QList<QStringList>({{">ref", "", "", ""}, {">ins", "19a", "", ""}}));
 
         // A strain asked for in the table is shown in the main window.
         emit gainLoss()->strainActivated(1);
-        QCOMPARE(chooser()->currentIndex(), 1);
+        QCOMPARE(m_main.chooser()->currentIndex(), 1);
         gainLoss()->close();
     }
 
     // The views follow the file on display.
     void viewsFollowANewFile()
     {
-        QVERIFY(openFixture(fixture("numbering-reference.fa")));
-        action("action_Chart")->trigger();
-        auto *chart = m_window->findChild<ConservationChartWindow *>();
+        QVERIFY(m_main.open(fixture("numbering-reference.fa")));
+        m_main.action("action_Chart")->trigger();
+        auto *chart = m_main->findChild<ConservationChartWindow *>();
         QTRY_VERIFY(!chart->isCounting());
         // Held, so that the next file's hits cannot take their place in memory.
         const std::shared_ptr<const HitSet> first = chart->sites() ? chart->sites()->hitSet() : nullptr;
         QVERIFY(first);
-        QVERIFY(openFixture(fixture("sites-four-strains.fa")));
+        QVERIFY(m_main.open(fixture("sites-four-strains.fa")));
         QTRY_VERIFY(!chart->isCounting() && chart->sites() && chart->sites()->hitSet() != first);
         QCOMPARE(chart->sites()->strainTotal(), 4);
         chart->close();
@@ -201,17 +178,17 @@ private slots:
     void resultWindowsOpenTheChart()
     {
         QFETCH(QString, resultButton);
-        QVERIFY(openFixture(fixture("numbering-reference.fa")));
-        m_window->findChild<QCommandLinkButton *>(resultButton)->click();
-        QPointer<ResultWindow> window = m_window->findChild<ResultWindow *>();
+        QVERIFY(m_main.open(fixture("numbering-reference.fa")));
+        m_main->findChild<QCommandLinkButton *>(resultButton)->click();
+        QPointer<ResultWindow> window = m_main->findChild<ResultWindow *>();
         QVERIFY(window);
         auto *chartButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_chart"));
         QVERIFY(chartButton);
         QCOMPARE(chartButton->text(), QStringLiteral("Chart…"));
         chartButton->click();
         chartButton->click();
-        QCOMPARE(m_window->findChildren<ConservationChartWindow *>().size(), 1);
-        auto *chart = m_window->findChild<ConservationChartWindow *>();
+        QCOMPARE(m_main->findChildren<ConservationChartWindow *>().size(), 1);
+        auto *chart = m_main->findChild<ConservationChartWindow *>();
         QVERIFY(chart->isVisible());
         QTRY_VERIFY(!chart->isCounting());
         QCOMPARE(siteLabels(*chart->sites()), QStringList({"6", "20"}));
@@ -222,15 +199,7 @@ private slots:
     }
 
 private:
-    bool openFixture(const QString &path)
-    {
-        QSignalSpy finished(m_window.get(), &MainWindow::openFinished);
-        return openThroughDialog(m_window.get(), path, 10000) && finished.count() == 1 &&
-               finished.at(0).at(0).toBool();
-    }
-    QAction *action(const char *name) { return m_window->findChild<QAction *>(QLatin1String(name)); }
-    QComboBox *chooser() { return m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle")); }
-    GainLossWindow *gainLoss() { return m_window->findChild<GainLossWindow *>(); }
+    GainLossWindow *gainLoss() { return m_main->findChild<GainLossWindow *>(); }
 
     static QStringList siteLabels(const SiteTable &sites)
     {
@@ -255,8 +224,7 @@ private:
         return rows;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_main;
 };
 
 QTEST_MAIN(TestSiteViews)

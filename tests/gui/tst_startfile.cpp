@@ -1,12 +1,12 @@
 // Opening a file without the Open button: named on the command line, dropped on the
 // window, or chosen from File > Open Recent, which lasts from one start to the next.
 
-#include "ModalAnswer.h"
 #include "Startup.h"
-#include "TestDatabase.h"
+
+#include "MainWindowFixture.h"
+#include "ModalAnswer.h"
 #include "TestFiles.h"
 
-#include <MainWindow.h>
 #include <ResultWindow.h>
 
 #include <QAction>
@@ -32,28 +32,18 @@ namespace {
 
 constexpr int waitLimit = 30000;
 
-MainWindow *shownMainWindow()
-{
-    const auto widgets = QApplication::topLevelWidgets();
-    for (QWidget *w : widgets) {
-        if (auto *main = qobject_cast<MainWindow *>(w); main && main->isVisible())
-            return main;
-    }
-    return nullptr;
-}
-
-QComboBox *chooser(MainWindow *window)
+QComboBox *chooser(QWidget *window)
 {
     return window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle"));
 }
 
-QMenu *recentMenu(MainWindow *window)
+QMenu *recentMenu(QWidget *window)
 {
     return window->findChild<QMenu *>(QStringLiteral("menu_RecentFiles"));
 }
 
 // The files File > Open Recent offers, in its order.
-QStringList recentEntries(MainWindow *window)
+QStringList recentEntries(QWidget *window)
 {
     QStringList files;
     const auto actions = recentMenu(window)->actions();
@@ -64,7 +54,7 @@ QStringList recentEntries(MainWindow *window)
     return files;
 }
 
-QAction *recentEntry(MainWindow *window, const QString &file)
+QAction *recentEntry(QWidget *window, const QString &file)
 {
     const auto actions = recentMenu(window)->actions();
     for (QAction *a : actions) {
@@ -74,7 +64,7 @@ QAction *recentEntry(MainWindow *window, const QString &file)
     return nullptr;
 }
 
-QAction *clearEntry(MainWindow *window)
+QAction *clearEntry(QWidget *window)
 {
     const auto actions = recentMenu(window)->actions();
     for (QAction *a : actions) {
@@ -82,16 +72,6 @@ QAction *clearEntry(MainWindow *window)
             return a;
     }
     return nullptr;
-}
-
-// Opens through openFile(), as every way of opening does, and waits until the file
-// is shown and stored or refused; true when it was shown.
-bool openAndWait(MainWindow *window, const QString &file)
-{
-    QSignalSpy finished(window, &MainWindow::openFinished);
-    window->openFile(file);
-    return QTest::qWaitFor([&] { return finished.count() == 1 && !window->isBusy(); }, waitLimit) &&
-           finished.first().first().toBool();
 }
 
 // What a start left on screen when its window was closed.
@@ -124,21 +104,22 @@ private slots:
     void init()
     {
         m_previous = QDir::currentPath();
-        m_work.reset(new QTemporaryDir);
-        QVERIFY(m_work->isValid());
-        QVERIFY(QDir::setCurrent(m_work->path()));
+        // A folder of its own, the program's start folder.
+        m_main = std::make_unique<MainWindowFixture>();
+        QVERIFY(QDir::setCurrent(m_main->folderPath()));
         QSettings().clear();
         QFile::remove(settingsFile());
     }
 
     void cleanup()
     {
+        m_main->closeWindow();
         QDir::setCurrent(m_previous);
+        m_main.reset();
+        // What a start of the program opened.
         closeDefaultDatabase();
         QVERIFY(!shownMainWindow());
-        const auto widgets = QApplication::topLevelWidgets();
-        for (QWidget *w : widgets)
-            QVERIFY2(!w->isVisible(), w->metaObject()->className());
+        QCOMPARE(shownTopLevelWindow(), QString());
     }
 
     // runQuenmark() is what main() runs: FILE is opened once the window shows; a
@@ -189,7 +170,7 @@ private slots:
             QCOMPARE(answer.text, QStringLiteral("File Content NULL valid Item!"));
         }
         // The database is made in the folder the program was started in.
-        QVERIFY(QFile::exists(m_work->filePath(QStringLiteral("temp.dat"))));
+        QVERIFY(QFile::exists(m_main->filePath(QStringLiteral("temp.dat"))));
         const QString absolute = QFileInfo(file).absoluteFilePath();
         QCOMPARE(start.recent, remembered ? QStringList{absolute} : QStringList());
         // A start that opened nothing leaves no settings file behind.
@@ -216,7 +197,7 @@ private slots:
         QCOMPARE(start.exitCode, exitCode);
         QVERIFY(!start.windowSeen);
         QVERIFY(!answer.seen);
-        QVERIFY(!QFile::exists(m_work->filePath(QStringLiteral("temp.dat"))));
+        QVERIFY(!QFile::exists(m_main->filePath(QStringLiteral("temp.dat"))));
     }
 
     void drop_data()
@@ -238,48 +219,46 @@ private slots:
         QFETCH(QList<QUrl>, urls);
         QFETCH(QString, text);
         QFETCH(bool, opens);
-        QVERIFY(openDefaultDatabase(m_work->filePath(QStringLiteral("temp.dat"))));
-        MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(m_main->openStore());
+        QVERIFY(m_main->showWindow());
+        QMainWindow *window = m_main->window();
 
         QMimeData data;
         if (!urls.isEmpty())
             data.setUrls(urls);
         if (!text.isEmpty())
             data.setText(text);
-        QSignalSpy finished(&window, &MainWindow::openFinished);
-        QCOMPARE(dragEnter(&window, &data), opens);
-        QCOMPARE(dropOn(&window, &data), opens);
+        Openings finished(*m_main);
+        QCOMPARE(dragEnter(window, &data), opens);
+        QCOMPARE(dropOn(window, &data), opens);
         if (opens) {
-            QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1 && !window.isBusy(); }, waitLimit));
-            QCOMPARE(window.windowTitle(), QStringLiteral("window-three-strains.fa - Quenmark"));
-            QCOMPARE(chooser(&window)->count(), 3);
-            QCOMPARE(recentEntries(&window), QStringList{fixture("window-three-strains.fa")});
+            QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1 && !m_main->isBusy(); }, waitLimit));
+            QCOMPARE(window->windowTitle(), QStringLiteral("window-three-strains.fa - Quenmark"));
+            QCOMPARE(chooser(window)->count(), 3);
+            QCOMPARE(recentEntries(window), QStringList{fixture("window-three-strains.fa")});
         } else {
             QTest::qWait(50);
             QCOMPARE(finished.count(), 0);
-            QVERIFY(!window.isBusy());
-            QCOMPARE(window.windowTitle(), QStringLiteral("Quenmark"));
+            QVERIFY(!m_main->isBusy());
+            QCOMPARE(window->windowTitle(), QStringLiteral("Quenmark"));
         }
-        window.close();
+        window->close();
     }
 
     // A drop lands on whatever child is under the mouse: it reaches the window from
     // there, as the platform delivers it.
     void dropOnTheSequenceView()
     {
-        QVERIFY(openDefaultDatabase(m_work->filePath(QStringLiteral("temp.dat"))));
-        MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *view = window.findChild<QTextEdit *>(QStringLiteral("textEdit_fileContent"));
-        const QPoint at = view->viewport()->mapTo(&window, view->viewport()->rect().center());
+        QVERIFY(m_main->openStore());
+        QVERIFY(m_main->showWindow());
+        QMainWindow *window = m_main->window();
+        auto *view = window->findChild<QTextEdit *>(QStringLiteral("textEdit_fileContent"));
+        const QPoint at = view->viewport()->mapTo(window, view->viewport()->rect().center());
 
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(fixture("window-three-strains.fa"))});
-        QSignalSpy finished(&window, &MainWindow::openFinished);
-        QWindow *platformWindow = window.windowHandle();
+        Openings finished(*m_main);
+        QWindow *platformWindow = window->windowHandle();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(platformWindow, &enter);
         QVERIFY(enter.isAccepted());
@@ -288,43 +267,42 @@ private slots:
         QVERIFY(move.isAccepted());
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(platformWindow, &drop);
-        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1 && !window.isBusy(); }, waitLimit));
-        QCOMPARE(window.windowTitle(), QStringLiteral("window-three-strains.fa - Quenmark"));
-        window.close();
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1 && !m_main->isBusy(); }, waitLimit));
+        QCOMPARE(window->windowTitle(), QStringLiteral("window-three-strains.fa - Quenmark"));
+        window->close();
     }
 
     // While a file is read nothing is taken; the file being read is the one shown.
     // Nor while a result window has the controls off, as the Open button is then.
     void dropWhileBusyIsIgnored()
     {
-        QVERIFY(openDefaultDatabase(m_work->filePath(QStringLiteral("temp.dat"))));
-        MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QSignalSpy finished(&window, &MainWindow::openFinished);
-        window.openFile(fixture("window-three-strains.fa"));
-        QVERIFY(window.isBusy());
+        QVERIFY(m_main->openStore());
+        QVERIFY(m_main->showWindow());
+        QMainWindow *window = m_main->window();
+        Openings finished(*m_main);
+        m_main->openFile(fixture("window-three-strains.fa"));
+        QVERIFY(m_main->isBusy());
 
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(fixture("results-three-strains.fa"))});
-        QVERIFY(!dragEnter(&window, &data));
-        QVERIFY(!dropOn(&window, &data));
-        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1 && !window.isBusy(); }, waitLimit));
+        QVERIFY(!dragEnter(window, &data));
+        QVERIFY(!dropOn(window, &data));
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1 && !m_main->isBusy(); }, waitLimit));
         QTest::qWait(50);
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(window.windowTitle(), QStringLiteral("window-three-strains.fa - Quenmark"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("window-three-strains.fa - Quenmark"));
 
-        auto *summary = window.findChild<QCommandLinkButton *>(QStringLiteral("clButton_summary"));
+        auto *summary = window->findChild<QCommandLinkButton *>(QStringLiteral("clButton_summary"));
         QVERIFY(summary->isEnabled());
         summary->click();
-        QPointer<ResultWindow> results = window.findChild<ResultWindow *>();
+        QPointer<ResultWindow> results = window->findChild<ResultWindow *>();
         QVERIFY(results);
-        QVERIFY(!dragEnter(&window, &data));
-        QVERIFY(!dropOn(&window, &data));
+        QVERIFY(!dragEnter(window, &data));
+        QVERIFY(!dropOn(window, &data));
         results->close();
         QVERIFY(QTest::qWaitFor([&] { return results.isNull(); }, waitLimit));
-        QVERIFY(dragEnter(&window, &data));
-        window.close();
+        QVERIFY(dragEnter(window, &data));
+        window->close();
     }
 
     // Two starts, one after the other: the second offers what the first opened,
@@ -332,64 +310,62 @@ private slots:
     void recentFilesAcrossStarts()
     {
         const QStringList files = copiesOfFixture(3);
-        QVERIFY(openDefaultDatabase(m_work->filePath(QStringLiteral("temp.dat"))));
+        QVERIFY(m_main->openStore());
         {
-            MainWindow first;
-            first.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            QVERIFY(m_main->showWindow());
+            QMainWindow *first = m_main->window();
             // No settings yet: nothing offered, Clear off.
-            QCOMPARE(recentEntries(&first), QStringList());
-            QVERIFY(!clearEntry(&first)->isEnabled());
+            QCOMPARE(recentEntries(first), QStringList());
+            QVERIFY(!clearEntry(first)->isEnabled());
             for (const QString &file : files)
-                QVERIFY(openAndWait(&first, file));
+                QVERIFY(openAndWait(file));
             // Opened again: moved to the front, not listed twice.
-            QVERIFY(openAndWait(&first, files.at(1)));
-            QCOMPARE(recentEntries(&first), QStringList({files.at(1), files.at(2), files.at(0)}));
+            QVERIFY(openAndWait(files.at(1)));
+            QCOMPARE(recentEntries(first), QStringList({files.at(1), files.at(2), files.at(0)}));
             // A file that gives no item is not remembered.
             ModalAnswer answer;
             answer.clickLater(QStringLiteral("OK"));
-            QVERIFY(!openAndWait(&first, fixture("no-entries.fa")));
+            QVERIFY(!openAndWait(fixture("no-entries.fa")));
             QVERIFY(answer.seen);
-            first.close();
+            first->close();
+            m_main->closeWindow();
         }
         QVERIFY(QFile::exists(settingsFile()));
 
-        MainWindow second;
-        second.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&second));
-        QCOMPARE(recentEntries(&second), QStringList({files.at(1), files.at(2), files.at(0)}));
+        QVERIFY(m_main->showWindow());
+        QMainWindow *second = m_main->window();
+        QCOMPARE(recentEntries(second), QStringList({files.at(1), files.at(2), files.at(0)}));
         // Numbered in order, the number the mnemonic; the path in the status tip.
-        const auto entries = recentMenu(&second)->actions();
+        const auto entries = recentMenu(second)->actions();
         QVERIFY(entries.first()->text().startsWith(QStringLiteral("&1 ")));
         QVERIFY(entries.first()->text().endsWith(QStringLiteral("recent-1.fa")));
         QCOMPARE(entries.first()->statusTip(), files.at(1));
         QVERIFY(entries.at(2)->text().startsWith(QStringLiteral("&3 ")));
-        QVERIFY(clearEntry(&second)->isEnabled());
+        QVERIFY(clearEntry(second)->isEnabled());
 
-        QSignalSpy finished(&second, &MainWindow::openFinished);
-        recentEntry(&second, files.at(0))->trigger();
-        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1 && !second.isBusy(); }, waitLimit));
-        QCOMPARE(second.windowTitle(), QStringLiteral("recent-0.fa - Quenmark"));
-        QCOMPARE(chooser(&second)->count(), 3);
-        QCOMPARE(recentEntries(&second), QStringList({files.at(0), files.at(1), files.at(2)}));
-        second.close();
+        Openings finished(*m_main);
+        recentEntry(second, files.at(0))->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1 && !m_main->isBusy(); }, waitLimit));
+        QCOMPARE(second->windowTitle(), QStringLiteral("recent-0.fa - Quenmark"));
+        QCOMPARE(chooser(second)->count(), 3);
+        QCOMPARE(recentEntries(second), QStringList({files.at(0), files.at(1), files.at(2)}));
+        second->close();
     }
 
     void recentFilesKeepTheLastEight()
     {
         const QStringList files = copiesOfFixture(10);
-        QVERIFY(openDefaultDatabase(m_work->filePath(QStringLiteral("temp.dat"))));
-        MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(m_main->openStore());
+        QVERIFY(m_main->showWindow());
+        QMainWindow *window = m_main->window();
         for (const QString &file : files)
-            QVERIFY(openAndWait(&window, file));
+            QVERIFY(openAndWait(file));
         QStringList expected;
         for (int i = 9; i >= 2; --i)
             expected << files.at(i);
-        QCOMPARE(recentEntries(&window), expected);
+        QCOMPARE(recentEntries(window), expected);
         QCOMPARE(QSettings().value(QStringLiteral("recentFiles")).toStringList(), expected);
-        window.close();
+        window->close();
     }
 
     // A file gone since it was opened: choosing it gives the usual warning and takes
@@ -397,48 +373,47 @@ private slots:
     void goneRecentFileLeavesTheList()
     {
         const QStringList files = copiesOfFixture(3);
-        QVERIFY(openDefaultDatabase(m_work->filePath(QStringLiteral("temp.dat"))));
-        MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(m_main->openStore());
+        QVERIFY(m_main->showWindow());
+        QMainWindow *window = m_main->window();
         for (const QString &file : files)
-            QVERIFY(openAndWait(&window, file));
+            QVERIFY(openAndWait(file));
         QVERIFY(QFile::remove(files.at(1)));
         QVERIFY(writeFile(files.at(0), QByteArray()));
 
         for (const QString &file : {files.at(1), files.at(0)}) {
             ModalAnswer answer;
             answer.clickLater(QStringLiteral("OK"));
-            QSignalSpy finished(&window, &MainWindow::openFinished);
-            recentEntry(&window, file)->trigger();
-            QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1 && !window.isBusy(); }, waitLimit));
+            Openings finished(*m_main);
+            recentEntry(window, file)->trigger();
+            QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1 && !m_main->isBusy(); }, waitLimit));
             QVERIFY(answer.seen);
             QCOMPARE(answer.title, QStringLiteral("File Format Error"));
         }
         // The file on display stays.
-        QCOMPARE(window.windowTitle(), QStringLiteral("recent-2.fa - Quenmark"));
-        QCOMPARE(recentEntries(&window), QStringList({files.at(2), files.at(0)}));
-        window.close();
+        QCOMPARE(window->windowTitle(), QStringLiteral("recent-2.fa - Quenmark"));
+        QCOMPARE(recentEntries(window), QStringList({files.at(2), files.at(0)}));
+        window->close();
     }
 
     void clearEmptiesTheList()
     {
         const QStringList files = copiesOfFixture(2);
-        QVERIFY(openDefaultDatabase(m_work->filePath(QStringLiteral("temp.dat"))));
-        MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(m_main->openStore());
+        QVERIFY(m_main->showWindow());
+        QMainWindow *window = m_main->window();
         for (const QString &file : files)
-            QVERIFY(openAndWait(&window, file));
-        QCOMPARE(recentEntries(&window).size(), 2);
-        clearEntry(&window)->trigger();
-        QCOMPARE(recentEntries(&window), QStringList());
-        QVERIFY(!clearEntry(&window)->isEnabled());
+            QVERIFY(openAndWait(file));
+        QCOMPARE(recentEntries(window).size(), 2);
+        clearEntry(window)->trigger();
+        QCOMPARE(recentEntries(window), QStringList());
+        QVERIFY(!clearEntry(window)->isEnabled());
         QVERIFY(!QSettings().contains(QStringLiteral("recentFiles")));
-        window.close();
+        window->close();
 
-        MainWindow next;
-        QCOMPARE(recentEntries(&next), QStringList());
+        m_main->closeWindow();
+        QVERIFY(m_main->showWindow());
+        QCOMPARE(recentEntries(m_main->window()), QStringList());
     }
 
 private:
@@ -453,7 +428,7 @@ private:
         clock.start();
         const bool fileGiven = arguments.size() == 2 && !arguments.at(1).startsWith(u'-');
         connect(&timer, &QTimer::timeout, this, [&] {
-            MainWindow *window = shownMainWindow();
+            QMainWindow *window = shownMainWindow();
             if (!window) {
                 if (clock.elapsed() > waitMs)
                     timer.stop();
@@ -461,7 +436,7 @@ private:
             }
             start.windowSeen = true;
             const bool settled = !fileGiven || chooser(window)->count() > 0 || answer.seen;
-            if (!settled || window->isBusy() || QApplication::activeModalWidget())
+            if (!settled || MainWindowFixture::isBusy(window) || QApplication::activeModalWidget())
                 return;
             timer.stop();
             start.title = window->windowTitle();
@@ -474,12 +449,19 @@ private:
         return start;
     }
 
+    // Opens through openFile(), as every way of opening does, and waits until the
+    // file is shown and stored or refused; true when it was shown.
+    bool openAndWait(const QString &file)
+    {
+        return m_main->readAfter([&] { m_main->openFile(file); }, waitLimit);
+    }
+
     // Copies of a good fixture, recent-0.fa, recent-1.fa, ..., in the start folder.
     QStringList copiesOfFixture(int count)
     {
         QStringList files;
         for (int i = 0; i < count; ++i) {
-            const QString file = m_work->filePath(QStringLiteral("recent-%1.fa").arg(i));
+            const QString file = m_main->filePath(QStringLiteral("recent-%1.fa").arg(i));
             if (!QFile::copy(fixture("window-three-strains.fa"), file))
                 return {};
             files << file;
@@ -506,7 +488,7 @@ private:
     }
 
     QTemporaryDir m_settingsDir;
-    QScopedPointer<QTemporaryDir> m_work;
+    std::unique_ptr<MainWindowFixture> m_main;
     QString m_previous;
 };
 

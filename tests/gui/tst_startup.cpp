@@ -1,9 +1,9 @@
 #include "HitStore.h"
-#include "ModalAnswer.h"
 #include "Startup.h"
-#include "WindingDownJob.h"
 
-#include <MainWindow.h>
+#include "MainWindowFixture.h"
+#include "ModalAnswer.h"
+#include "WindingDownJob.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,16 +21,6 @@ void collectMessages(QtMsgType type, const QMessageLogContext &, const QString &
 {
     if (type == QtDebugMsg)
         debugMessages << message;
-}
-
-MainWindow *shownMainWindow()
-{
-    const auto widgets = QApplication::topLevelWidgets();
-    for (QWidget *w : widgets) {
-        if (auto *main = qobject_cast<MainWindow *>(w); main && main->isVisible())
-            return main;
-    }
-    return nullptr;
 }
 } // namespace
 
@@ -77,7 +67,7 @@ private slots:
         QPointer<WindingDownJob> job;
         auto *timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [this, timer, &job] {
-            if (MainWindow *w = shownMainWindow()) {
+            if (QMainWindow *w = shownMainWindow()) {
                 timer->stop();
                 timer->deleteLater();
                 job = new WindingDownJob;
@@ -190,7 +180,7 @@ private:
     {
         auto *timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [timer, seen] {
-            if (MainWindow *w = shownMainWindow()) {
+            if (QMainWindow *w = shownMainWindow()) {
                 *seen = true;
                 timer->stop();
                 timer->deleteLater();

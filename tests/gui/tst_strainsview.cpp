@@ -15,16 +15,14 @@
 #include "CountsChartWindow.h"
 #include "FileScan.h"
 #include "HitSet.h"
-#include "MainWindow.h"
 #include "RegionChoice.h"
 #include "ResultSaver.h"
 #include "StrainProfileModel.h"
 #include "StrainsWindow.h"
 
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "ModelCells.h"
-#include "OpenThroughDialog.h"
-#include "TestDatabase.h"
 #include "TestFiles.h"
 
 #include <QAction>
@@ -42,7 +40,6 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -126,25 +123,17 @@ class TestStrainsView : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(m_settings.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("Quenmark"));
-        QCoreApplication::setApplicationName(QStringLiteral("quenmark-strains-test"));
-        QVERIFY(openDefaultDatabase(m_dir.filePath(QStringLiteral("temp.dat"))));
-        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        m_main.keepSettingsInFolder(QStringLiteral("quenmark-strains-test"));
+        QVERIFY(m_main.openStore());
     }
-    void cleanupTestCase() { closeDefaultDatabase(); }
 
     void cleanup()
     {
         m_strains.reset();
         m_counts.reset();
-        m_window.reset();
+        m_main.closeWindow();
         QSettings().clear();
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget *w : windows)
-            QVERIFY2(!w->isVisible(), w->metaObject()->className());
+        QCOMPARE(shownTopLevelWindow(), QString());
     }
 
     // The rows in file order, with regions: every column, the header line and the
@@ -236,7 +225,7 @@ private slots:
         QVERIFY(window);
         QTest::keyClicks(part<QLineEdit>(window, "strainFilter"), QStringLiteral("u"));
         QVERIFY(arranged(window));
-        const QString tsv = m_dir.filePath(QStringLiteral("strains.tsv"));
+        const QString tsv = m_main.filePath(QStringLiteral("strains.tsv"));
         ModalScript script({chooseFile(tsv)});
         part<QPushButton>(window, "exportButton")->click();
         QVERIFY(script.done());
@@ -247,7 +236,7 @@ private slots:
         QCOMPARE(part<QLabel>(window, "exportedLine")->text(),
                  QStringLiteral("Exported 2 strains to %1").arg(QDir::toNativeSeparators(tsv)));
 
-        const QString tree = m_dir.filePath(QStringLiteral("tree.txt"));
+        const QString tree = m_main.filePath(QStringLiteral("tree.txt"));
         ResultSaver::setNextSaveFileName(tree);
         part<QPushButton>(window, "exportTreeButton")->click();
         const std::vector<int> shown{5, 6};
@@ -297,20 +286,20 @@ private slots:
         QCOMPARE(pointsOf(CountsChart::groupSeries(window->chart(), 0).thinYears), QStringList());
 
         // The table export is the tidy table; the pictures are whole files.
-        const QString tsv = m_dir.filePath(QStringLiteral("counts.tsv"));
+        const QString tsv = m_main.filePath(QStringLiteral("counts.tsv"));
         ResultSaver::setNextSaveFileName(tsv);
         part<QPushButton>(window, "exportTsvButton")->click();
         QCOMPARE(fileBytes(tsv), window->counts()->text());
         QVERIFY(fileBytes(tsv).startsWith(
             "region\tyear\tstrains\tmean\tmedian\tmin\tmax\nall\t1968\t3\t1.66667\t2\t1\t2\n"));
-        const QString svg = m_dir.filePath(QStringLiteral("counts.svg"));
+        const QString svg = m_main.filePath(QStringLiteral("counts.svg"));
         ResultSaver::setNextSaveFileName(svg);
         part<QPushButton>(window, "exportSvgButton")->click();
         const QByteArray drawing = fileBytes(svg);
         QVERIFY(drawing.startsWith("<?xml"));
         QVERIFY(drawing.contains("Sequons per strain by year"));
         QVERIFY(drawing.contains(">tail<"));
-        const QString png = m_dir.filePath(QStringLiteral("counts.png"));
+        const QString png = m_main.filePath(QStringLiteral("counts.png"));
         ResultSaver::setNextSaveFileName(png);
         part<QPushButton>(window, "exportPngButton")->click();
         QImage picture;
@@ -322,27 +311,25 @@ private slots:
     // a double-click in the Strains view shows the strain in the main window.
     void fromToolsMenu()
     {
-        m_window = std::make_unique<MainWindow>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QVERIFY(openThroughDialog(m_window.get(), fixture(yearsFile), 10000));
-        action("action_Strains")->trigger();
-        action("action_CountsChart")->trigger();
-        auto *strains = m_window->findChild<StrainsWindow *>();
-        auto *counts = m_window->findChild<CountsChartWindow *>();
+        QVERIFY(m_main.showWindow());
+        QVERIFY(m_main.openThroughDialog(fixture(yearsFile)));
+        m_main.action("action_Strains")->trigger();
+        m_main.action("action_CountsChart")->trigger();
+        auto *strains = m_main->findChild<StrainsWindow *>();
+        auto *counts = m_main->findChild<CountsChartWindow *>();
         QVERIFY(strains && counts);
         QTRY_VERIFY(strains->profileModel()->profile() && counts->counts());
         QCOMPARE(counts->counts()->groupCount(), 1);
 
-        const QString regions = m_dir.filePath(QStringLiteral("r.tsv"));
+        const QString regions = m_main.filePath(QStringLiteral("r.tsv"));
         QVERIFY(writeFile(regions, "tail\t10\t14\n"));
         ModalScript script({chooseFile(regions)});
-        action("action_Regions")->trigger();
+        m_main.action("action_Regions")->trigger();
         QVERIFY(script.done());
         QTRY_VERIFY(!strains->isCounting() && strains->profileModel()->profile() &&
                     strains->profileModel()->profile()->regionCount() == 1);
         QTRY_VERIFY(!counts->isCounting() && counts->counts() && counts->counts()->groupCount() == 2);
-        action("action_NoRegions")->trigger();
+        m_main.action("action_NoRegions")->trigger();
         QTRY_VERIFY(!counts->isCounting() && counts->counts() && counts->counts()->groupCount() == 1);
 
         QTableView *table = tableOf(strains);
@@ -350,8 +337,7 @@ private slots:
         const QPoint middle = table->visualRect(table->model()->index(3, 0)).center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, middle);
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, middle);
-        QTRY_COMPARE(m_window->findChild<QComboBox *>(QStringLiteral("comboBox_itemTitle"))->currentIndex(),
-                     3);
+        QTRY_COMPARE(m_main.chooser()->currentIndex(), 3);
     }
 
 private:
@@ -375,13 +361,9 @@ private:
         return texts;
     }
 
-    QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
-
-    QTemporaryDir m_dir;
-    QTemporaryDir m_settings;
     std::unique_ptr<StrainsWindow> m_strains;
     std::unique_ptr<CountsChartWindow> m_counts;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_main;
 };
 
 QTEST_MAIN(TestStrainsView)

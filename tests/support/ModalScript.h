@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QtTest>
 
@@ -33,7 +34,10 @@ private:
     void poll()
     {
         QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || w->property("answered").toBool() || m_steps.isEmpty())
+        // A progress dialog asks nothing: it shows when the work takes a while, which
+        // a busy machine decides, and goes by itself.
+        if (!w || !w->isVisible() || w->property("answered").toBool() || m_steps.isEmpty() ||
+            qobject_cast<QProgressDialog *>(w))
             return;
         w->setProperty("answered", true);
         titles << w->windowTitle();

@@ -16,7 +16,8 @@
 // progress arrives. Only some steps come before the work starts and are therefore
 // certain to stop it: steps 1 and 2 of a storing, step 1 (value 0) of an
 // aggregation. A cancel at a later step races with the work and may come after it
-// has ended.
+// has ended, unless every step is reported and the work is held until the steps
+// before are answered (RowHold and EveryProgressStep in RowTrigger.h).
 class ScriptedProgress : public ProgressReporter
 {
 public:

@@ -137,8 +137,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_siteViews = new SiteViews(this);
     connect(m_siteViews, &SiteViews::strainActivated, this, &MainWindow::showItemAtSite);
     // Notes are read from the file of the hits on show, item by item.
-    m_siteViews->setNoteProvider(
-        [this](int strain) { return dataProcess() && !m_file->isReading() ? dataProcess()->itemNote(strain) : QString(); });
+    m_siteViews->setNoteProvider([this](int strain) {
+        return dataProcess() && !m_file->isReading() ? dataProcess()->itemNote(strain) : QString();
+    });
     m_regionChoice = new RegionChoice(this);
     connect(m_regionChoice, &RegionChoice::changed, this, [this](std::shared_ptr<const RegionList> regions) {
         m_siteViews->setRegions(regions);
@@ -215,8 +216,8 @@ void MainWindow::connectCommands()
     connect(ui->action_Peptides, &QAction::triggered, this, &MainWindow::openPeptides);
     connect(ui->action_EnzymeComparison, &QAction::triggered, this, &MainWindow::openEnzymeComparison);
     const std::pair<QAction *, void (SiteViews::*)()> siteViews[] = {
-        {ui->action_Sites, &SiteViews::openSites},   {ui->action_Chart, &SiteViews::openChart},
-        {ui->action_Years, &SiteViews::openYears},   {ui->action_GainLoss, &SiteViews::openGainLoss},
+        {ui->action_Sites, &SiteViews::openSites},     {ui->action_Chart, &SiteViews::openChart},
+        {ui->action_Years, &SiteViews::openYears},     {ui->action_GainLoss, &SiteViews::openGainLoss},
         {ui->action_Strains, &SiteViews::openStrains}, {ui->action_CountsChart, &SiteViews::openCounts}};
     for (const auto &[action, open] : siteViews)
         connect(action, &QAction::triggered, this, [this, open = open] { openSiteView(open); });
@@ -268,7 +269,8 @@ void MainWindow::chooseFile()
 void MainWindow::chooseReference()
 {
     const int index = ui->comboBox_itemTitle->currentIndex();
-    const QString itemName = dataProcess() && index >= 0 ? ui->comboBox_itemTitle->itemText(index) : QString();
+    const QString itemName =
+        dataProcess() && index >= 0 ? ui->comboBox_itemTitle->itemText(index) : QString();
     ReferenceDialog dialog(itemName, m_file->numbering(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -415,7 +417,8 @@ void MainWindow::warnAboutInput()
 {
     // Said before the storing begins: each box waits for the user.
     if (dataProcess()->looksLikeOtherText())
-        showInputWarning(this, QMessageBox::Warning, otherTextWarning(firstLineOf(dataProcess()->filePath())));
+        showInputWarning(this, QMessageBox::Warning,
+                         otherTextWarning(firstLineOf(dataProcess()->filePath())));
     const int lowerCase = dataProcess()->lowerCaseItems();
     if (lowerCase > 0)
         showInputWarning(this, QMessageBox::Information,
@@ -427,9 +430,10 @@ void MainWindow::warnAboutAlignment()
     const int poor = dataProcess()->poorlyAligned();
     if (poor == 0)
         return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Poor Alignment"),
-                    poorAlignmentWarning(poor, dataProcess()->itemCount(), dataProcess()->hits()->numbering()),
-                    QMessageBox::Ok, this);
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Poor Alignment"),
+        poorAlignmentWarning(poor, dataProcess()->itemCount(), dataProcess()->hits()->numbering()),
+        QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -724,8 +728,9 @@ void MainWindow::setUpFindStrain()
     m_findStrain = new FindStrainBar(ui->comboBox_itemTitle, ui->groupBox_fileDisplay);
     ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->comboBox_itemTitle) + 1, m_findStrain);
     m_findStrain->setSource([this] {
-        return dataProcess() && !m_file->isReading() ? FindStrainBar::Source{dataProcess()->filePath(), dataProcess()->hits()}
-                                         : FindStrainBar::Source();
+        return dataProcess() && !m_file->isReading()
+                   ? FindStrainBar::Source{dataProcess()->filePath(), dataProcess()->hits()}
+                   : FindStrainBar::Source();
     });
     auto *find = new QAction(tr("Find Item"), this);
     find->setObjectName(QStringLiteral("actionFind_Item"));

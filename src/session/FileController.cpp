@@ -177,7 +177,8 @@ QString FileController::numberingText() const
 {
     QString text = tr("Numbering: %1").arg(numberingInUse().inWords());
     if (m_shown && m_shown->poorlyAligned() > 0)
-        text += tr("; %1 of %2 strains poorly aligned").arg(m_shown->poorlyAligned()).arg(m_shown->itemCount());
+        text +=
+            tr("; %1 of %2 strains poorly aligned").arg(m_shown->poorlyAligned()).arg(m_shown->itemCount());
     return text;
 }
 
@@ -216,9 +217,9 @@ QString FileController::takeNumberingNotice()
 {
     if (m_numberingNotice.isEmpty() || !m_shown)
         return QString();
-    const QString notice = tr("%1 Sites now numbered %2.")
-                               .arg(m_numberingNotice.join(QLatin1Char(' ')),
-                                    m_shown->hits()->numbering().inWords());
+    const QString notice =
+        tr("%1 Sites now numbered %2.")
+            .arg(m_numberingNotice.join(QLatin1Char(' ')), m_shown->hits()->numbering().inWords());
     m_numberingNotice.clear();
     return notice;
 }

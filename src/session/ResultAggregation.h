@@ -18,6 +18,6 @@ namespace ResultAggregation {
 // is used only while context lives; the caller stops the job when context goes.
 // Null without hits.
 AggregateJob *make(std::shared_ptr<const HitSet> hits, TableKind kind, ProgressReporter *reporter,
-                    QObject *context);
+                   QObject *context);
 
 } // namespace ResultAggregation

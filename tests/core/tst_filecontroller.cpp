@@ -116,8 +116,10 @@ void TestFileController::refusesFilesWithoutItems_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no entries") << "no-entries.fa" << "";
-    QTest::newRow("missing") << "does-not-exist.fa" << "No such file or directory";
+    QTest::newRow("no entries") << "no-entries.fa"
+                                << "";
+    QTest::newRow("missing") << "does-not-exist.fa"
+                             << "No such file or directory";
 }
 
 void TestFileController::refusesFilesWithoutItems()
@@ -189,7 +191,8 @@ void TestFileController::failedNumberingKeepsTheFile()
 void TestFileController::referenceItemStaysWithItsFile()
 {
     QVERIFY(openAndWait(fixture("numbering-reference.fa")));
-    QCOMPARE(m_file->setNumbering(referenceNumbering(QStringLiteral("ref"))), FileController::Change::Reading);
+    QCOMPARE(m_file->setNumbering(referenceNumbering(QStringLiteral("ref"))),
+             FileController::Change::Reading);
     QTRY_COMPARE_WITH_TIMEOUT(m_read->count(), 2, waitLimit);
     QCOMPARE(m_file->numberingInUse().mode(), SiteNumbering::Mode::Reference);
     QVERIFY(m_file->numberingToolTip().contains(QStringLiteral("an item of the file")));
@@ -236,7 +239,8 @@ void TestFileController::busyOrInUseReadsNothing()
     QVERIFY(!m_file->open(fixture("numbering-unaligned.fa")));
     QCOMPARE(m_file->setNumbering(aligned), FileController::Change::Kept);
     QTRY_COMPARE_WITH_TIMEOUT(m_read->count(), 2, waitLimit);
-    QCOMPARE(QFileInfo(m_file->dataProcess()->filePath()).fileName(), QStringLiteral("window-three-strains.fa"));
+    QCOMPARE(QFileInfo(m_file->dataProcess()->filePath()).fileName(),
+             QStringLiteral("window-three-strains.fa"));
     QVERIFY(!m_file->numbering().aligned);
 }
 

@@ -230,6 +230,8 @@ void TestFaults::storingFault()
     // Nothing stored counts as a result: the result buttons stay off.
     for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
         QVERIFY(!button(name)->isEnabled());
+    for (const char *name : {"action_Details", "action_Summary"})
+        QVERIFY(!m_window->findChild<QAction *>(QLatin1String(name))->isEnabled());
     QVERIFY(controlsEnabled());
     QVERIFY(button("clButton_openfile")->isEnabled());
 

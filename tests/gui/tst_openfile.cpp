@@ -172,7 +172,8 @@ private slots:
     {
         m_window->findChild<QAction *>(QStringLiteral("action_Bepaint"))->trigger();
         QCOMPARE(sequenceView()->toPlainText(), QString());
-        QVERIFY(!button("clButton_bepaint")->isChecked());
+        // The button shows the menu's action.
+        QVERIFY(button("clButton_bepaint")->isChecked());
         QVERIFY(openFixture(fixture("window-three-strains.fa")));
         QCOMPARE(redText(), QStringLiteral("NAT"));
     }
@@ -375,7 +376,9 @@ private slots:
         for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
             QCOMPARE(button(name)->isEnabled(), reload);
         QVERIFY(button("clButton_openfile")->isEnabled());
-        QVERIFY(m_window->findChild<QAction *>(QStringLiteral("action_Details"))->isEnabled());
+        // The menu's result commands are the buttons' own: on and off with them.
+        for (const char *name : {"action_Details", "action_Summary"})
+            QCOMPARE(m_window->findChild<QAction *>(QLatin1String(name))->isEnabled(), reload);
         if (reload)
             QCOMPARE(storedRows(), windowFixtureRows);
         else
@@ -384,14 +387,24 @@ private slots:
         chooser()->setCurrentIndex(1);
         QCOMPARE(outputRows().size(), 2);
 
-        // The menu still opens a result window; an abandoned storing has no results.
+        // After an abandoned storing the menu, as the buttons, opens no result window
+        // (it once opened an empty table); after a reload it opens the whole table.
         DialogProgress::setStepHook(nullptr);
+        if (!reload) {
+            for (const char *shortcut : {"Ctrl+D", "Ctrl+R"})
+                QTest::keySequence(m_window.get(), QKeySequence(QLatin1String(shortcut)));
+            m_window->findChild<QAction *>(QStringLiteral("action_Details"))->trigger();
+            QCoreApplication::processEvents();
+            QVERIFY(m_window->findChildren<ResultWindow *>().isEmpty());
+            QVERIFY(controlsEnabled());
+            return;
+        }
         m_window->findChild<QAction *>(QStringLiteral("action_Details"))->trigger();
         QPointer<ResultWindow> window = readyResultWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
         const QAbstractItemModel *model = tableModel(window, "tableWidget_detail");
-        QCOMPARE(model->rowCount(), reload ? 3 : 0);
+        QCOMPARE(model->rowCount(), 3);
         QCOMPARE(headerLabels(model), ResultTableModel::detailHeaderLabels());
         window->close();
         QTRY_VERIFY(window.isNull());

@@ -1,10 +1,9 @@
 #include "MainWindow.h"
 
-#include "FastaReader.h"
-
 #include "ui_MainWindow.h"
 
 #include "AboutDialog.h"
+#include "CommandButton.h"
 #include "DataProcess.h"
 #include "DetailWindow.h"
 #include "DialogProgress.h"
@@ -95,40 +94,12 @@ QString leadingLetters(const QString &display, qsizetype letters)
     return display;
 }
 
-QString shortName(const QString &fileName)
-{
-    return fileName.split(QLatin1Char('/')).last();
-}
-
-bool sameNumbering(const NumberingRequest &a, const NumberingRequest &b)
-{
-    return a.aligned == b.aligned && a.reference == b.reference &&
-           (a.reference.isEmpty() || a.numberingStart == b.numberingStart);
-}
-
-bool samePeptides(const PeptideRequest &a, const PeptideRequest &b)
-{
-    return a.enzyme == b.enzyme && a.missed == b.missed && a.compareEnzymes == b.compareEnzymes;
-}
-
-QString sentence(QString text)
-{
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    return text;
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow), bepaint(false), dataProcess(nullptr),
+    : QMainWindow(parent), ui(new Ui::MainWindow), bepaint(false), m_file(new FileController),
       m_progress(new DialogProgress)
 {
-    m_peptides.enzyme = &defaultEnzyme();
-    // Enzymes are compared once the comparison is first asked for: it costs the
-    // reading of every file a sixth more time. The peptides are digested once the
-    // Peptides view or an enzyme is first asked for (m_digest).
-    m_peptides.compareEnzymes = false;
     ui->setupUi(this);
     ui->tableWidget_output->setHorizontalHeaderLabels(
         {QStringLiteral("No. of N-linked\nglycosy-lation\n sites"), QStringLiteral("From"),
@@ -146,14 +117,29 @@ MainWindow::MainWindow(QWidget *parent)
     m_numberingLabel->setObjectName(QStringLiteral("label_numbering"));
     m_numberingLabel->setTextFormat(Qt::PlainText);
     ui->statusBar->addPermanentWidget(m_numberingLabel);
+    m_file->setProgressReporter(m_progress.get());
+    // The result windows aggregate the file in use: it stays while one is open.
+    m_file->setInUse([this] { return !findChildren<ResultWindow *>(Qt::FindDirectChildrenOnly).isEmpty(); });
+    connect(m_file.get(), &FileController::readingStarted, this, &MainWindow::readingStarted);
+    connect(m_file.get(), &FileController::readProgressed, this, [this](const QString &name, int percent) {
+        ui->statusBar->showMessage(tr("Reading %1... %2%").arg(name).arg(percent));
+    });
+    connect(m_file.get(), &FileController::fileRead, this, &MainWindow::fileRead);
+    connect(m_file.get(), &FileController::readingRefused, this, &MainWindow::readingRefused);
+    connect(m_file.get(), &FileController::storing, this, &MainWindow::setComponentDisable);
+    connect(m_file.get(), &FileController::stored, this, &MainWindow::setComponentEnable);
+    connect(m_file.get(), &FileController::storingCancelled, this, &MainWindow::setFunctionDisable);
+    connect(m_file.get(), &FileController::stored, this, &MainWindow::setFunctionEnable);
     showNumbering();
+    connectCommands();
     setUpFileOpening();
     setUpFindStrain();
     m_siteViews = new SiteViews(this);
     connect(m_siteViews, &SiteViews::strainActivated, this, &MainWindow::showItemAtSite);
     // Notes are read from the file of the hits on show, item by item.
-    m_siteViews->setNoteProvider(
-        [this](int strain) { return dataProcess && !m_opening ? dataProcess->itemNote(strain) : QString(); });
+    m_siteViews->setNoteProvider([this](int strain) {
+        return dataProcess() && !m_file->isReading() ? dataProcess()->itemNote(strain) : QString();
+    });
     m_regionChoice = new RegionChoice(this);
     connect(m_regionChoice, &RegionChoice::changed, this, [this](std::shared_ptr<const RegionList> regions) {
         m_siteViews->setRegions(regions);
@@ -174,74 +160,85 @@ MainWindow::~MainWindow()
     qDeleteAll(windows);
     delete m_siteViews;
     delete ui;
-    delete m_opening;
-    delete dataProcess;
+    m_file.reset();
 }
 
-void MainWindow::on_actionAbout_Qt_triggered()
+DataProcess *MainWindow::dataProcess() const
 {
-    QMessageBox::aboutQt(this, QStringLiteral("Quenmark v" QUENMARK_VERSION));
+    return m_file->dataProcess();
 }
 
-void MainWindow::on_actionAbout_Quenmark_triggered()
+NumberingRequest MainWindow::numbering() const
 {
-    auto *dialog = new AboutDialog(this);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->show();
+    return m_file->numbering();
 }
 
-void MainWindow::on_clButton_Splitter_clicked()
+PeptideRequest MainWindow::peptideRequest() const
 {
-    openResultWindow<SplitWindow>();
+    return m_file->peptideRequest();
 }
 
-void MainWindow::on_action_Exit_triggered()
+void MainWindow::connectCommands()
 {
-    close();
+    m_splitAction = new QAction(ui->clButton_Splitter->text(), this);
+    m_splitAction->setObjectName(QStringLiteral("action_Splitter"));
+    CommandButton::showAction(ui->clButton_openfile, ui->actionOpen);
+    CommandButton::showAction(ui->clButton_bepaint, ui->action_Bepaint);
+    CommandButton::showAction(ui->clButton_details, ui->action_Details);
+    CommandButton::showAction(ui->clButton_summary, ui->action_Summary);
+    CommandButton::showAction(ui->clButton_Splitter, m_splitAction);
+
+    connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::chooseFile);
+    connect(ui->action_Bepaint, &QAction::toggled, this, &MainWindow::setBepaint);
+    connect(ui->action_Details, &QAction::triggered, this, &MainWindow::openResultWindow<DetailWindow>);
+    connect(ui->action_Summary, &QAction::triggered, this, &MainWindow::openResultWindow<SummaryWindow>);
+    connect(m_splitAction, &QAction::triggered, this, &MainWindow::openResultWindow<SplitWindow>);
+    connect(ui->action_Exit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->actionAbout_Qt, &QAction::triggered, this,
+            [this] { QMessageBox::aboutQt(this, QStringLiteral("Quenmark v" QUENMARK_VERSION)); });
+    connect(ui->actionAbout_Quenmark, &QAction::triggered, this, [this] {
+        auto *dialog = new AboutDialog(this);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->show();
+    });
+    connect(ui->comboBox_itemTitle, &QComboBox::currentIndexChanged, this, &MainWindow::itemChosen);
+
+    connect(ui->action_Aligned, &QAction::toggled, this, [this](bool checked) {
+        NumberingRequest request = m_file->numbering();
+        request.aligned = checked;
+        setNumbering(request);
+    });
+    connect(ui->action_Reference, &QAction::triggered, this, &MainWindow::chooseReference);
+    connect(ui->action_Regions, &QAction::triggered, this, &MainWindow::chooseRegions);
+    connect(ui->action_NoRegions, &QAction::triggered, this,
+            [this] { m_regionChoice->clear(m_file->numberingInUse()); });
+    connect(ui->action_Enzyme, &QAction::triggered, this, &MainWindow::chooseEnzyme);
+    connect(ui->action_Peptides, &QAction::triggered, this, &MainWindow::openPeptides);
+    connect(ui->action_EnzymeComparison, &QAction::triggered, this, &MainWindow::openEnzymeComparison);
+    const std::pair<QAction *, void (SiteViews::*)()> siteViews[] = {
+        {ui->action_Sites, &SiteViews::openSites},     {ui->action_Chart, &SiteViews::openChart},
+        {ui->action_Years, &SiteViews::openYears},     {ui->action_GainLoss, &SiteViews::openGainLoss},
+        {ui->action_Strains, &SiteViews::openStrains}, {ui->action_CountsChart, &SiteViews::openCounts}};
+    for (const auto &[action, open] : siteViews)
+        connect(action, &QAction::triggered, this, [this, open = open] { openSiteView(open); });
 }
 
-void MainWindow::on_action_Summary_triggered()
+void MainWindow::setBepaint(bool checked)
 {
-    on_clButton_summary_clicked();
-}
-
-void MainWindow::on_action_Details_triggered()
-{
-    on_clButton_details_clicked();
-}
-
-void MainWindow::on_action_Bepaint_toggled(bool checked)
-{
-    on_clButton_bepaint_toggled(checked);
-}
-
-void MainWindow::on_actionOpen_triggered()
-{
-    on_clButton_openfile_clicked();
-}
-
-void MainWindow::on_clButton_summary_clicked()
-{
-    openResultWindow<SummaryWindow>();
-}
-
-void MainWindow::on_clButton_details_clicked()
-{
-    openResultWindow<DetailWindow>();
-}
-
-void MainWindow::on_clButton_bepaint_toggled(bool checked)
-{
+    // showItemAtSite() turns it on before the item is shown.
+    if (bepaint == checked)
+        return;
     bepaint = checked;
     const int index = ui->comboBox_itemTitle->currentIndex();
-    if (index < 0 || !dataProcess)
+    if (index < 0 || !dataProcess())
         return;
     showSequence(index);
 }
 
-void MainWindow::on_comboBox_itemTitle_currentIndexChanged(int index)
+void MainWindow::itemChosen(int index)
 {
-    if (index < 0 || !dataProcess)
+    m_file->setCurrentItem(index);
+    if (index < 0 || !dataProcess())
         return;
     showSequence(index);
     showHits(index);
@@ -249,7 +246,7 @@ void MainWindow::on_comboBox_itemTitle_currentIndexChanged(int index)
     m_siteViews->setChosenStrain(index);
 }
 
-void MainWindow::on_clButton_openfile_clicked()
+void MainWindow::chooseFile()
 {
     QString fileName;
     for (;;) {
@@ -269,24 +266,18 @@ void MainWindow::on_clButton_openfile_clicked()
     openFile(fileName);
 }
 
-void MainWindow::on_action_Aligned_toggled(bool checked)
-{
-    NumberingRequest request = m_numbering;
-    request.aligned = checked;
-    setNumbering(request);
-}
-
-void MainWindow::on_action_Reference_triggered()
+void MainWindow::chooseReference()
 {
     const int index = ui->comboBox_itemTitle->currentIndex();
-    const QString itemName = dataProcess && index >= 0 ? ui->comboBox_itemTitle->itemText(index) : QString();
-    ReferenceDialog dialog(itemName, m_numbering, this);
+    const QString itemName =
+        dataProcess() && index >= 0 ? ui->comboBox_itemTitle->itemText(index) : QString();
+    ReferenceDialog dialog(itemName, m_file->numbering(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     setNumbering(dialog.request());
 }
 
-void MainWindow::on_action_Regions_triggered()
+void MainWindow::chooseRegions()
 {
     const QString last = m_regionChoice->filePath();
     const QString path = QFileDialog::getOpenFileName(
@@ -295,7 +286,7 @@ void MainWindow::on_action_Regions_triggered()
     if (path.isEmpty())
         return;
     QString error;
-    if (!m_regionChoice->choose(path, numberingInUse(), &error)) {
+    if (!m_regionChoice->choose(path, m_file->numberingInUse(), &error)) {
         QMessageBox box(QMessageBox::Warning, tr("Regions"), error, QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
         box.exec();
@@ -308,385 +299,172 @@ void MainWindow::on_action_Regions_triggered()
             .arg(count == 1 ? tr("region") : tr("regions"), QFileInfo(path).fileName()));
 }
 
-void MainWindow::on_action_NoRegions_triggered()
+void MainWindow::chooseEnzyme()
 {
-    m_regionChoice->clear(numberingInUse());
-}
-
-void MainWindow::on_action_Sites_triggered()
-{
-    openSiteView(&SiteViews::openSites);
-}
-
-void MainWindow::on_action_Chart_triggered()
-{
-    openSiteView(&SiteViews::openChart);
-}
-
-void MainWindow::on_action_Years_triggered()
-{
-    openSiteView(&SiteViews::openYears);
-}
-
-void MainWindow::on_action_GainLoss_triggered()
-{
-    openSiteView(&SiteViews::openGainLoss);
-}
-
-void MainWindow::on_action_Strains_triggered()
-{
-    openSiteView(&SiteViews::openStrains);
-}
-
-void MainWindow::on_action_CountsChart_triggered()
-{
-    openSiteView(&SiteViews::openCounts);
-}
-
-void MainWindow::on_action_Enzyme_triggered()
-{
-    EnzymeDialog dialog(m_peptides, this);
+    EnzymeDialog dialog(m_file->peptideRequest(), this);
     if (dialog.exec() == QDialog::Accepted)
         setPeptideRequest(dialog.request());
 }
 
-void MainWindow::on_action_Peptides_triggered()
+void MainWindow::openPeptides()
 {
     openSiteView(&SiteViews::openPeptides);
     // The first time the peptides are asked for, the file is read again with them.
-    if (dataProcess && !m_digest) {
-        m_digest = true;
-        readAgain(m_numbering, m_peptides);
-    }
+    followChange(m_file->askForPeptides());
 }
 
-void MainWindow::on_action_EnzymeComparison_triggered()
+void MainWindow::openEnzymeComparison()
 {
     openSiteView(&SiteViews::openEnzymeComparison);
-    // The enzymes are compared while the file is read: the first time the
-    // comparison is asked for, the file is read again with it.
-    if (dataProcess && !m_peptides.compareEnzymes) {
-        PeptideRequest peptides = m_peptides;
-        peptides.compareEnzymes = true;
-        readAgain(m_numbering, peptides);
-    }
+    followChange(m_file->askForEnzymeComparison());
 }
 
 void MainWindow::openFile(const QString &fileName)
 {
-    m_keptItem = -1;
-    if (isBusy())
-        return;
-    m_requestedFile = QFileInfo(fileName).absoluteFilePath();
-    const NumberingRequest numbering = numberingForNewFile(fileName);
-    m_fallBackToPosition = !numbering.isPlain();
-    startReading(fileName, numbering, m_peptides);
-}
-
-NumberingRequest MainWindow::numberingForNewFile(const QString &fileName)
-{
-    m_numberingNotice.clear();
-    NumberingRequest numbering = m_numbering;
-    if (!dataProcess)
-        return numbering;
-    const SiteNumbering &inUse = dataProcess->hits()->numbering();
-    const bool sameFile =
-        QFileInfo(fileName).absoluteFilePath() == QFileInfo(dataProcess->filePath()).absoluteFilePath();
-    if (inUse.mode() != SiteNumbering::Mode::Reference || !inUse.referenceInFile() || sameFile)
-        return numbering;
-    // An item of one file says nothing of another, even one with an item of that
-    // name: the numbering goes with the file.
-    numbering.reference.clear();
-    numbering.numberingStart = 1;
-    m_numberingNotice << tr("Reference %1 of %2 dropped.")
-                             .arg(referenceItemName(inUse.referenceName()),
-                                  shortName(dataProcess->filePath()));
-    return numbering;
+    const QString requested = QFileInfo(fileName).absoluteFilePath();
+    if (m_file->open(fileName))
+        m_requestedFile = requested;
 }
 
 void MainWindow::setNumbering(const NumberingRequest &request)
 {
-    readAgain(request, m_peptides);
+    followChange(m_file->setNumbering(request));
 }
 
 void MainWindow::setPeptideRequest(const PeptideRequest &request)
 {
-    PeptideRequest peptides = request;
-    if (!peptides.enzyme)
-        peptides.enzyme = &defaultEnzyme();
-    // Once asked for, the comparison stays, and so do the peptides: an enzyme chosen
-    // asks for them.
-    peptides.compareEnzymes = peptides.compareEnzymes || m_peptides.compareEnzymes;
-    m_digest = true;
-    readAgain(m_numbering, peptides);
+    followChange(m_file->setPeptideRequest(request));
 }
 
-PeptideRequest MainWindow::readingRequest(PeptideRequest choice) const
+void MainWindow::followChange(FileController::Change change)
 {
-    if (!m_digest)
-        choice.enzyme = nullptr;
-    return choice;
-}
-
-void MainWindow::keepPeptidesRead(const PeptideRequest &read)
-{
-    const Enzyme *chosen = m_peptides.enzyme;
-    m_peptides = read;
-    if (!m_peptides.enzyme)
-        m_peptides.enzyme = chosen;
-}
-
-void MainWindow::readAgain(const NumberingRequest &numbering, const PeptideRequest &peptides)
-{
-    // The result windows aggregate the file in use: it stays while one is open.
-    const bool resultWindowOpen = !findChildren<ResultWindow *>(Qt::FindDirectChildrenOnly).isEmpty();
-    const PeptideRequest read = dataProcess ? dataProcess->peptideRequest() : readingRequest(m_peptides);
-    if (isBusy() || resultWindowOpen ||
-        (sameNumbering(numbering, m_numbering) && samePeptides(readingRequest(peptides), read))) {
-        showNumbering();
+    if (change == FileController::Change::Reading)
         return;
-    }
-    if (!dataProcess) {
-        m_numbering = numbering;
-        m_peptides = peptides;
-        showNumbering();
-        const QString regionNotice = followRegions();
-        if (!regionNotice.isEmpty())
-            ui->statusBar->showMessage(regionNotice);
+    showNumbering();
+    if (change != FileController::Change::Taken)
         return;
-    }
-    // Sites are numbered and peptides digested while the file is read: it is read
-    // again, and shown with the same item once that worked. A numbering that fails
-    // here warns and leaves the file as it was.
-    m_keptItem = ui->comboBox_itemTitle->currentIndex();
-    m_fallBackToPosition = false;
-    m_numberingNotice.clear();
-    startReading(dataProcess->filePath(), numbering, peptides);
+    const QString regionNotice = followRegions();
+    if (!regionNotice.isEmpty())
+        ui->statusBar->showMessage(regionNotice);
 }
 
 void MainWindow::showNumbering()
 {
     const QSignalBlocker blocker(ui->action_Aligned);
-    ui->action_Aligned->setChecked(m_numbering.aligned);
-
-    const SiteNumbering numbering = numberingInUse();
-    QString text = tr("Numbering: %1").arg(numbering.inWords());
-    QString tip;
-    switch (numbering.mode()) {
-    case SiteNumbering::Mode::Position:
-        tip = tr("Sites are numbered by the position of the sequon's N in each sequence.");
-        break;
-    case SiteNumbering::Mode::Column:
-        tip = tr("Sites are numbered by the alignment column of the sequon's N.");
-        break;
-    case SiteNumbering::Mode::Reference: {
-        const QString reference =
-            dataProcess ? dataProcess->numberingRequest().reference : m_numbering.reference;
-        tip = tr("Sites are numbered on the reference %1, %2; its residue %3 is number 1.")
-                  .arg(numbering.referenceName(), numbering.referenceInFile()
-                                                      ? tr("an item of the file")
-                                                      : tr("the first sequence of %1").arg(reference))
-                  .arg(numbering.numberingStart());
-        break;
-    }
-    }
-    if (!dataProcess)
-        tip += QLatin1Char(' ') + tr("The next file opened is numbered so.");
-    if (dataProcess && dataProcess->poorlyAligned() > 0) {
-        text += tr("; %1 of %2 strains poorly aligned")
-                    .arg(dataProcess->poorlyAligned())
-                    .arg(dataProcess->itemCount());
-        tip += QLatin1Char(' ') +
-               poorAlignmentWarning(dataProcess->poorlyAligned(), dataProcess->itemCount(), numbering);
-    }
-    tip += QLatin1Char(' ') +
-           tr("Tools ▸ \"Sequences are aligned\" and \"Number sites on a reference…\" change it.");
-    m_numberingLabel->setText(text);
-    m_numberingLabel->setToolTip(TableLook::toolTipLines(tip));
-}
-
-SiteNumbering MainWindow::numberingInUse() const
-{
-    // The file on display is numbered as its hits are; without one, the next file
-    // will be numbered as asked.
-    return dataProcess ? dataProcess->hits()->numbering() : m_numbering.numbering();
+    ui->action_Aligned->setChecked(m_file->numbering().aligned);
+    m_numberingLabel->setText(m_file->numberingText());
+    m_numberingLabel->setToolTip(TableLook::toolTipLines(m_file->numberingToolTip()));
 }
 
 QString MainWindow::followRegions()
 {
-    return m_regionChoice->follow(numberingInUse());
+    return m_regionChoice->follow(m_file->numberingInUse());
 }
 
-void MainWindow::startReading(const QString &fileName, const NumberingRequest &numbering,
-                              const PeptideRequest &peptides)
+void MainWindow::readingStarted(const QString &fileName)
 {
-    if (isBusy())
-        return;
     // The file is read and scanned off the GUI thread; the controls stay off until
     // it is shown. The Sites window shows nothing meanwhile rather than the file
     // going away.
     setComponentDisable();
     m_siteViews->setHits(nullptr);
-    m_opening = new DataProcess(fileName);
-    m_opening->setNumbering(numbering);
-    m_opening->setPeptideRequest(readingRequest(peptides));
-    const QString name = shortName(fileName);
-    ui->statusBar->showMessage(tr("Reading %1...").arg(name));
-    connect(m_opening, &DataProcess::readProgressed, this, [this, name](qint64 done, qint64 total) {
-        if (total > 0)
-            ui->statusBar->showMessage(tr("Reading %1... %2%").arg(name).arg(done * 100 / total));
-    });
-    DataProcess *opened = m_opening;
-    connect(m_opening, &DataProcess::readFinished, this, [this, opened] { fileRead(opened); });
-    m_opening->read();
+    ui->statusBar->showMessage(tr("Reading %1...").arg(QFileInfo(fileName).fileName()));
 }
 
 bool MainWindow::isBusy() const
 {
-    return m_opening || (dataProcess && dataProcess->isBusy());
+    return m_file->isBusy();
 }
 
-bool MainWindow::readByPositionInstead(DataProcess *opened)
+void MainWindow::fileRead(int first, bool newNumbering)
 {
-    // A numbering never keeps a file from opening.
-    if (!opened->numberingFailed() || !std::exchange(m_fallBackToPosition, false))
-        return false;
-    m_numberingNotice << sentence(opened->readError());
-    const QString file = opened->filePath();
-    const PeptideRequest peptides = opened->peptideRequest();
-    delete opened;
-    startReading(file, NumberingRequest(), peptides);
-    return true;
-}
-
-void MainWindow::fileRead(DataProcess *opened)
-{
-    m_opening = nullptr;
-    if (readByPositionInstead(opened))
-        return;
-    m_fallBackToPosition = false;
-    if (opened->numberingFailed() || opened->itemCount() == 0) {
-        readingRefused(opened);
-        return;
-    }
-
-    // Strains that align poorly are told of once for a file and numbering, not again
-    // when it is read for other peptides.
-    const bool sameAsBefore = dataProcess && dataProcess->filePath() == opened->filePath() &&
-                              sameNumbering(dataProcess->numberingRequest(), opened->numberingRequest());
-    // Nothing refers to the previous file any more: the result windows hold their
-    // own tables.
     m_shown.clear();
-    delete dataProcess;
-    dataProcess = opened;
-    dataProcess->setProgressReporter(m_progress.get());
-
-    m_numbering = dataProcess->numberingRequest();
-    keepPeptidesRead(dataProcess->peptideRequest());
     showNumbering();
 
     // Filling the chooser selects entry 0, which shows the first item once.
-    const int first = m_keptItem > 0 && m_keptItem < dataProcess->itemCount() ? m_keptItem : 0;
-    m_keptItem = -1;
-    ui->comboBox_itemTitle->setModel(new StrainListModel(dataProcess->hits(), ui->comboBox_itemTitle));
+    ui->comboBox_itemTitle->setModel(new StrainListModel(dataProcess()->hits(), ui->comboBox_itemTitle));
     if (ui->comboBox_itemTitle->currentIndex() != first)
         ui->comboBox_itemTitle->setCurrentIndex(first);
 
-    const QString name = shortName(dataProcess->filePath());
+    const QString name = QFileInfo(dataProcess()->filePath()).fileName();
     ui->groupBox_fileDisplay->setTitle(name);
     setWindowTitle(QStringLiteral("%1 - Quenmark").arg(name));
     showNote(first);
     const QString regionNotice = followRegions();
-    if (!m_numberingNotice.isEmpty()) {
-        QString notice =
-            tr("%1 Sites now numbered %2.")
-                .arg(m_numberingNotice.join(QLatin1Char(' ')), dataProcess->hits()->numbering().inWords());
+    QString notice = m_file->takeNumberingNotice();
+    if (!notice.isEmpty()) {
         if (!regionNotice.isEmpty())
             notice += QLatin1Char(' ') + regionNotice;
         ui->statusBar->showMessage(notice);
         // The label's tooltip keeps it whole for a window too narrow to show it.
         m_numberingLabel->setToolTip(TableLook::toolTipLines(notice) + QStringLiteral("\n\n") +
                                      m_numberingLabel->toolTip());
-        m_numberingNotice.clear();
     } else if (!regionNotice.isEmpty()) {
         ui->statusBar->showMessage(regionNotice);
     }
     m_siteViews->setChosenStrain(first);
-    m_siteViews->setHits(dataProcess->hits());
-
-    connect(dataProcess, &DataProcess::processing, this, &MainWindow::setComponentDisable);
-    connect(dataProcess, &DataProcess::processed, this, &MainWindow::setComponentEnable);
-    connect(dataProcess, &DataProcess::processCancel, this, &MainWindow::setFunctionDisable);
-    connect(dataProcess, &DataProcess::processed, this, &MainWindow::setFunctionEnable);
+    m_siteViews->setHits(dataProcess()->hits());
 
     disableResultButtons();
     warnAboutInput();
-    if (!sameAsBefore)
+    if (newNumbering)
         warnAboutAlignment();
     emit openFinished(true);
-    dataProcess->insertData();
+    m_file->store();
 }
 
 void MainWindow::warnAboutInput()
 {
     // Said before the storing begins: each box waits for the user.
-    if (dataProcess->looksLikeOtherText())
-        showInputWarning(this, QMessageBox::Warning, otherTextWarning(firstLineOf(dataProcess->filePath())));
-    const int lowerCase = dataProcess->lowerCaseItems();
+    if (dataProcess()->looksLikeOtherText())
+        showInputWarning(this, QMessageBox::Warning,
+                         otherTextWarning(firstLineOf(dataProcess()->filePath())));
+    const int lowerCase = dataProcess()->lowerCaseItems();
     if (lowerCase > 0)
         showInputWarning(this, QMessageBox::Information,
-                         lowerCaseWarning(lowerCase, dataProcess->itemCount()));
+                         lowerCaseWarning(lowerCase, dataProcess()->itemCount()));
 }
 
 void MainWindow::warnAboutAlignment()
 {
-    const int poor = dataProcess->poorlyAligned();
+    const int poor = dataProcess()->poorlyAligned();
     if (poor == 0)
         return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Poor Alignment"),
-                    poorAlignmentWarning(poor, dataProcess->itemCount(), dataProcess->hits()->numbering()),
-                    QMessageBox::Ok, this);
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Poor Alignment"),
+        poorAlignmentWarning(poor, dataProcess()->itemCount(), dataProcess()->hits()->numbering()),
+        QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
-void MainWindow::readingRefused(DataProcess *opened)
+void MainWindow::readingRefused(bool forNumbering, const QString &reason)
 {
-    // The previous file stays on display and in use, with its numbering (the plain
-    // one when there is no file).
-    m_keptItem = -1;
-    m_numberingNotice.clear();
+    // The previous file stays on display and in use.
     setComponentEnable();
-    ui->statusBar->showMessage(dataProcess && !m_shown.isEmpty() ? m_shown.record().note
-                                                                 : QStringLiteral("Ready!"));
-    m_numbering = dataProcess ? dataProcess->numberingRequest() : NumberingRequest();
-    if (dataProcess)
-        keepPeptidesRead(dataProcess->peptideRequest());
+    ui->statusBar->showMessage(dataProcess() && !m_shown.isEmpty() ? m_shown.record().note
+                                                                   : QStringLiteral("Ready!"));
     showNumbering();
     const QString regionNotice = followRegions();
     if (!regionNotice.isEmpty())
         ui->statusBar->showMessage(regionNotice);
-    m_siteViews->setHits(dataProcess ? dataProcess->hits() : nullptr);
+    m_siteViews->setHits(dataProcess() ? dataProcess()->hits() : nullptr);
 
     std::unique_ptr<QMessageBox> box;
-    if (opened->numberingFailed()) {
-        box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Site Numbering"),
-                                            opened->readError(), QMessageBox::Ok, this);
+    if (forNumbering) {
+        box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Site Numbering"), reason,
+                                            QMessageBox::Ok, this);
         box->setTextFormat(Qt::PlainText);
     } else {
         // The reason, when the file could not be read at all, is shown below the text.
         box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("File Format Error"),
                                             QStringLiteral("File Content NULL valid Item!"), QMessageBox::Ok,
                                             this);
-        if (!opened->readError().isEmpty()) {
-            box->setInformativeText(opened->readError());
-            box->setTextFormat(Qt::PlainText);
-        } else if (QFileInfo(opened->filePath()).size() == 0) {
-            box->setInformativeText(QStringLiteral("the file is empty"));
+        if (!reason.isEmpty()) {
+            box->setInformativeText(reason);
             box->setTextFormat(Qt::PlainText);
         }
     }
-    delete opened;
     box->exec();
     emit openFinished(false);
 }
@@ -700,12 +478,12 @@ void MainWindow::showNote(int index)
         ui->statusBar->showMessage(
             tr("%1 cannot be read at this item any more: it has changed or gone since it "
                "was opened. Open it again to see its items.")
-                .arg(dataProcess->filePath()));
+                .arg(dataProcess()->filePath()));
 }
 
 const SequenceRecord &MainWindow::shownItem(int index)
 {
-    m_shown.show(*dataProcess, index);
+    m_shown.show(*dataProcess(), index);
     return m_shown.record();
 }
 
@@ -742,7 +520,7 @@ void MainWindow::showSequence(int index)
 
 void MainWindow::showHits(int index)
 {
-    if (index < 0 || !dataProcess)
+    if (index < 0 || !dataProcess())
         return;
     // Positions count the residues scanned, as the hit table of the batch command does.
     shownItem(index);
@@ -770,12 +548,12 @@ void MainWindow::showHits(int index)
     // Columns widen for this item's cells (the positions of a long protein); the
     // header tooltips name the file's numbering.
     TableLook::fitColumns(table, true);
-    OutputTable::describeColumns(table, dataProcess->hits()->numbering());
+    OutputTable::describeColumns(table, dataProcess()->hits()->numbering());
 }
 
 template <class Window> void MainWindow::openResultWindow()
 {
-    if (!dataProcess) {
+    if (!dataProcess()) {
         QMessageBox::information(this, QStringLiteral("Choose File"),
                                  QStringLiteral("Please Choose a \"*.fa\" file!"), QMessageBox::Ok);
         return;
@@ -783,8 +561,11 @@ template <class Window> void MainWindow::openResultWindow()
     // The controls stay off while a result window is open; its destroyed() (it is
     // deleted on close) brings them back.
     setComponentDisable();
-    auto *window = new Window(dataProcess, this);
+    // A file whose storing was abandoned or failed has no results.
+    auto *window = new Window(dataProcess()->isStored() ? dataProcess()->hits() : nullptr, this);
     connect(window, &QObject::destroyed, this, &MainWindow::setComponentEnable);
+    // A cancelled aggregation turns the result commands off, as a cancelled storing does.
+    connect(window, &ResultWindow::aggregationCancelled, this, &MainWindow::setFunctionDisable);
     if constexpr (std::is_same_v<Window, SummaryWindow>)
         connect(window, &SummaryWindow::sitesRequested, this,
                 [this] { openSiteView(&SiteViews::openSites); });
@@ -795,7 +576,7 @@ template <class Window> void MainWindow::openResultWindow()
 
 void MainWindow::openSiteView(void (SiteViews::*open)())
 {
-    if (!dataProcess) {
+    if (!dataProcess()) {
         QMessageBox::information(this, QStringLiteral("Choose File"),
                                  QStringLiteral("Please Choose a \"*.fa\" file!"), QMessageBox::Ok);
         return;
@@ -805,16 +586,13 @@ void MainWindow::openSiteView(void (SiteViews::*open)())
 
 void MainWindow::showItemAtSite(int item, int site)
 {
-    if (!dataProcess || m_opening || item < 0 || item >= dataProcess->itemCount())
+    if (!dataProcess() || m_file->isReading() || item < 0 || item >= dataProcess()->itemCount())
         return;
     // Highlighting turns on before the item is chosen, which shows it once.
     const bool turnOn = !bepaint;
     if (turnOn) {
-        const QSignalBlocker buttonBlocker(ui->clButton_bepaint);
-        const QSignalBlocker actionBlocker(ui->action_Bepaint);
-        ui->clButton_bepaint->setChecked(true);
-        ui->action_Bepaint->setChecked(true);
         bepaint = true;
+        ui->action_Bepaint->setChecked(true);
     }
     if (ui->comboBox_itemTitle->currentIndex() != item)
         ui->comboBox_itemTitle->setCurrentIndex(item);
@@ -823,7 +601,7 @@ void MainWindow::showItemAtSite(int item, int site)
     ui->tableWidget_output->clearSelection();
     if (!shownItem(item).read)
         return;
-    const qsizetype position = m_shown.positionAtSite(*dataProcess->hits(), site);
+    const qsizetype position = m_shown.positionAtSite(*dataProcess()->hits(), site);
     if (position < 0)
         return;
 
@@ -863,9 +641,9 @@ void MainWindow::setComponentDisable()
 
 void MainWindow::setFunctionEnable()
 {
-    ui->clButton_details->setEnabled(true);
-    ui->clButton_summary->setEnabled(true);
-    ui->clButton_Splitter->setEnabled(true);
+    ui->action_Details->setEnabled(true);
+    ui->action_Summary->setEnabled(true);
+    m_splitAction->setEnabled(true);
 }
 
 void MainWindow::setFunctionDisable()
@@ -876,9 +654,9 @@ void MainWindow::setFunctionDisable()
 
 void MainWindow::disableResultButtons()
 {
-    ui->clButton_details->setEnabled(false);
-    ui->clButton_summary->setEnabled(false);
-    ui->clButton_Splitter->setEnabled(false);
+    ui->action_Details->setEnabled(false);
+    ui->action_Summary->setEnabled(false);
+    m_splitAction->setEnabled(false);
 }
 
 void MainWindow::setUpFileOpening()
@@ -950,8 +728,9 @@ void MainWindow::setUpFindStrain()
     m_findStrain = new FindStrainBar(ui->comboBox_itemTitle, ui->groupBox_fileDisplay);
     ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->comboBox_itemTitle) + 1, m_findStrain);
     m_findStrain->setSource([this] {
-        return dataProcess && !m_opening ? FindStrainBar::Source{dataProcess->filePath(), dataProcess->hits()}
-                                         : FindStrainBar::Source();
+        return dataProcess() && !m_file->isReading()
+                   ? FindStrainBar::Source{dataProcess()->filePath(), dataProcess()->hits()}
+                   : FindStrainBar::Source();
     });
     auto *find = new QAction(tr("Find Item"), this);
     find->setObjectName(QStringLiteral("actionFind_Item"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileController.h"
 #include "ReferenceLookup.h"
 #include "ShownItem.h"
 
@@ -46,13 +47,13 @@ public:
     // a warning says why, and the numbering of the file on display (plain without
     // one) stays in use.
     void setNumbering(const NumberingRequest &request);
-    NumberingRequest numbering() const { return m_numbering; }
+    NumberingRequest numbering() const;
     // Which peptides the reading digests (the enzyme, null for the default, and the
     // missed cleavages): as setNumbering(), the next file is read so and the file on
     // display read again. Until the peptides are first asked for (this, or the
     // Peptides view) files are read without them; the enzyme stays the choice.
     void setPeptideRequest(const PeptideRequest &request);
-    PeptideRequest peptideRequest() const { return m_peptides; }
+    PeptideRequest peptideRequest() const;
 
     // The regions the views show the sites in (Tools > "Regions…"), as chosen for
     // the numbering in use.
@@ -75,70 +76,43 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private slots:
-    void on_actionAbout_Qt_triggered();
-    void on_actionAbout_Quenmark_triggered();
-    void on_clButton_Splitter_clicked();
-    void on_action_Exit_triggered();
-    void on_action_Summary_triggered();
-    void on_action_Details_triggered();
-    void on_action_Bepaint_toggled(bool checked);
-    void on_actionOpen_triggered();
-    void on_clButton_summary_clicked();
-    void on_clButton_details_clicked();
-    void on_clButton_bepaint_toggled(bool checked);
-    void on_comboBox_itemTitle_currentIndexChanged(int index);
-    void on_clButton_openfile_clicked();
-    void on_action_Aligned_toggled(bool checked);
-    void on_action_Reference_triggered();
-    void on_action_Regions_triggered();
-    void on_action_NoRegions_triggered();
-    void on_action_Sites_triggered();
-    void on_action_Chart_triggered();
-    void on_action_Years_triggered();
-    void on_action_GainLoss_triggered();
-    void on_action_Strains_triggered();
-    void on_action_CountsChart_triggered();
-    void on_action_Enzyme_triggered();
-    void on_action_Peptides_triggered();
-    void on_action_EnzymeComparison_triggered();
     void setComponentEnable();
     void setComponentDisable();
     void setFunctionEnable();
     void setFunctionDisable();
 
 private:
-    void startReading(const QString &fileName, const NumberingRequest &numbering,
-                      const PeptideRequest &peptides);
-    // Reads the file on display again with a new numbering or peptides.
-    void readAgain(const NumberingRequest &numbering, const PeptideRequest &peptides);
-    // What a reading digests of the peptides chosen: none until they are asked for.
-    PeptideRequest readingRequest(PeptideRequest choice) const;
-    // Takes the peptides a file was read with as the choice; one read without them
-    // keeps the enzyme chosen.
-    void keepPeptidesRead(const PeptideRequest &read);
+    // The file on display, null before the first.
+    DataProcess *dataProcess() const;
+    // Each command one action, which its menu entry and its button both show.
+    void connectCommands();
+    void chooseFile();
+    void setBepaint(bool checked);
+    void itemChosen(int index);
+    void chooseReference();
+    void chooseRegions();
+    void chooseEnzyme();
+    void openPeptides();
+    void openEnzymeComparison();
+    // Shows what a change of the numbering or peptides did when no file is read again.
+    void followChange(FileController::Change change);
     // Drops and File > Open Recent; rememberOpened() keeps each file openFile() opened.
     void setUpFileOpening();
     void rememberOpened(bool opened);
     QString droppedFile(const QMimeData *data) const;
-    void fileRead(DataProcess *opened);
+    // The controller's signals: what the window shows of the reading.
+    void readingStarted(const QString &fileName);
+    void fileRead(int firstItem, bool newNumbering);
+    void readingRefused(bool forNumbering, const QString &reason);
     // Tells what the reading noticed: a file that looks like other text, items
     // whose lower case hides sequons.
     void warnAboutInput();
-    void readingRefused(DataProcess *opened);
     // The Tools menu's aligned choice and the status bar's numbering label, as the
     // numbering in use.
     void showNumbering();
-    // The numbering of the file on display, or the one the next file is read with.
-    SiteNumbering numberingInUse() const;
     // Takes the regions remembered for the numbering in use; what went wrong with
     // them for the status bar, or an empty string.
     QString followRegions();
-    // A new file's numbering: the one in use, without a reference that is an item of
-    // the file on display (m_numberingNotice then says so).
-    NumberingRequest numberingForNewFile(const QString &fileName);
-    // A new file that its numbering could not number is read again by position;
-    // false when that is not the case.
-    bool readByPositionInstead(DataProcess *opened);
     // Warns when strains align poorly to the reference.
     void warnAboutAlignment();
     // Opens a view of the file's sites, or says that there is no file yet.
@@ -155,14 +129,9 @@ private:
 
     Ui::MainWindow *ui;
     bool bepaint;
-    DataProcess *dataProcess;
+    std::unique_ptr<FileController> m_file; // reading, numbering and storing of the open file
 
-    DataProcess *m_opening = nullptr; // a file being read, not yet shown
-    ShownItem m_shown;                // the item on display
-    NumberingRequest m_numbering;
-    PeptideRequest m_peptides; // the choice: its enzyme is never null
-    bool m_digest = false;     // whether files are read with the chosen peptides
-    int m_keptItem = -1; // the item to show again after a reading for a new numbering
+    ShownItem m_shown; // the item on display
     SiteViews *m_siteViews = nullptr;
     RegionChoice *m_regionChoice = nullptr;
     std::unique_ptr<DialogProgress> m_progress;
@@ -170,8 +139,6 @@ private:
     FindStrainBar *m_findStrain = nullptr;
     QString m_requestedFile;            // given to openFile(), as an absolute path, until openFinished()
     QLabel *m_numberingLabel = nullptr; // in the status bar: how sites are numbered
-    // Reading a new file: whether one its numbering fails is read by position, and
-    // what the status bar says once it is shown of a numbering dropped.
-    bool m_fallBackToPosition = false;
-    QStringList m_numberingNotice;
+    // The split window's command: it has no menu entry, only the button.
+    QAction *m_splitAction = nullptr;
 };

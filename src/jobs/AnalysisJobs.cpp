@@ -3,7 +3,8 @@
 #include "HitStore.h"
 #include "StoringPipe.h"
 
-#include <QScopeGuard>
+#include <memory>
+#include <utility>
 
 ReadJob::ReadJob(std::shared_ptr<FileScan> result, const QString &fileName, const ScanSettings &settings,
                  QObject *parent)
@@ -28,38 +29,22 @@ ReadJob::ReadJob(std::shared_ptr<FileScan> result, const QString &fileName, cons
 
 namespace {
 
-// Holds a store for the job's run, or tells that another user holds it.
-class StoreClaim
+// A lease of the store for the job's run, or why there is none.
+StoreLease leaseFor(HitStore *store, QString *message)
 {
-public:
-    explicit StoreClaim(HitStore *store) : m_store(store), m_held(store->take()) {}
-    ~StoreClaim()
-    {
-        if (m_held)
-            m_store->give();
-    }
-    StoreClaim(const StoreClaim &) = delete;
-    StoreClaim &operator=(const StoreClaim &) = delete;
-
-    bool held(QString *message) const
-    {
-        if (!m_held)
-            *message = QStringLiteral("The database is in use by another storing.");
-        return m_held;
-    }
-
-private:
-    HitStore *m_store;
-    bool m_held;
-};
+    StoreLease lease = StoreLease::take(*store);
+    if (!lease)
+        *message = QStringLiteral("The database is in use by another storing.");
+    return lease;
+}
 
 } // namespace
 
 StoreJob::StoreJob(std::shared_ptr<const HitSet> hits, HitStore *store, QObject *parent)
     : Job(
           [hits, store](WorkControl &control, QString *message) {
-              const StoreClaim claim(store);
-              if (!claim.held(message))
+              const StoreLease lease = leaseFor(store, message);
+              if (!lease)
                   return Outcome::Failed;
               if (store->storeHits(*hits, &control))
                   return Outcome::Succeeded;
@@ -72,11 +57,14 @@ StoreJob::StoreJob(std::shared_ptr<const HitSet> hits, HitStore *store, QObject 
 {
 }
 
-PipedStoreJob::PipedStoreJob(std::shared_ptr<StoringPipe> pipe, HitStore *store, QObject *parent)
+PipedStoreJob::PipedStoreJob(std::shared_ptr<StoringPipe> pipe, StoreLease lease, QObject *parent)
     : Job(
-          [pipe, store](WorkControl &control, QString *message) {
-              const auto giveBack = qScopeGuard([store] { store->give(); });
-              switch (pipe->store(store->handle(), control)) {
+          // A job's work must be copyable: the lease is shared until the work takes it,
+          // and given back when the work ends (or with the job, if it never ran).
+          [pipe, shared = std::make_shared<StoreLease>(std::move(lease))](WorkControl &control,
+                                                                          QString *message) {
+              const StoreLease held = std::move(*shared);
+              switch (pipe->store(held.store()->handle(), control)) {
               case StoringPipe::Outcome::Committed:
                   return Outcome::Succeeded;
               case StoringPipe::Outcome::Stopped:
@@ -94,8 +82,8 @@ PipedStoreJob::PipedStoreJob(std::shared_ptr<StoringPipe> pipe, HitStore *store,
 DropJob::DropJob(HitStore *store, QObject *parent)
     : Job(
           [store](WorkControl &, QString *message) {
-              const StoreClaim claim(store);
-              if (!claim.held(message))
+              const StoreLease lease = leaseFor(store, message);
+              if (!lease)
                   return Outcome::Failed;
               if (store->dropHits())
                   return Outcome::Succeeded;

@@ -3,6 +3,7 @@
 #include "FileScan.h"
 #include "Job.h"
 #include "ResultTable.h"
+#include "StoreLease.h"
 #include "TableJob.h"
 
 #include <memory>
@@ -35,8 +36,8 @@ private:
 class StoreJob final : public Job
 {
 public:
-    // The job holds the store while it runs (HitStore::take()); the caller keeps it
-    // open until the job has ended.
+    // The job leases the store while it runs (StoreLease) and fails when another
+    // user holds it; the caller keeps it open until the job has ended.
     StoreJob(std::shared_ptr<const HitSet> hits, HitStore *store, QObject *parent = nullptr);
 };
 
@@ -47,9 +48,9 @@ public:
 class PipedStoreJob final : public Job
 {
 public:
-    // The caller has taken the store for the job (HitStore::take()), which gives it
-    // back when its work ends; the caller keeps it open until then.
-    PipedStoreJob(std::shared_ptr<StoringPipe> pipe, HitStore *store, QObject *parent = nullptr);
+    // The job's work holds the lease (not empty) until it ends; the caller keeps the
+    // store open until then.
+    PipedStoreJob(std::shared_ptr<StoringPipe> pipe, StoreLease lease, QObject *parent = nullptr);
 };
 
 // Drops tempTable: what an abandoned storing leaves behind.

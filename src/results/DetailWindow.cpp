@@ -3,8 +3,10 @@
 #include "EnTableWidget.h"
 #include "ui_DetailWindow.h"
 
-DetailWindow::DetailWindow(DataProcess *dataProcess, QWidget *parent)
-    : ResultWindow(dataProcess, parent), ui(new Ui_DetailWindow)
+#include <utility>
+
+DetailWindow::DetailWindow(std::shared_ptr<const HitSet> hits, QWidget *parent)
+    : ResultWindow(std::move(hits), parent), ui(new Ui_DetailWindow)
 {
     ui->setupUi(this);
     setKeyActions(ui->actionCopy_Selected_Detail, ui->actionSave_Detail);

@@ -11,9 +11,9 @@ class DetailWindow : public ResultWindow
     Q_OBJECT
 
 public:
-    // Starts the detail aggregation of dataProcess (with its progress display); the
+    // Starts the detail aggregation of the hits (with its progress display); the
     // table fills when it is done. A cancelled aggregation leaves the table empty.
-    DetailWindow(DataProcess *dataProcess, QWidget *parent = nullptr);
+    DetailWindow(std::shared_ptr<const HitSet> hits, QWidget *parent = nullptr);
     ~DetailWindow() override;
 
 private slots:

@@ -1,10 +1,10 @@
 #include "ResultWindow.h"
 
 #include "AnalysisJobs.h"
-#include "DataProcess.h"
 #include "DialogProgress.h"
 #include "EnTableWidget.h"
 #include "HitSet.h"
+#include "ResultAggregation.h"
 #include "ResultSaver.h"
 
 #include <QAction>
@@ -12,8 +12,10 @@
 #include <QKeyEvent>
 #include <QStatusBar>
 
-ResultWindow::ResultWindow(DataProcess *dataProcess, QWidget *parent)
-    : QMainWindow(parent), dataProcess(dataProcess), m_progress(new DialogProgress(this))
+#include <utility>
+
+ResultWindow::ResultWindow(std::shared_ptr<const HitSet> hits, QWidget *parent)
+    : QMainWindow(parent), m_hits(std::move(hits)), m_progress(new DialogProgress(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
 }
@@ -29,13 +31,9 @@ void ResultWindow::setKeyActions(QAction *copyAction, QAction *saveAction)
 void ResultWindow::fillTable(EnTableWidget *table, TableKind kind, std::function<void(bool)> next)
 {
     table->setTableKind(kind);
-    if (dataProcess && dataProcess->hits())
-        table->setNumbering(dataProcess->hits()->numbering());
-    // The results are those of the stored hits: a file whose storing was abandoned
-    // or failed has none, and its tables stay empty.
-    AggregateJob *job = dataProcess && dataProcess->isStored()
-                            ? dataProcess->aggregate(kind, m_progress.get(), this)
-                            : nullptr;
+    if (m_hits)
+        table->setNumbering(m_hits->numbering());
+    AggregateJob *job = ResultAggregation::make(m_hits, kind, m_progress.get(), this);
     if (!job) {
         // Told from the event loop, as after an aggregation: whoever made the
         // window hears tablesReady() too.
@@ -49,7 +47,10 @@ void ResultWindow::fillTable(EnTableWidget *table, TableKind kind, std::function
             table->setTable(done->table());
             next(true);
         },
-        [next] { next(false); });
+        [this, next] {
+            emit aggregationCancelled();
+            next(false);
+        });
 }
 
 void ResultWindow::saveText(const QString &caption, const QString &warningTitle,
@@ -62,10 +63,9 @@ void ResultWindow::saveText(const QString &caption, const QString &warningTitle,
 
 void ResultWindow::nameNumbering()
 {
-    const std::shared_ptr<const HitSet> hits = dataProcess ? dataProcess->hits() : nullptr;
-    if (!hits || hits->numbering().mode() == SiteNumbering::Mode::Position)
+    if (!m_hits || m_hits->numbering().mode() == SiteNumbering::Mode::Position)
         return;
-    setWindowTitle(windowTitle() + QStringLiteral(" \u2014 ") + hits->numbering().description());
+    setWindowTitle(windowTitle() + QStringLiteral(" \u2014 ") + m_hits->numbering().description());
 }
 
 void ResultWindow::keyPressEvent(QKeyEvent *event)

@@ -8,8 +8,10 @@
 #include <QSplitter>
 #include <QStyle>
 
-SplitWindow::SplitWindow(DataProcess *dataProcess, QWidget *parent)
-    : ResultWindow(dataProcess, parent), ui(new Ui_SplitWindow)
+#include <utility>
+
+SplitWindow::SplitWindow(std::shared_ptr<const HitSet> hits, QWidget *parent)
+    : ResultWindow(std::move(hits), parent), ui(new Ui_SplitWindow)
 {
     ui->setupUi(this);
     setKeyActions(ui->actionCopy_Selection, ui->actionSave_All);

@@ -16,7 +16,7 @@ public:
     // Starts the detail aggregation, then the summary aggregation, and fills both
     // tables. When the detail aggregation is cancelled the summary one is not run:
     // both tables stay empty.
-    SplitWindow(DataProcess *dataProcess, QWidget *parent = nullptr);
+    SplitWindow(std::shared_ptr<const HitSet> hits, QWidget *parent = nullptr);
     ~SplitWindow() override;
 
 private slots:

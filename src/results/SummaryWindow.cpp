@@ -5,8 +5,10 @@
 
 #include <QPushButton>
 
-SummaryWindow::SummaryWindow(DataProcess *dataProcess, QWidget *parent)
-    : ResultWindow(dataProcess, parent), ui(new Ui_SummaryWindow)
+#include <utility>
+
+SummaryWindow::SummaryWindow(std::shared_ptr<const HitSet> hits, QWidget *parent)
+    : ResultWindow(std::move(hits), parent), ui(new Ui_SummaryWindow)
 {
     ui->setupUi(this);
     setKeyActions(ui->actionCopy_Select, ui->actionSave_Summary);

@@ -12,9 +12,9 @@ class SummaryWindow : public ResultWindow
     Q_OBJECT
 
 public:
-    // Starts the summary aggregation of dataProcess (with its progress display);
+    // Starts the summary aggregation of the hits (with its progress display);
     // the table fills when it is done. A cancelled aggregation leaves it empty.
-    SummaryWindow(DataProcess *dataProcess, QWidget *parent = nullptr);
+    SummaryWindow(std::shared_ptr<const HitSet> hits, QWidget *parent = nullptr);
     ~SummaryWindow() override;
 
 signals:

@@ -7,9 +7,12 @@
 #include "ProgressReporter.h"
 
 #include "HitStore.h"
+#include "StoreLease.h"
 #include "StoringPipe.h"
 
 #include <QFileInfo>
+
+#include <utility>
 
 namespace {
 
@@ -122,11 +125,14 @@ void DataProcess::startPipe(ScanSettings *settings)
     // Should another user hold it, the storing comes after the reading, as it
     // would for a file read in one batch.
     HitStore &store = HitStore::working();
-    if (!store.isOpen() || !store.take())
+    if (!store.isOpen())
+        return;
+    StoreLease lease = StoreLease::take(store);
+    if (!lease)
         return;
     m_pipe = std::make_shared<StoringPipe>(StoringPipe::Start::WhenReadingGoesOn);
     settings->sink = m_pipe;
-    auto *job = new PipedStoreJob(m_pipe, &store);
+    auto *job = new PipedStoreJob(m_pipe, std::move(lease));
     m_piped = job;
     job->start();
 }
@@ -306,37 +312,4 @@ void DataProcess::storingFailed(const QString &message)
     reporter->failed(message);
     emit processCancel();
     reporter->end();
-}
-
-AggregateJob *DataProcess::aggregate(TableKind kind, ProgressReporter *reporter, QObject *context)
-{
-    if (!m_hits)
-        return nullptr;
-    auto *job = new AggregateJob(m_hits, kind);
-    reporter->begin(QStringLiteral("Process Data..."), 0, 100, ProgressReporter::Modality::Window);
-    const QPointer<Job> guarded(job);
-    reporter->setCancelHandler([guarded] {
-        if (guarded)
-            guarded->requestStop();
-    });
-    if (reporter->step(0))
-        job->requestStop();
-    // The reporter belongs to the context: when it goes, the job is left to end alone.
-    connect(job, &Job::progressed, context, [reporter, guarded](qint64 done, qint64 total) {
-        if (reporter->step(total > 0 ? int(done * 100 / total) : 0) && guarded)
-            guarded->requestStop();
-    });
-    connect(job, &Job::succeeded, context, [reporter] {
-        reporter->setCancelHandler(nullptr);
-        reporter->end();
-    });
-    const QPointer<DataProcess> process(this);
-    connect(job, &Job::stopped, context, [reporter, process] {
-        reporter->setCancelHandler(nullptr);
-        if (process)
-            emit process->processCancel();
-        reporter->end();
-    });
-    job->start();
-    return job;
 }

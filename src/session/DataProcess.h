@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ChunkedVector.h"
+#include "HitSet.h"
 #include "ReferenceLookup.h"
-#include "ResultTable.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -12,10 +12,8 @@
 
 #include <memory>
 
-class AggregateJob;
 class FastaReader;
 class GzipIndex;
-class HitSet;
 class Job;
 class ProgressReporter;
 class SilentProgress;
@@ -34,8 +32,8 @@ struct SequenceRecord
 // The per-file object of the window. It reads and scans the file once, on a worker
 // thread, into a hit set and an index of where each item begins; it stores every
 // hit in tempTable of the program's working store (HitStore::working()), while it
-// reads the file when that is more than a batch of the reading; and it
-// starts the aggregations of the result windows. The signals processing(),
+// reads the file when that is more than a batch of the reading. The result
+// windows aggregate its hits (ResultAggregation). The signals processing(),
 // processed() and processCancel() tell the window's controls what the storing does.
 class DataProcess : public QObject
 {
@@ -97,14 +95,6 @@ public:
     bool isStored() const { return m_stored; }
     // Whether a reading or storing is still running.
     bool isBusy() const;
-
-    // Aggregation: starts a job that aggregates the hit set behind the reporter's
-    // display (label "Process Data...", window-modal). The caller connects to the
-    // job before it returns to the event loop, which is soon enough however short
-    // the work; a cancel stops it and emits processCancel(). The reporter is used only
-    // while context lives; the caller stops the job when context goes. Null before
-    // the reading has finished.
-    AggregateJob *aggregate(TableKind kind, ProgressReporter *reporter, QObject *context);
 
 signals:
     void readProgressed(qint64 done, qint64 total);

@@ -13,8 +13,8 @@ struct sqlite3;
 // and the batch command's --db file both go through one.
 //
 // A store is used by one thread at a time. The thread that opened it hands it to a
-// storing job for the job's duration (take() and give()), and touches it again only
-// once the job has given it back; take() refuses a second user meanwhile.
+// storing job for the job's duration through a StoreLease, and touches it again only
+// once the job has given the lease back; a second lease meanwhile is empty.
 class HitStore
 {
 public:
@@ -57,16 +57,13 @@ public:
     // Whether the last open() failed in opening the file, before reading it.
     bool openingFailed() const { return m_openingFailed; }
 
-    // Claims the store for the calling thread; false while another user holds it.
-    bool take();
-    void give();
-
     // Writes every hit of the set into tempTable in one transaction, strain by
     // strain; control (may be null) hears the progress and may stop it, which rolls
     // back. Returns false on a failure or a stop; errorText() then says why (empty
-    // after a stop). The caller holds the store.
+    // after a stop). The caller holds the store's lease.
     bool storeHits(const HitSet &hits, WorkControl *control);
-    // Drops tempTable: what an abandoned storing leaves. The caller holds the store.
+    // Drops tempTable: what an abandoned storing leaves. The caller holds the store's
+    // lease.
     bool dropHits();
 
     // Writes the hit set into tempTable of the database file at path, with SQLite's
@@ -86,6 +83,11 @@ public:
     static HitStore &working();
 
 private:
+    friend class StoreLease;
+    // Claims the store for one user; false while another holds it.
+    bool take();
+    void give();
+
     bool fail(const char *context, int code);
 
     sqlite3 *m_db = nullptr;

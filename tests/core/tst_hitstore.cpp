@@ -1,6 +1,7 @@
 #include "AnalysisJobs.h"
 #include "HitStore.h"
 #include "RawDatabase.h"
+#include "StoreLease.h"
 #include "TestFiles.h"
 #include "WorkControl.h"
 
@@ -202,8 +203,18 @@ void TestHitStore::oneUserAtATime()
     const QString path = m_dir->filePath(QStringLiteral("temp.dat"));
     HitStore store;
     QVERIFY(store.open(path));
-    QVERIFY(store.take());
-    QVERIFY(!store.take());
+    StoreLease lease = StoreLease::take(store);
+    QVERIFY(lease);
+    QCOMPARE(lease.store(), &store);
+    QVERIFY(!StoreLease::take(store));
+
+    // Moved, the lease still holds the store; the moved-from one holds nothing and
+    // gives nothing back when it ends.
+    StoreLease moved = std::move(lease);
+    QVERIFY(!lease);
+    QVERIFY(moved);
+    lease = StoreLease();
+    QVERIFY(!StoreLease::take(store));
 
     // A storing job finds the store held by another user: it fails and writes nothing.
     auto *job = new StoreJob(threeStrains(), &store);
@@ -214,14 +225,23 @@ void TestHitStore::oneUserAtATime()
     QCOMPARE(tempTableRows(path), QStringList());
 
     // Given back, it serves the next job, which gives it back in turn.
-    store.give();
+    moved.giveBack();
+    QVERIFY(!moved);
     auto *again = new StoreJob(threeStrains(), &store);
     QSignalSpy succeeded(again, &Job::succeeded);
     again->start();
     QVERIFY(succeeded.wait(waitLimit));
     QCOMPARE(tempTableRows(path), threeStrainRows);
-    QVERIFY(store.take());
-    store.give();
+
+    // A lease assigned over another gives the first back; one that ends, its own.
+    {
+        StoreLease scoped = StoreLease::take(store);
+        QVERIFY(scoped);
+        scoped = StoreLease();
+        StoreLease next = StoreLease::take(store);
+        QVERIFY(next);
+    }
+    QVERIFY(StoreLease::take(store));
 }
 
 void TestHitStore::createdFileIsWrittenWhole()

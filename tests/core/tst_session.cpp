@@ -1,5 +1,6 @@
 #include "AnalysisJobs.h"
 #include "DataProcess.h"
+#include "ResultAggregation.h"
 #include "ResultRows.h"
 #include "ResultTable.h"
 #include "RowTrigger.h"
@@ -40,7 +41,7 @@ QByteArray savedText(const char *base, TableKind kind)
 // What one aggregation gave.
 struct AggregateRun
 {
-    bool started = false; // aggregate() gave a job
+    bool started = false; // ResultAggregation::make() gave a job
     bool ended = false;   // the job told its end
     bool stopped = false;
     std::shared_ptr<const ResultTable> table;
@@ -53,10 +54,11 @@ AggregateRun aggregateAndWait(DataProcess &data, TableKind kind, ProgressReporte
 {
     AggregateRun run;
     QObject context;
-    AggregateJob *job = data.aggregate(kind, reporter, &context);
+    AggregateJob *job = ResultAggregation::make(data.hits(), kind, reporter, &context);
     if (!job)
         return run;
     run.started = true;
+    job->start();
     if (listenLate)
         job->wait();
     QObject::connect(job, &Job::succeeded, &context, [&run, job] {
@@ -359,7 +361,8 @@ void TestSession::cancel()
     QVERIFY(run.ended);
     QVERIFY(run.stopped);
     QVERIFY(!run.table);
-    QCOMPARE(cancelled.count(), 1);
+    // A cancelled aggregation is no cancel of the storing.
+    QCOMPARE(cancelled.count(), 0);
     QCOMPARE(progress.ends, 1);
     QVERIFY(progress.failures.isEmpty());
     QVERIFY(progress.confirmedFiles.isEmpty());
@@ -369,7 +372,7 @@ void TestSession::cancel()
     progress.cancelAtStep = -1;
     const AggregateRun again = aggregateAndWait(data, kind, &progress);
     QCOMPARE(textOf(again), savedText("worked-example-three-strains", kind));
-    QCOMPARE(cancelled.count(), 1);
+    QCOMPARE(cancelled.count(), 0);
     QCOMPARE(progress.ends, 2);
 }
 
@@ -378,7 +381,7 @@ void TestSession::nothingToAggregateBeforeReading()
     DataProcess data(fixture("worked-example-three-strains.fa"));
     ScriptedProgress progress;
     QObject context;
-    QCOMPARE(data.aggregate(TableKind::Detail, &progress, &context), nullptr);
+    QCOMPARE(ResultAggregation::make(data.hits(), TableKind::Detail, &progress, &context), nullptr);
     QCOMPARE(progress.begins, 0);
 }
 
@@ -474,8 +477,9 @@ void TestSession::aggregationOutlivesItsSession()
     ScriptedProgress progress;
     progress.cancelAtStep = cancel ? 1 : -1;
     QObject context;
-    AggregateJob *job = data->aggregate(TableKind::Detail, &progress, &context);
+    AggregateJob *job = ResultAggregation::make(data->hits(), TableKind::Detail, &progress, &context);
     QVERIFY(job);
+    job->start();
     data.reset();
 
     AggregateRun run;
@@ -502,8 +506,10 @@ void TestSession::closedWindowHearsNothing()
     QVERIFY(readInto(data));
     ScriptedProgress progress;
     auto context = std::make_unique<QObject>();
-    QPointer<AggregateJob> job = data.aggregate(TableKind::Summary, &progress, context.get());
+    QPointer<AggregateJob> job =
+        ResultAggregation::make(data.hits(), TableKind::Summary, &progress, context.get());
     QVERIFY(job);
+    job->start();
     const QList<int> before = progress.values;
     context.reset();
     job->wait();

@@ -4,6 +4,7 @@
 #include "RawDatabase.h"
 #include "ScriptedProgress.h"
 #include "SessionWait.h"
+#include "StoreLease.h"
 #include "StoringPipe.h"
 #include "TestDatabase.h"
 #include "TestFiles.h"
@@ -293,12 +294,11 @@ void TestStoringPipe::windowStoresWhileReading()
     DataProcess data(file);
     QVERIFY(readInto(data));
     // The storing holds the store from the reading until it commits.
-    QVERIFY(!HitStore::working().take());
+    QVERIFY(!StoreLease::take(HitStore::working()));
     ScriptedProgress progress;
     data.setProgressReporter(&progress);
     QVERIFY(storeInto(data));
-    QVERIFY(HitStore::working().take());
-    HitStore::working().give();
+    QVERIFY(StoreLease::take(HitStore::working()));
 
     const int n = data.itemCount();
     QCOMPARE(n, 50000);
@@ -379,8 +379,7 @@ void TestStoringPipe::destroyedBeforeStoring()
         QVERIFY(progressed.wait(30000));
     }
     QCOMPARE(sqlite3_get_autocommit(storeHandle()), 1);
-    QVERIFY(HitStore::working().take());
-    HitStore::working().give();
+    QVERIFY(StoreLease::take(HitStore::working()));
     QCOMPARE(storedRows(), earlierRows);
 }
 

@@ -210,6 +210,8 @@ void TestFaults::storingFault()
     // Nothing stored counts as a result: the result buttons stay off.
     for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
         QVERIFY(!m_main->button(name)->isEnabled());
+    for (const char *name : {"action_Details", "action_Summary"})
+        QVERIFY(!m_main->action(name)->isEnabled());
     QVERIFY(m_main->controlsEnabled());
     QVERIFY(m_main->button("clButton_openfile")->isEnabled());
 

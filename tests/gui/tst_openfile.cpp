@@ -164,9 +164,10 @@ private slots:
 
     void highlightBeforeAnyFileAppliesToNextFile()
     {
-        m_main->findChild<QAction *>(QStringLiteral("action_Bepaint"))->trigger();
+        m_main.action("action_Bepaint")->trigger();
         QCOMPARE(m_main.sequenceView()->toPlainText(), QString());
-        QVERIFY(!m_main.button("clButton_bepaint")->isChecked());
+        // The button shows the menu's action.
+        QVERIFY(m_main.button("clButton_bepaint")->isChecked());
         QVERIFY(m_main.open(fixture("window-three-strains.fa")));
         QCOMPARE(m_main.redText(), QStringLiteral("NAT"));
     }
@@ -369,7 +370,9 @@ private slots:
         for (const char *name : {"clButton_details", "clButton_summary", "clButton_Splitter"})
             QCOMPARE(m_main.button(name)->isEnabled(), reload);
         QVERIFY(m_main.button("clButton_openfile")->isEnabled());
-        QVERIFY(m_main->findChild<QAction *>(QStringLiteral("action_Details"))->isEnabled());
+        // The menu's result commands are the buttons' own: on and off with them.
+        for (const char *name : {"action_Details", "action_Summary"})
+            QCOMPARE(m_main.action(name)->isEnabled(), reload);
         if (reload)
             QCOMPARE(storedRows(), windowFixtureRows);
         else
@@ -378,14 +381,24 @@ private slots:
         m_main.chooser()->setCurrentIndex(1);
         QCOMPARE(m_main.outputRows().size(), 2);
 
-        // The menu still opens a result window; an abandoned storing has no results.
+        // After an abandoned storing the menu, as the buttons, opens no result window
+        // (it once opened an empty table); after a reload it opens the whole table.
         DialogProgress::setStepHook(nullptr);
-        m_main->findChild<QAction *>(QStringLiteral("action_Details"))->trigger();
+        if (!reload) {
+            for (const char *shortcut : {"Ctrl+D", "Ctrl+R"})
+                QTest::keySequence(m_main.window(), QKeySequence(QLatin1String(shortcut)));
+            m_main.action("action_Details")->trigger();
+            QCoreApplication::processEvents();
+            QVERIFY(m_main->findChildren<ResultWindow *>().isEmpty());
+            QVERIFY(m_main.controlsEnabled());
+            return;
+        }
+        m_main.action("action_Details")->trigger();
         QPointer<ResultWindow> window = m_main.readyResultWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
         const QAbstractItemModel *model = tableModel(window, "tableWidget_detail");
-        QCOMPARE(model->rowCount(), reload ? 3 : 0);
+        QCOMPARE(model->rowCount(), 3);
         QCOMPARE(headerLabels(model), ResultTableModel::detailHeaderLabels());
         window->close();
         QTRY_VERIFY(window.isNull());

@@ -6,6 +6,7 @@
 #include "DataProcess.h"
 #include "DetailWindow.h"
 #include "EnTableWidget.h"
+#include "HitSet.h"
 #include "ResultSaver.h"
 #include "ResultTableModel.h"
 #include "SiteNumbering.h"
@@ -42,17 +43,20 @@ namespace {
 
 enum Kind { Detail, Summary, Split };
 
+// A window on the process's results, as the main window opens one: a file whose
+// hits were not stored has none.
 ResultWindow *makeWindow(Kind kind, DataProcess *process)
 {
+    const std::shared_ptr<const HitSet> hits = process->isStored() ? process->hits() : nullptr;
     switch (kind) {
     case Detail:
-        return new DetailWindow(process, nullptr);
+        return new DetailWindow(hits, nullptr);
     case Summary:
-        return new SummaryWindow(process, nullptr);
+        return new SummaryWindow(hits, nullptr);
     case Split:
         break;
     }
-    return new SplitWindow(process, nullptr);
+    return new SplitWindow(hits, nullptr);
 }
 
 const char *saveActionName(Kind kind)

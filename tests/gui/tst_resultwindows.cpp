@@ -6,6 +6,7 @@
 #include "DetailWindow.h"
 #include "DialogProgress.h"
 #include "EnTableWidget.h"
+#include "HitSet.h"
 #include "ResultSaver.h"
 #include "ResultTableModel.h"
 #include "SplitWindow.h"
@@ -43,17 +44,20 @@ namespace {
 
 enum Kind { Detail, Summary, Split };
 
+// A window on the process's results, as the main window opens one: a file whose
+// hits were not stored has none.
 ResultWindow *makeWindow(Kind kind, DataProcess *process)
 {
+    const std::shared_ptr<const HitSet> hits = process->isStored() ? process->hits() : nullptr;
     switch (kind) {
     case Detail:
-        return new DetailWindow(process, nullptr);
+        return new DetailWindow(hits, nullptr);
     case Summary:
-        return new SummaryWindow(process, nullptr);
+        return new SummaryWindow(hits, nullptr);
     case Split:
         break;
     }
-    return new SplitWindow(process, nullptr);
+    return new SplitWindow(hits, nullptr);
 }
 
 EnTableWidget *table(QWidget *window, const char *name)
@@ -174,6 +178,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<DataProcess> m_process;
     QList<QPointer<ResultWindow>> m_windows;
+    int m_cancels = 0; // aggregationCancelled() of the windows readyWindow() made
 };
 
 void TestResultWindows::initTestCase()
@@ -197,6 +202,7 @@ void TestResultWindows::cleanup()
     for (const QPointer<ResultWindow> &window : std::as_const(m_windows))
         delete window.data();
     m_windows.clear();
+    m_cancels = 0;
     m_process.reset();
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
@@ -223,6 +229,7 @@ QPointer<ResultWindow> TestResultWindows::readyWindow(Kind kind, DataProcess *pr
 {
     QPointer<ResultWindow> window = makeWindow(kind, process);
     m_windows << window;
+    connect(window, &ResultWindow::aggregationCancelled, this, [this] { ++m_cancels; });
     QSignalSpy ready(window.data(), &ResultWindow::tablesReady);
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     for (EnTableWidget *t : window->findChildren<EnTableWidget *>())
@@ -452,10 +459,9 @@ void TestResultWindows::emptyResults()
         stored ? QStringLiteral("results-no-sites.fa") : QStringLiteral("results-three-strains.fa");
     m_process = load(fixture(name), stored);
     QVERIFY(m_process);
-    QSignalSpy cancels(m_process.get(), &DataProcess::processCancel);
     QPointer<ResultWindow> window = readyWindow(Kind(kind), m_process.get());
     QVERIFY(window);
-    QCOMPARE(cancels.count(), 0);
+    QCOMPARE(m_cancels, 0);
     for (EnTableWidget *t : window->findChildren<EnTableWidget *>()) {
         QCOMPARE(t->model()->rowCount(), 0);
         QCOMPARE(headerLabels(t->model()), t->objectName() == QLatin1String("tableWidget_summary")
@@ -503,7 +509,6 @@ void TestResultWindows::cancelledAggregation()
 
     m_process = load(fixture(QStringLiteral("results-three-strains.fa")));
     QVERIFY(m_process);
-    QSignalSpy cancels(m_process.get(), &DataProcess::processCancel);
     // The cancel comes at the first step of the chosen aggregation, before its
     // worker starts.
     QList<QPointer<QProgressDialog>> dialogs;
@@ -519,7 +524,7 @@ void TestResultWindows::cancelledAggregation()
 
     QPointer<ResultWindow> window = readyWindow(Kind(kind), m_process.get());
     QVERIFY(window);
-    QCOMPARE(cancels.count(), 1);
+    QCOMPARE(m_cancels, 1);
     QCOMPARE(dialogs.size(), aggregations);
     for (const QPointer<QProgressDialog> &dialog : std::as_const(dialogs))
         QVERIFY(dialog.isNull());
@@ -540,7 +545,7 @@ void TestResultWindows::cancelledAggregation()
     QVERIFY(next);
     QCOMPARE(table(next, "tableWidget_detail")->model()->rowCount(), 3);
     QCOMPARE(table(next, "tableWidget_summary")->model()->rowCount(), 2);
-    QCOMPARE(cancels.count(), 1);
+    QCOMPARE(m_cancels, 1);
 }
 
 void TestResultWindows::saveWritesTableText_data()

@@ -1,6 +1,7 @@
 #include "AnalysisJobs.h"
 #include "DataProcess.h"
 #include "ReportProcess.h"
+#include "ResultAggregation.h"
 #include "ScriptedProgress.h"
 #include "SessionWait.h"
 #include "TableText.h"
@@ -276,10 +277,11 @@ void TestReportTables::windowProgramKeepsItsHits()
 
     ScriptedProgress progress;
     QObject context;
-    AggregateJob *job = window.aggregate(TableKind::Summary, &progress, &context);
+    AggregateJob *job = ResultAggregation::make(window.hits(), TableKind::Summary, &progress, &context);
     QVERIFY(job);
     QByteArray text;
     connect(job, &Job::succeeded, &context, [job, &text] { text = TableText::utf8(*job->table()); });
+    job->start();
     QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), waitLimit);
     QCOMPARE(text, fileBytes(fixture(QStringLiteral("worked-example-three-strains.summary.txt"))));
     QVERIFY(progress.failures.isEmpty());

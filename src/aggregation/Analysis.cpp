@@ -20,7 +20,8 @@ template <class Product> std::shared_ptr<const Product> shared(std::optional<Pro
 
 template <class Product, class Key>
 template <class Make>
-std::shared_ptr<const Product> Analysis::Shelf<Product, Key>::get(const Key &key, WorkControl *control, Make make)
+std::shared_ptr<const Product> Analysis::Shelf<Product, Key>::get(const Key &key, WorkControl *control,
+                                                                  Make make)
 {
     NoWorkControl none;
     if (!control)
@@ -77,7 +78,8 @@ std::shared_ptr<const YearTable> Analysis::yearTable(WorkControl *control)
 std::shared_ptr<const PeptideTable> Analysis::peptideTable(bool carbamidomethylC, WorkControl *control)
 {
     return m_peptideTables.get(
-        carbamidomethylC, control, [this, carbamidomethylC](WorkControl *c) -> std::shared_ptr<const PeptideTable> {
+        carbamidomethylC, control,
+        [this, carbamidomethylC](WorkControl *c) -> std::shared_ptr<const PeptideTable> {
             std::shared_ptr<const SiteTable> sites = siteTable(c);
             return sites ? shared(PeptideTable::aggregate(std::move(sites), carbamidomethylC, c)) : nullptr;
         });
@@ -85,17 +87,19 @@ std::shared_ptr<const PeptideTable> Analysis::peptideTable(bool carbamidomethylC
 
 std::shared_ptr<const EnzymeComparison> Analysis::enzymeComparison(WorkControl *control)
 {
-    return m_enzymeComparisons.get(0, control, [this](WorkControl *c) -> std::shared_ptr<const EnzymeComparison> {
-        std::shared_ptr<const SiteTable> sites = siteTable(c);
-        return sites ? shared(EnzymeComparison::aggregate(std::move(sites), c)) : nullptr;
-    });
+    return m_enzymeComparisons.get(
+        0, control, [this](WorkControl *c) -> std::shared_ptr<const EnzymeComparison> {
+            std::shared_ptr<const SiteTable> sites = siteTable(c);
+            return sites ? shared(EnzymeComparison::aggregate(std::move(sites), c)) : nullptr;
+        });
 }
 
 std::shared_ptr<const GainLossTable> Analysis::gainLoss(int referenceStrain, WorkControl *control)
 {
     return m_gainLosses.get(referenceStrain, control, [this, referenceStrain](WorkControl *c) {
-        SequenceSites reference = referenceStrain == numberingReference ? *m_hits->numberingReference()
-                                                                        : m_hits->strainSites(referenceStrain);
+        SequenceSites reference = referenceStrain == numberingReference
+                                      ? *m_hits->numberingReference()
+                                      : m_hits->strainSites(referenceStrain);
         return shared(GainLossTable::compare(m_hits, std::move(reference), c));
     });
 }
@@ -103,23 +107,26 @@ std::shared_ptr<const GainLossTable> Analysis::gainLoss(int referenceStrain, Wor
 std::shared_ptr<const StrainProfile> Analysis::strainProfile(const ProfileSettings &settings,
                                                              WorkControl *control)
 {
-    return m_strainProfiles.get(settings, control, [this, &settings](WorkControl *c) -> std::shared_ptr<const StrainProfile> {
-        std::shared_ptr<const SiteTable> sites = siteTable(c);
-        if (!sites)
-            return nullptr;
-        StrainProfile::Settings made;
-        made.holePercent = settings.holePercent;
-        made.regions = settings.regions;
-        if (m_hits->numberingReference() && !(made.changes = gainLoss(numberingReference, c)))
-            return nullptr;
-        return shared(StrainProfile::aggregate(std::move(sites), std::move(made), c));
-    });
+    return m_strainProfiles.get(
+        settings, control, [this, &settings](WorkControl *c) -> std::shared_ptr<const StrainProfile> {
+            std::shared_ptr<const SiteTable> sites = siteTable(c);
+            if (!sites)
+                return nullptr;
+            StrainProfile::Settings made;
+            made.holePercent = settings.holePercent;
+            made.regions = settings.regions;
+            if (m_hits->numberingReference() && !(made.changes = gainLoss(numberingReference, c)))
+                return nullptr;
+            return shared(StrainProfile::aggregate(std::move(sites), std::move(made), c));
+        });
 }
 
-std::shared_ptr<const CountsByYear> Analysis::countsByYear(const ProfileSettings &settings, WorkControl *control)
+std::shared_ptr<const CountsByYear> Analysis::countsByYear(const ProfileSettings &settings,
+                                                           WorkControl *control)
 {
-    return m_countsByYear.get(settings, control, [this, &settings](WorkControl *c) -> std::shared_ptr<const CountsByYear> {
-        std::shared_ptr<const StrainProfile> profile = strainProfile(settings, c);
-        return profile ? shared(CountsByYear::aggregate(std::move(profile), c)) : nullptr;
-    });
+    return m_countsByYear.get(
+        settings, control, [this, &settings](WorkControl *c) -> std::shared_ptr<const CountsByYear> {
+            std::shared_ptr<const StrainProfile> profile = strainProfile(settings, c);
+            return profile ? shared(CountsByYear::aggregate(std::move(profile), c)) : nullptr;
+        });
 }

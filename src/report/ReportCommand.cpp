@@ -312,8 +312,8 @@ bool ReportCommand::write(Output output, Analysis &analysis, QIODevice &out) con
         return analysis.siteTable()->write(out, regions);
     case Output::Chart:
         return writeConservationChart(out, *pictureFormatOf(path), QFileInfo(path).completeBaseName(),
-                                      *analysis.siteTable(), ConservationChart::defaultMinimumPercent, nullptr,
-                                      regions);
+                                      *analysis.siteTable(), ConservationChart::defaultMinimumPercent,
+                                      nullptr, regions);
     case Output::ByYear:
         return analysis.yearTable()->write(out);
     case Output::GainLoss:
@@ -370,8 +370,8 @@ bool ReportCommand::storeHits(const HitSet &hits)
     if (stored)
         return true;
     if (openingFailed)
-        printTo(stderr, QStringLiteral("quenmark-report: cannot open the database %1: %2\n")
-                            .arg(dbPath, reason));
+        printTo(stderr,
+                QStringLiteral("quenmark-report: cannot open the database %1: %2\n").arg(dbPath, reason));
     else
         printTo(stderr, QStringLiteral("quenmark-report: database error: %1\n").arg(reason));
     return false;

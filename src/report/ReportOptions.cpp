@@ -197,7 +197,6 @@ QString reportVersion()
     return QStringLiteral("quenmark-report " QUENMARK_VERSION "\n");
 }
 
-
 bool ReportOptions::wants(Product product) const
 {
     for (const ReportOption &option : reportOptionTable()) {
@@ -242,7 +241,8 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     std::map<QString, QCommandLineOption> byName;
     for (const ReportOption &row : reportOptionTable()) {
-        const QStringList names = row.name == u"help" ? QStringList{QStringLiteral("h"), row.name} : QStringList{row.name};
+        const QStringList names =
+            row.name == u"help" ? QStringList{QStringLiteral("h"), row.name} : QStringList{row.name};
         QCommandLineOption option(names);
         if (!row.valueName.isEmpty())
             option.setValueName(row.valueName);
@@ -280,7 +280,8 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
             row.standardOutputOrder >= 0 ? QStringLiteral("a file name or -") : QStringLiteral("a value");
         if (!singleValue(parser, byName.at(row.name), &path, error, needs))
             return ParseOutcome::Error;
-        if (row.drawsPicture && !path.isEmpty() && !path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
+        if (row.drawsPicture && !path.isEmpty() &&
+            !path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
             !path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
             *error = QStringLiteral("--%1 needs a file name ending in .svg or .png").arg(row.name);
             return ParseOutcome::Error;
@@ -313,8 +314,8 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
         }
         options->enzyme = enzymeNamed(enzyme)->name;
     }
-    if (!wholeValue(parser, named("missed"), 0, 2, QStringLiteral("--missed needs 0, 1 or 2"), &options->missed,
-                    error))
+    if (!wholeValue(parser, named("missed"), 0, 2, QStringLiteral("--missed needs 0, 1 or 2"),
+                    &options->missed, error))
         return ParseOutcome::Error;
     options->carbamidomethyl = !parser.isSet(named("no-carbamidomethyl"));
     if (options->wants(Output::GainLoss) && options->reference.isEmpty()) {
@@ -361,7 +362,8 @@ ParseOutcome parseReportArguments(const QStringList &arguments, ReportOptions *o
             used = used || options->wants(output);
         }
         if (!used) {
-            *error = QStringLiteral("--%1 needs %2").arg(row.name, listedNames(users, QStringLiteral(" or ")));
+            *error =
+                QStringLiteral("--%1 needs %2").arg(row.name, listedNames(users, QStringLiteral(" or ")));
             return ParseOutcome::Error;
         }
     }

@@ -15,8 +15,8 @@ struct ReportOptions
     QString inputFile;
     std::array<QString, outputCount> paths;
 
-    QString regionsPath;                                     // --regions: named stretches of sites
-    QString structureMapPath;                                // --structure-map: the chain and residue of each site
+    QString regionsPath;      // --regions: named stretches of sites
+    QString structureMapPath; // --structure-map: the chain and residue of each site
     double sequonsIn = BestEnzymes::defaultMinimumPercent;   // --sequons-in: the sites --best-enzymes keeps
     double reachedIn = BestEnzymes::defaultShare;            // --reached-in: what reaching a site takes
     QString enzyme = QStringLiteral("trypsin-as-specified"); // --enzyme

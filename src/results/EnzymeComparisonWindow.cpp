@@ -118,11 +118,13 @@ void EnzymeComparisonWindow::clearShown()
 void EnzymeComparisonWindow::startCounting()
 {
     if (hits()->keepsSites() && hits()->peptideRequest().compareEnzymes)
-        count<EnzymeComparisonJob>(
-            new EnzymeComparisonJob([analysis = analysis()](WorkControl *c) { return analysis->enzymeComparison(c); }), [this](EnzymeComparisonJob *job) {
-            m_model->setTable(job->result());
-            fitColumns();
-        });
+        count<EnzymeComparisonJob>(new EnzymeComparisonJob([analysis = analysis()](WorkControl *c) {
+                                       return analysis->enzymeComparison(c);
+                                   }),
+                                   [this](EnzymeComparisonJob *job) {
+                                       m_model->setTable(job->result());
+                                       fitColumns();
+                                   });
 }
 
 void EnzymeComparisonWindow::fitColumns()

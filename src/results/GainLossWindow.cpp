@@ -99,9 +99,10 @@ void GainLossWindow::startCounting()
                            return analysis->gainLoss(reference, c);
                        }),
                        [this](GainLossJob *job) {
-        m_model->setTable(job->result());
-        TableLook::fitSiteListColumns(tableView(), {GainLossModel::GainedSites, GainLossModel::LostSites});
-    });
+                           m_model->setTable(job->result());
+                           TableLook::fitSiteListColumns(
+                               tableView(), {GainLossModel::GainedSites, GainLossModel::LostSites});
+                       });
 }
 
 void GainLossWindow::updateLines()

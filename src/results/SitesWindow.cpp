@@ -155,10 +155,10 @@ void SitesWindow::startCounting()
 {
     count<SiteJob>(new SiteJob([analysis = analysis()](WorkControl *c) { return analysis->siteListing(c); }),
                    [this](SiteJob *job) {
-        m_model->setTable(job->result());
-        // The view measures a few hundred rows at most: cheap for any file.
-        tableView()->resizeColumnsToContents();
-    });
+                       m_model->setTable(job->result());
+                       // The view measures a few hundred rows at most: cheap for any file.
+                       tableView()->resizeColumnsToContents();
+                   });
 }
 
 void SitesWindow::updateLines()

@@ -124,9 +124,10 @@ void StrainsWindow::startCounting()
                                 return analysis->strainProfile(settings, c);
                             }),
                             [this](StrainProfileJob *job) {
-        m_model->setProfile(job->result());
-        TableLook::fitSiteListColumns(tableView(), {StrainProfileModel::Sites, StrainProfileModel::Holes});
-    });
+                                m_model->setProfile(job->result());
+                                TableLook::fitSiteListColumns(
+                                    tableView(), {StrainProfileModel::Sites, StrainProfileModel::Holes});
+                            });
 }
 
 void StrainsWindow::updateLines()

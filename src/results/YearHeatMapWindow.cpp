@@ -157,8 +157,9 @@ void YearHeatMapWindow::clearShown()
 void YearHeatMapWindow::startCounting()
 {
     if (hits()->keepsSites())
-        count<YearJob>(new YearJob([analysis = analysis()](WorkControl *c) { return analysis->yearTable(c); }),
-                       [this](YearJob *job) { showTable(job->result()); });
+        count<YearJob>(
+            new YearJob([analysis = analysis()](WorkControl *c) { return analysis->yearTable(c); }),
+            [this](YearJob *job) { showTable(job->result()); });
 }
 
 void YearHeatMapWindow::showTable(std::shared_ptr<const YearTable> table)

@@ -91,10 +91,12 @@ private slots:
         // Equal regions read twice are one key.
         QString error;
         Analysis::ProfileSettings withRegions;
-        withRegions.regions = RegionList::parse("a\t1\t4\n", QStringLiteral("r"), analysis.hits()->numbering(), &error);
+        withRegions.regions =
+            RegionList::parse("a\t1\t4\n", QStringLiteral("r"), analysis.hits()->numbering(), &error);
         QVERIFY2(withRegions.regions, qPrintable(error));
         Analysis::ProfileSettings sameRegions = withRegions;
-        sameRegions.regions = RegionList::parse("a\t1\t4\n", QStringLiteral("other"), analysis.hits()->numbering(), &error);
+        sameRegions.regions =
+            RegionList::parse("a\t1\t4\n", QStringLiteral("other"), analysis.hits()->numbering(), &error);
         const std::shared_ptr<const StrainProfile> regional = analysis.strainProfile(withRegions);
         QVERIFY(regional != profile);
         QCOMPARE(analysis.strainProfile(sameRegions), regional);

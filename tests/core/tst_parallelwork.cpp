@@ -123,7 +123,8 @@ private slots:
 
     void failureIsThrownAgain()
     {
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, parallelFor(1000, 1, nullptr, [](qsizetype begin, qsizetype) {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 parallelFor(1000, 1, nullptr, [](qsizetype begin, qsizetype) {
                                      if (begin == 3)
                                          throw std::runtime_error("chunk 3");
                                  }));

@@ -79,8 +79,10 @@ private slots:
         QCOMPARE(order.first(), QStringLiteral("hits"));
         QCOMPARE(order.last(), QStringLiteral("all"));
         QVERIFY(order.contains(QStringLiteral("counts-by-year")));
-        QCOMPARE(orderAfter(readText(QStringLiteral(QUENMARK_MAN_PAGE)), QStringLiteral("in this order:")), order);
-        QCOMPARE(orderAfter(readText(QStringLiteral(QUENMARK_README)), QStringLiteral("in the order `--help` gives (")),
+        QCOMPARE(orderAfter(readText(QStringLiteral(QUENMARK_MAN_PAGE)), QStringLiteral("in this order:")),
+                 order);
+        QCOMPARE(orderAfter(readText(QStringLiteral(QUENMARK_README)),
+                            QStringLiteral("in the order `--help` gives (")),
                  order);
     }
 
@@ -90,14 +92,14 @@ private slots:
     {
         const QString help = QString::fromUtf8(runReport({QStringLiteral("--help")}).out);
         const QStringList order = orderAfter(help, QStringLiteral("in this order:"));
-        QStringList arguments{dataDir + QStringLiteral("/gainloss-positions.fa"), QStringLiteral("--reference"),
-                              QStringLiteral("ref")};
+        QStringList arguments{dataDir + QStringLiteral("/gainloss-positions.fa"),
+                              QStringLiteral("--reference"), QStringLiteral("ref")};
         QList<QByteArray> alone;
         for (const QString &output : order) {
             arguments << QStringLiteral("--") + output << QStringLiteral("-");
-            const ReportRun run = runReport({dataDir + QStringLiteral("/gainloss-positions.fa"),
-                                             QStringLiteral("--reference"), QStringLiteral("ref"),
-                                             QStringLiteral("--") + output, QStringLiteral("-")});
+            const ReportRun run =
+                runReport({dataDir + QStringLiteral("/gainloss-positions.fa"), QStringLiteral("--reference"),
+                           QStringLiteral("ref"), QStringLiteral("--") + output, QStringLiteral("-")});
             QVERIFY2(run.exitCode == 0, run.err.constData());
             QVERIFY2(!run.out.isEmpty(), qPrintable(output));
             alone << run.out;
@@ -120,8 +122,8 @@ private slots:
         QVERIFY(QFile::exists(QStringLiteral("/dev/null")));
 
         const QString file = dir.filePath(QStringLiteral("out.tsv"));
-        const ReportRun files = runReport({fasta, QStringLiteral("--strains"), file,
-                                           QStringLiteral("--counts-by-year"), file});
+        const ReportRun files =
+            runReport({fasta, QStringLiteral("--strains"), file, QStringLiteral("--counts-by-year"), file});
         QCOMPARE(files.exitCode, 2);
         QCOMPARE(files.err, ("quenmark-report: --strains and --counts-by-year name the same file, " + file +
                              "; see --help\n")

@@ -28,7 +28,8 @@ int main(int argc, char *argv[])
                                                    {".\\\" [standard output]\n", manStandardOutput()}};
     for (const auto &[mark, text] : marks) {
         if (!page.contains(QLatin1String(mark))) {
-            std::fprintf(stderr, "quenmark-report-manpage: %s lacks the line %s", qPrintable(arguments.at(1)), mark);
+            std::fprintf(stderr, "quenmark-report-manpage: %s lacks the line %s", qPrintable(arguments.at(1)),
+                         mark);
             return 1;
         }
         page.replace(QLatin1String(mark), text);

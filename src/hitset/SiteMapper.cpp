@@ -131,9 +131,10 @@ bool SiteMapper::alignPending(WorkControl *control)
     std::vector<std::vector<int>> found(m_pending.size());
     std::vector<char> poor(m_pending.size());
     // A chunk's aligner prepares the reference once for its sequences, which costs
-    // about a tenth of an alignment; a few sequences still go to every core.
+    // about a tenth of an alignment; every core still gets a few chunks, and a stop
+    // waits for one chunk of some tens of alignments at the most.
     const qsizetype pending = qsizetype(m_pending.size());
-    const qsizetype chunk = std::clamp<qsizetype>(pending / (4 * workCores()), 1, 16);
+    const qsizetype chunk = std::clamp<qsizetype>(pending / (4 * workCores()), 1, 64);
     const bool done =
         parallelFor(pending, chunk, control, [this, &found, &poor](qsizetype begin, qsizetype end) {
             const ReferenceAligner aligner(m_referenceLetters);

@@ -707,7 +707,7 @@ void TestSiteNumbering::alignmentStops()
     QVERIFY(stopped.setUp(file, request, &error));
     QVERIFY(whole.setUp(file, request, &error));
     QVERIFY(stopped.pairwise());
-    // Chunks of 16 sequences, 16 chunks a core.
+    // 16 chunks a core.
     const QList<QByteArray> proteins = randomProteins(16 * 16 * workCores());
     std::vector<int> sequences;
     for (const QByteArray &protein : proteins) {

@@ -21,6 +21,7 @@
 #include "ConservationChartWindow.h"
 #include "FileScan.h"
 #include "ProductJob.h"
+#include "SiteListing.h"
 
 #include <QApplication>
 #include <QChartView>

@@ -15,6 +15,7 @@
 
 #include "WindowBench.h"
 
+#include "Analysis.h"
 #include "CountsByYear.h"
 #include "CountsChartWindow.h"
 #include "FileScan.h"
@@ -73,11 +74,13 @@ int main(int argc, char *argv[])
     }
 
     // The aggregations alone, as the jobs run them.
-    StrainProfile::Settings profileSettings;
+    Analysis::ProfileSettings profileSettings;
     if (regions)
         profileSettings.regions = *regions;
     clock.restart();
-    auto profile = std::make_shared<const StrainProfile>(*profileStrains(hits, profileSettings, nullptr));
+    // An analysis of its own: the views below make theirs anew.
+    Analysis analysis(hits);
+    const std::shared_ptr<const StrainProfile> profile = analysis.strainProfile(profileSettings);
     const qint64 profileMs = clock.restart();
     const CountsByYear counts = *CountsByYear::aggregate(profile);
     std::printf("aggregate: profile     %.3f s (site table, comparison, profile; %d regions)\n",

@@ -41,7 +41,7 @@ void ResultWindow::fillTable(EnTableWidget *table, TableKind kind, std::function
             this, [next] { next(false); }, Qt::QueuedConnection);
         return;
     }
-    m_job.follow(
+    m_job.start(
         job,
         [table, next](AggregateJob *done) {
             table->setTable(done->table());

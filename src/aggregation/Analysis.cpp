@@ -3,6 +3,7 @@
 #include "HitSet.h"
 #include "WorkControl.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -20,35 +21,48 @@ template <class Product> std::shared_ptr<const Product> shared(std::optional<Pro
 
 template <class Product, class Key>
 template <class Make>
-std::shared_ptr<const Product> Analysis::Shelf<Product, Key>::get(const Key &key, WorkControl *control,
-                                                                  Make make)
+std::shared_ptr<const Product> Analysis::Shelf<Product, Key>::get(const Key &key, WorkControl *control, Make make)
 {
     NoWorkControl none;
     if (!control)
         control = &none;
     std::unique_lock lock(m_mutex);
-    Slot *slot = nullptr;
-    for (Slot &kept : m_slots) {
-        if (kept.key == key)
-            slot = &kept;
-    }
-    if (!slot)
-        slot = &m_slots.emplace_back(Slot{key, nullptr, false});
+    auto slot = std::find_if(m_slots.begin(), m_slots.end(), [&key](const Slot &kept) { return kept.key == key; });
+    if (slot == m_slots.end())
+        slot = m_slots.insert(m_slots.end(), Slot{key, nullptr, false, 0});
+    else
+        m_slots.splice(m_slots.end(), m_slots, slot); // used last
+    ++slot->users;
     while (slot->making) {
-        if (control->stopRequested())
+        if (control->stopRequested()) {
+            --slot->users;
             return nullptr;
+        }
         m_changed.wait_for(lock, stopCheck);
     }
-    if (slot->made)
-        return slot->made;
-    slot->making = true;
-    lock.unlock();
-    std::shared_ptr<const Product> made = make(control);
-    lock.lock();
-    slot->making = false;
-    slot->made = made;
-    m_changed.notify_all();
+    if (!slot->made) {
+        slot->making = true;
+        lock.unlock();
+        std::shared_ptr<const Product> made = make(control);
+        lock.lock();
+        slot->making = false;
+        slot->made = std::move(made);
+        m_changed.notify_all();
+    }
+    std::shared_ptr<const Product> made = slot->made;
+    --slot->users;
+    trim();
     return made;
+}
+
+template <class Product, class Key> void Analysis::Shelf<Product, Key>::trim()
+{
+    for (auto slot = m_slots.begin(); slot != m_slots.end() && m_slots.size() > m_most;) {
+        if (slot->users == 0 && !slot->making)
+            slot = m_slots.erase(slot);
+        else
+            ++slot;
+    }
 }
 
 Analysis::Analysis(std::shared_ptr<const HitSet> hits) : m_hits(std::move(hits)) {}

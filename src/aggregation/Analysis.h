@@ -78,10 +78,14 @@ public:
                                                      WorkControl *control = nullptr);
 
 private:
-    // The products of one kind, one per key.
+    // The products of one kind, one per key, the `most` used last: a view that
+    // steps through reference strains or thresholds does not pile up a table for
+    // each of them.
     template <class Product, class Key> class Shelf
     {
     public:
+        explicit Shelf(size_t most = 1) : m_most(most) {}
+
         // The product of that key: made by make(control) unless it is made or being
         // made by another thread, which the call then waits for.
         template <class Make>
@@ -93,19 +97,25 @@ private:
             Key key;
             std::shared_ptr<const Product> made;
             bool making = false;
+            int users = 0; // requests under way: the slot stays while it has any
         };
+        // Lets go of the slots used longest ago, beyond `most`, that nobody uses.
+        void trim();
+
+        size_t m_most;
         std::mutex m_mutex;
         std::condition_variable m_changed;
-        std::list<Slot> m_slots; // a handful at most; a list keeps each slot in place
+        std::list<Slot> m_slots; // used longest ago first; a list keeps each slot in place
     };
 
     std::shared_ptr<const HitSet> m_hits;
     Shelf<SiteTable, int> m_siteTables;
     Shelf<SiteListing, int> m_siteListings;
     Shelf<YearTable, int> m_yearTables;
-    Shelf<PeptideTable, bool> m_peptideTables;
+    Shelf<PeptideTable, bool> m_peptideTables{2};
     Shelf<EnzymeComparison, int> m_enzymeComparisons;
-    Shelf<GainLossTable, int> m_gainLosses;
-    Shelf<StrainProfile, ProfileSettings> m_strainProfiles;
-    Shelf<CountsByYear, ProfileSettings> m_countsByYear;
+    // The reference of the numbering, and the strain chosen last.
+    Shelf<GainLossTable, int> m_gainLosses{2};
+    Shelf<StrainProfile, ProfileSettings> m_strainProfiles{3};
+    Shelf<CountsByYear, ProfileSettings> m_countsByYear{3};
 };

@@ -111,6 +111,24 @@ private slots:
         QCOMPARE(analysis.gainLoss(1)->reference().name, QStringLiteral(">same"));
     }
 
+    // Stepping through reference strains keeps the two tables used last, not one
+    // per strain.
+    void onlyTheProductsUsedLastAreKept()
+    {
+        Analysis analysis(siteHitsOf(fixture("gainloss-positions.fa"), QStringLiteral("ref")));
+        const std::shared_ptr<const GainLossTable> numbered = analysis.gainLoss(Analysis::numberingReference);
+        const std::shared_ptr<const GainLossTable> first = analysis.gainLoss(1);
+        const std::shared_ptr<const GainLossTable> second = analysis.gainLoss(2);
+        QCOMPARE(analysis.gainLoss(1), first);
+        // The numbering's was used longest ago: let go (this test still holds it),
+        // it is made anew, and the second strain's goes in its turn.
+        const std::shared_ptr<const GainLossTable> again = analysis.gainLoss(Analysis::numberingReference);
+        QVERIFY(again != numbered);
+        QCOMPARE(again->text(), numbered->text());
+        QCOMPARE(analysis.gainLoss(1), first);
+        QVERIFY(analysis.gainLoss(2) != second);
+    }
+
     void stoppedProductIsMadeOnNextRequest()
     {
         Analysis analysis(siteHitsOf(fixture("sites-four-strains.fa")));

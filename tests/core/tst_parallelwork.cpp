@@ -45,9 +45,10 @@ struct Numbers
 // parallel middle stage finish out of their order.
 void busyFor(int n)
 {
-    volatile int sink = 0;
+    // Unsigned: the sum may wrap, which it is free to do.
+    volatile unsigned sink = 0;
     for (int i = 0; i < (n % 5) * 20000; ++i)
-        sink = sink + i;
+        sink = sink + unsigned(i);
 }
 
 } // namespace

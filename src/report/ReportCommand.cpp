@@ -28,6 +28,7 @@
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #endif
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <future>
@@ -101,20 +102,27 @@ private:
 class ReportCommand::OutputFile
 {
 public:
-    explicit OutputFile(const QString &path) : m_path(path), m_file(path) {}
+    explicit OutputFile(const QString &path)
+        : m_path(path), m_direct(path == u"-" || isSpecialFile(path)), m_file(path)
+    {
+    }
     ~OutputFile()
     {
-        if (m_path != u"-")
+        if (!m_direct)
             m_file.cancelWriting();
     }
 
     bool open()
     {
         if (m_path == u"-")
-            return (m_stdout.open(stdout, QIODevice::WriteOnly)) || fail(m_stdout.errorString());
+            return (m_plain.open(stdout, QIODevice::WriteOnly)) || fail(m_plain.errorString());
+        if (m_direct) {
+            m_plain.setFileName(m_path);
+            return m_plain.open(QIODevice::WriteOnly) || fail(m_plain.errorString());
+        }
         return m_file.open(QIODevice::WriteOnly) || fail(m_file.errorString());
     }
-    QIODevice &device() { return m_path == u"-" ? static_cast<QIODevice &>(m_stdout) : m_file; }
+    QIODevice &device() { return m_direct ? static_cast<QIODevice &>(m_plain) : m_file; }
     bool write(const ResultTable &table)
     {
         return TableText::write(table, device()) || fail(device().errorString());
@@ -126,12 +134,21 @@ public:
     }
     bool commit()
     {
-        if (m_path == u"-")
-            return m_stdout.flush() || fail(m_stdout.errorString());
+        if (m_direct)
+            return m_plain.flush() || fail(m_plain.errorString());
         return m_file.commit() || fail(m_file.errorString());
     }
 
 private:
+    // A device, a pipe or a socket (/dev/null, a terminal, a named pipe) is written
+    // as it is: a file written beside it and renamed over it would replace it.
+    static bool isSpecialFile(const QString &path)
+    {
+        struct stat info;
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
+               !S_ISDIR(info.st_mode);
+    }
+
     bool fail(const QString &reason)
     {
         if (m_path == u"-")
@@ -143,8 +160,9 @@ private:
     }
 
     QString m_path;
+    bool m_direct; // standard output or a special file: no file beside it
     StreamedSaveFile m_file;
-    QFile m_stdout;
+    QFile m_plain;
 };
 
 bool ReportCommand::writeTable(const QString &path, const ResultTable &table)

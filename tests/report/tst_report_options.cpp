@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString dataDir = QStringLiteral(QUENMARK_TEST_DATA);
@@ -119,7 +121,10 @@ private slots:
                                              QStringLiteral("--sites"), QStringLiteral("/dev/null")});
         QCOMPARE(devices.err, QByteArray());
         QCOMPARE(devices.exitCode, 0);
-        QVERIFY(QFile::exists(QStringLiteral("/dev/null")));
+        // Written as it is, not replaced by a file renamed over it.
+        struct stat info;
+        QCOMPARE(::stat("/dev/null", &info), 0);
+        QVERIFY(S_ISCHR(info.st_mode));
 
         const QString file = dir.filePath(QStringLiteral("out.tsv"));
         const ReportRun files =

@@ -13,7 +13,6 @@
 #include <QByteArrayView>
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -44,13 +43,13 @@ QByteArray peptideText(const SequonPeptide &p, QByteArrayView residues)
            shown(residues) + '"';
 }
 
-// The mass of the letters as the sum of their residues plus water; false when a
-// letter has none.
-bool summedMass(QByteArrayView letters, bool carbamidomethylC, double *mass)
+// The mass of the letters in micro-daltons as the sum of their residues plus water;
+// false when a letter has none.
+bool summedMass(QByteArrayView letters, bool carbamidomethylC, qint64 *mass)
 {
     *mass = PeptideMass::water;
     for (char c : letters) {
-        const std::optional<double> residue = PeptideMass::residue(c);
+        const std::optional<qint64> residue = PeptideMass::residue(c);
         if (!residue)
             return false;
         *mass += *residue + (c == 'C' && carbamidomethylC ? PeptideMass::carbamidomethyl : 0);
@@ -61,15 +60,15 @@ bool summedMass(QByteArrayView letters, bool carbamidomethylC, double *mass)
 void checkMass(QByteArrayView letters)
 {
     for (bool carbamidomethylC : {true, false}) {
-        double expected = 0;
+        qint64 expected = 0;
         const bool defined = summedMass(letters, carbamidomethylC, &expected);
-        const std::optional<double> mass = PeptideMass::peptide(letters, carbamidomethylC);
+        const std::optional<qint64> mass = PeptideMass::peptide(letters, carbamidomethylC);
         expect("a mass is defined exactly when every letter has one", mass.has_value() == defined,
                [&] { return "\"" + shown(letters) + '"'; });
         if (mass)
-            expect("a mass is its residues plus water", std::fabs(*mass - expected) <= 1e-6, [&] {
-                return "\"" + shown(letters) + "\": " + QByteArray::number(*mass, 'f', 9) + " against " +
-                       QByteArray::number(expected, 'f', 9);
+            expect("a mass is its residues plus water, exactly", *mass == expected, [&] {
+                return "\"" + shown(letters) + "\": " + QByteArray::number(*mass) + " against " +
+                       QByteArray::number(expected);
             });
     }
     expect("a detectable peptide has 5 to 40 letters that weigh something",
@@ -204,10 +203,11 @@ struct Startup
                 fail("a residue mass is defined for another set of letters", QByteArray::number(c));
         }
         expect("the enzymes fit a mask", enzymes().size() <= 16);
-        for (int charge = 1; charge <= 4; ++charge)
+        for (int charge = 1; charge <= 4; ++charge) {
+            const PeptideMass::Mz mz = PeptideMass::mz(1000, charge);
             expect("m/z is mass and protons over the charge",
-                   std::fabs(PeptideMass::mz(1000, charge) - (1000 + charge * PeptideMass::proton) / charge) <
-                       1e-9);
+                   mz.nano == 1000 * 1000 + charge * PeptideMass::proton && mz.charge == charge);
+        }
     }
 };
 

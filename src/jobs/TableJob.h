@@ -11,8 +11,9 @@
 // Computes one table on a worker thread. The computation holds its own share of
 // what it reads, checks the stop flag and reports progress through the control it
 // is given, and returns nullopt when asked to stop. A new table job is one line:
-//     new TableJob<SiteListing>([hits](WorkControl *c) { return SiteListing::make(hits, c); })
-// No signals of its own: those of Job tell its end.
+//     new TableJob<ResultTable>([hits](WorkControl *c) { return ResultTable::aggregate(hits, kind, c); })
+// A table an Analysis makes is asked for through a ProductJob instead, so that
+// every view shares it. No signals of its own: those of Job tell its end.
 template <class Table> class TableJob : public Job
 {
 public:
